@@ -1,0 +1,63 @@
+#include "app/options.h"
+
+#include <charconv>
+
+namespace kd {
+
+namespace {
+
+template <class T>
+bool parseNumber(const std::string& s, T& out) {
+    if (s.empty()) return false;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+}  // namespace
+
+const char* usage() {
+    return "usage: kd [--seed S] [--simulate N [--json] [--trace FILE]]";
+}
+
+ParseResult parseOptions(const std::vector<std::string>& args) {
+    ParseResult res;
+    Options& o = res.options;
+    auto fail = [&](std::string msg) {
+        res.error = std::move(msg);
+        return res;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& v) {
+            if (i + 1 >= args.size()) return false;
+            v = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--simulate") {
+            std::int64_t n = 0;
+            if (!value(v)) return fail("--simulate needs a number of games");
+            if (!parseNumber(v, n)) return fail("--simulate: '" + v + "' is not a number");
+            if (n < 1) return fail("--simulate: the number of games must be at least 1");
+            o.simulate = n;
+        } else if (a == "--seed") {
+            std::uint64_t s = 0;
+            if (!value(v)) return fail("--seed needs a number");
+            if (!parseNumber(v, s)) return fail("--seed: '" + v + "' is not a non-negative number");
+            o.seed = s;
+        } else if (a == "--json") {
+            o.json = true;
+        } else if (a == "--trace") {
+            if (!value(v) || v.empty()) return fail("--trace needs a file name");
+            o.trace = v;
+        } else {
+            return fail("unknown option '" + a + "'");
+        }
+    }
+    if (!o.simulate && (o.json || o.trace)) return fail("--json and --trace go with --simulate");
+    return res;
+}
+
+}  // namespace kd

@@ -1,0 +1,26 @@
+#pragma once
+// Command line of kd.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kd {
+
+struct Options {
+    std::optional<std::uint64_t> seed;
+    std::optional<std::int64_t> simulate;  // number of games
+    bool json = false;
+    std::optional<std::string> trace;      // file for --trace
+    bool help = false;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // empty when the command line is good
+};
+
+ParseResult parseOptions(const std::vector<std::string>& args);
+const char* usage();
+
+}  // namespace kd

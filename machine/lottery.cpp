@@ -1,0 +1,88 @@
+// Reach lottery: hit or miss, then the notice, the performance and the middle
+// reel's target. The outcome is fixed here; the performances only play it out.
+#include "machine/machine.h"
+
+namespace kd {
+
+void Machine::timer7() {
+    const int n = pcMode() ? 3 : 9;
+    t_.enable(Draw(n) == 0 ? Stage::Hit : Stage::Out);
+    t_.disable(Stage::Timer7);
+}
+
+// The super reach performances stop one symbol off the left: -1 or +1.
+void Machine::writeOffset() { w_.Ind[4] = Draw(2) == 0 ? -1 : 1; }
+
+void Machine::out() {
+    const int r = Draw(20);
+    if (r <= 11) {  // normal reach miss
+        if (Draw(3) == 1) {
+            t_.enable(Stage::Sun1);
+            t_.enable(Stage::Sun2);
+        }
+        int target = Draw(14);
+        const int left = w_.Ind[0];
+        if (target == left) target = left != 0 ? target - 1 : target + 1;  // never the left symbol
+        w_.Ind[4] = static_cast<std::int16_t>(target);
+        t_.enable(Stage::Out1);
+    } else if (r <= 17) {  // super reach miss, spear notice
+        t_.enable(Stage::Sun1);
+        t_.enable(Stage::Sun2);
+        writeOffset();
+        MissRow = 17;
+        t_.enable(Stage::Out2);
+    } else {  // character-group super reach miss
+        t_.enable(Stage::Gungo);
+        writeOffset();
+        MissRow = 19;
+        t_.enable(Stage::Out2);
+    }
+    t_.disable(Stage::Out);
+}
+
+void Machine::hit() {
+    // Premium lamp on one hit reach in five, after 1, 3 or 4 seconds.
+    const int p = Draw(15);
+    const int lampMs = p == 5 ? 1000 : p == 8 ? 3000 : p == 13 ? 4000 : 0;
+    if (lampMs != 0) {
+        t_.setInterval(Stage::Pre1, lampMs);
+        t_.enable(Stage::Pre1);
+    }
+    const int r = Draw(20);
+    if (r == 0) {
+        t_.enable(Stage::Hit1);
+    } else if (r == 1) {
+        w_.Ind[4] = static_cast<std::int16_t>(Draw(14));
+        t_.enable(Stage::Hit2);
+    } else if (r == 2) {  // premium ring
+        const std::array<const Picture*, 5> rings{w_.ame[0], w_.ame[1], w_.ame[1], w_.ame[0], w_.ame[1]};
+        for (int k = 0; k < 5; ++k) w_.show(w_.Sun[k], rings[k]);
+        t_.enable(Stage::Sun1);
+        t_.enable(Stage::Sun2);
+        t_.enable(Stage::Hit3);
+        HitRow = 16;
+    } else if (r <= 5) {
+        t_.enable(Stage::Sun1);
+        t_.enable(Stage::Sun2);
+        t_.enable(Stage::Hit3);
+        HitRow = 16;
+    } else if (r <= 7) {
+        t_.enable(Stage::Sun1);
+        t_.enable(Stage::Sun2);
+        writeOffset();
+        t_.enable(Stage::Hit4);
+        HitRow = 16;
+    } else if (r <= 15) {
+        t_.enable(Stage::Gungo);
+        t_.enable(Stage::Hit3);
+        HitRow = 18;
+    } else {
+        t_.enable(Stage::Gungo);
+        writeOffset();
+        t_.enable(Stage::Hit4);
+        HitRow = 18;
+    }
+    t_.disable(Stage::Hit);
+}
+
+}  // namespace kd

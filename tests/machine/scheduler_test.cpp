@@ -1,0 +1,161 @@
+// Stage-timer rules on the virtual clock.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "machine/scheduler.h"
+
+namespace kd {
+namespace {
+
+struct Tick {
+    Millis at;
+    Stage stage;
+    bool operator==(const Tick&) const = default;
+};
+
+// A scheduler whose handlers are lambdas given per stage; every tick is logged.
+struct Fixture {
+    Scheduler t;
+    std::vector<Tick> log;
+    std::map<Stage, std::function<void()>> on;
+    void run(Millis until) {
+        t.runUntil(until, [&](Stage s) {
+            log.push_back({t.now(), s});
+            if (auto it = on.find(s); it != on.end()) it->second();
+        });
+    }
+};
+
+TEST(Scheduler, EnablingNeverTicksAtOnceAndFirstTickComesOneIntervalLater) {
+    Fixture f;
+    f.t.enable(Stage::Timer8);  // 1500 ms
+    f.run(1499);
+    EXPECT_TRUE(f.log.empty());
+    f.run(1500);
+    EXPECT_EQ(f.log, (std::vector<Tick>{{1500, Stage::Timer8}}));
+    f.run(4500);
+    EXPECT_EQ(f.log.size(), 3u) << "a stage that stays enabled ticks every interval";
+}
+
+TEST(Scheduler, StageEnabledByAHandlerStartsCountingFromThatTick) {
+    Fixture f;
+    f.on[Stage::Hit1] = [&] { f.t.enable(Stage::Tkaku2); f.t.disable(Stage::Hit1); };
+    f.t.enable(Stage::Hit1);
+    f.run(10000);
+    EXPECT_EQ(f.log, (std::vector<Tick>{{2000, Stage::Hit1}, {5000, Stage::Tkaku2}, {8000, Stage::Tkaku2}}));
+}
+
+TEST(Scheduler, SettingTheIntervalOfAnEnabledStageRestartsItsCountdown) {
+    Fixture f;
+    f.t.enable(Stage::Timer2);  // 30 ms
+    f.run(20);
+    f.t.setInterval(Stage::Timer2, 500);
+    f.run(519);
+    EXPECT_TRUE(f.log.empty());
+    f.run(520);
+    ASSERT_EQ(f.log.size(), 1u);
+    EXPECT_EQ(f.log[0].at, 520);
+}
+
+TEST(Scheduler, SettingTheIntervalOfADisabledStageOnlyTakesEffectWhenEnabled) {
+    Fixture f;
+    f.t.setInterval(Stage::Timer4, 1700);
+    f.run(100);
+    f.t.enable(Stage::Timer4);
+    f.run(2000);
+    EXPECT_EQ(f.log, (std::vector<Tick>{{1800, Stage::Timer4}, }));
+}
+
+TEST(Scheduler, EnablingAnEnabledStageKeepsItsPhase) {
+    Fixture f;
+    f.t.enable(Stage::Tkaku);  // 1000
+    f.run(700);
+    f.t.enable(Stage::Tkaku);
+    f.run(1000);
+    ASSERT_EQ(f.log.size(), 1u);
+    EXPECT_EQ(f.log[0].at, 1000);
+}
+
+TEST(Scheduler, TiesRunInTheOrderTheStagesWereScheduled) {
+    Fixture f;
+    // Both due at 3000: Hit11 scheduled first (at 0), Out11 later (at 0 too, but after).
+    f.t.enable(Stage::Out11);
+    f.t.enable(Stage::Hit11);
+    f.run(3000);
+    ASSERT_EQ(f.log.size(), 2u);
+    EXPECT_EQ(f.log[0].stage, Stage::Out11);
+    EXPECT_EQ(f.log[1].stage, Stage::Hit11);
+}
+
+TEST(Scheduler, AHandlerThatDisablesItsOwnStageMakesThatTickTheLast) {
+    Fixture f;
+    f.on[Stage::Sp] = [&] { if (f.t.now() >= 210) f.t.disable(Stage::Sp); };
+    f.t.enable(Stage::Sp);  // 70
+    f.run(1000);
+    EXPECT_EQ(f.log, (std::vector<Tick>{{70, Stage::Sp}, {140, Stage::Sp}, {210, Stage::Sp}}));
+}
+
+TEST(Scheduler, AHandlerSeesTheChangesOfTheOneBefore) {
+    Fixture f;
+    // Both due at 100; the first disables the second, which then never runs.
+    f.on[Stage::Sun1] = [&] { f.t.disable(Stage::Pre2); };
+    f.t.enable(Stage::Sun1);
+    f.t.enable(Stage::Pre2);
+    f.run(100);
+    EXPECT_EQ(f.log, (std::vector<Tick>{{100, Stage::Sun1}}));
+}
+
+TEST(Scheduler, AnIdlePollChecksAgainAfterEveryOtherTickAtTheSameMoment) {
+    // The poll acts once a condition set by another stage holds: it must see it
+    // at that very millisecond, after the stage that set it.
+    Fixture f;
+    bool ready = false;
+    Millis actedAt = -1;
+    f.on[Stage::Timer1] = [&] { ready = f.t.now() >= 300; };
+    f.on[Stage::Hit12] = [&] {
+        if (!ready) return;
+        actedAt = f.t.now();
+        f.t.disable(Stage::Hit12);
+    };
+    f.t.enable(Stage::Timer1);  // 30
+    f.t.enable(Stage::Hit12);   // 1
+    f.run(1000);
+    EXPECT_EQ(actedAt, 300);
+    // Sleeping polls are not ticked between other stages' ticks.
+    EXPECT_LT(f.log.size(), 80u);
+}
+
+TEST(Scheduler, APollThatIsReadyWhenEnabledActsOneMillisecondLater) {
+    Fixture f;
+    Millis actedAt = -1;
+    f.on[Stage::Timer7] = [&] { actedAt = f.t.now(); f.t.disable(Stage::Timer7); };
+    f.t.enable(Stage::Timer7);
+    f.run(50);
+    EXPECT_EQ(actedAt, 1);
+}
+
+TEST(Scheduler, OnlySleepingPollsMeansNothingIsNext) {
+    Fixture f;
+    f.t.enable(Stage::Out12);  // never acts
+    f.run(10);
+    EXPECT_FALSE(f.t.next().has_value());
+    f.t.enable(Stage::Timer8);  // a click between ticks wakes it
+    ASSERT_TRUE(f.t.next().has_value());
+    EXPECT_EQ(f.t.next()->stage, Stage::Out12);
+}
+
+TEST(Scheduler, LateWakeUpRunsEachDueStageOnceFromTheWakeUpTime) {
+    Fixture f;
+    f.t.enable(Stage::Timer1);  // 30
+    f.t.enable(Stage::Sp);      // 70
+    f.t.runLate(200, [&](Stage s) { f.log.push_back({f.t.now(), s}); });
+    EXPECT_EQ(f.log, (std::vector<Tick>{{200, Stage::Timer1}, {200, Stage::Sp}}));
+    EXPECT_EQ(f.t.next()->due, 230);
+}
+
+}  // namespace
+}  // namespace kd

@@ -1,0 +1,23 @@
+// Title lights (a chase while games spin, an all-flash during reaches and
+// jackpots) and the change of background after misses and jackpots.
+#include "machine/machine.h"
+
+namespace kd {
+
+void Machine::ttai() {
+    for (Label& l : w_.Tai) w_.setColor(l, kTitleOff);
+    w_.setColor(w_.Tai[static_cast<std::size_t>(TaiStep)], kTitleLit);
+    TaiStep = (TaiStep + 1) % 7;
+}
+
+void Machine::ttai2() {
+    const Color c = w_.Tai[0].color == kTitleOff ? kTitleLit : kTitleOff;
+    for (Label& l : w_.Tai) w_.setColor(l, c);
+}
+
+void Machine::selepic() {
+    w_.setBackground(w_.Image1[Draw(20)]);
+    t_.disable(Stage::Selepic);
+}
+
+}  // namespace kd
