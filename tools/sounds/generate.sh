@@ -143,9 +143,10 @@ voice "$work/fan_bass.wav" bass "$(printf '%s ' \
   fade l 0.002 2.0 1.95 gain -10
 "${SOX[@]}" "$work/crash.wav" "$work/crash1.wav" pad 0.5 0
 "${SOX[@]}" "$work/crash.wav" "$work/crash2.wav" pad 6.0 0
-"${SOX[@]}" -m -v 0.9 "$work/fan_mel.wav" -v 0.6 "$work/fan_har.wav" -v 1 "$work/fan_bass.wav" \
+# -V1: the voices differ by a sample or two in length; trim warns about it.
+"${SOX[@]}" -V1 -m -v 0.9 "$work/fan_mel.wav" -v 0.6 "$work/fan_har.wav" -v 1 "$work/fan_bass.wav" \
   -v 1 "$work/crash1.wav" -v 1 "$work/crash2.wav" "$work/kal2.wav" \
-  reverb 30 50 60 pad 0 0.1 trim 0 7.99 fade t 0 7.99 1.2
+  reverb 30 50 60 trim 0 7.99 fade t 0 7.99 1.2
 finish "$work/kal2.wav" kal2.mp3
 
 # ---- sai.mp3: a rising sweep with a shimmer ----
