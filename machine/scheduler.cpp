@@ -1,55 +1,68 @@
 #include "machine/scheduler.h"
 
-#include <algorithm>
-
 namespace kd {
 
 Scheduler::Scheduler() {
     for (std::size_t i = 0; i < kStageCount; ++i) slots_[i].interval = kStages[i].interval;
-    active_.reserve(kStageCount);
     sleepers_.reserve(kStageCount);
 }
 
-void Scheduler::schedule(Slot& s, Millis from) {
-    s.due = from + s.interval;
-    s.seq = ++seq_;
+void Scheduler::addLive(std::uint8_t i, Millis due, std::uint64_t seq) {
+    slots_[i].live = liveCount_;
+    live_[static_cast<std::size_t>(liveCount_++)] = {due, seq, i};
+    picked_ = kStale;
 }
 
-void Scheduler::activate(int i) {
-    active_.push_back(static_cast<std::uint8_t>(i));
+void Scheduler::removeLive(std::uint8_t i) {
+    const int at = slots_[i].live;
+    if (at < 0) return;
+    const Live last = live_[static_cast<std::size_t>(--liveCount_)];
+    live_[static_cast<std::size_t>(at)] = last;
+    slots_[last.stage].live = at;
+    slots_[i].live = -1;
+    picked_ = kStale;
 }
 
-void Scheduler::deactivate(int i) {
-    auto it = std::find(active_.begin(), active_.end(), static_cast<std::uint8_t>(i));
-    if (it != active_.end()) {
-        *it = active_.back();
-        active_.pop_back();
+void Scheduler::schedule(std::uint8_t i, Millis from) {
+    Slot& s = slots_[i];
+    const Millis due = from + s.interval;
+    if (s.live >= 0) {
+        live_[static_cast<std::size_t>(s.live)].due = due;
+        live_[static_cast<std::size_t>(s.live)].seq = ++seq_;
+        picked_ = kStale;
+    } else if (s.asleep) {
+        sleepDue_[i] = due;
+        sleepSeq_[i] = ++seq_;
+    } else {
+        addLive(i, due, ++seq_);
     }
 }
 
 void Scheduler::enable(Stage st) {
-    Slot& s = slot(st);
+    const auto i = static_cast<std::uint8_t>(index(st));
+    Slot& s = slots_[i];
     mutated();
     if (s.enabled) return;
     s.enabled = true;
-    schedule(s, now_);
-    activate(static_cast<int>(index(st)));
+    schedule(i, now_);
 }
 
 void Scheduler::disable(Stage st) {
-    Slot& s = slot(st);
+    const auto i = static_cast<std::uint8_t>(index(st));
+    Slot& s = slots_[i];
     mutated();
     if (!s.enabled) return;
     s.enabled = false;
     s.asleep = false;
-    deactivate(static_cast<int>(index(st)));
+    removeLive(i);
 }
 
 void Scheduler::setInterval(Stage st, int ms) {
-    Slot& s = slot(st);
+    const auto i = static_cast<std::uint8_t>(index(st));
+    Slot& s = slots_[i];
     mutated();
     s.interval = ms < 1 ? 1 : ms;
-    if (s.enabled) schedule(s, now_);
+    if (s.enabled) schedule(i, now_);
 }
 
 void Scheduler::changed() {
@@ -60,30 +73,29 @@ void Scheduler::changed() {
         Slot& s = slots_[i];
         if (!s.asleep) continue;
         s.asleep = false;
-        if (s.due < now_) s.due = now_;
+        addLive(i, sleepDue_[i] < now_ ? now_ : sleepDue_[i], sleepSeq_[i]);
     }
     sleepers_.clear();
 }
 
 int Scheduler::pick() const {
     int best = -1;
-    for (std::uint8_t i : active_) {
-        const Slot& s = slots_[i];
-        if (s.asleep) continue;
+    for (int k = 0; k < liveCount_; ++k) {
+        const Live& e = live_[static_cast<std::size_t>(k)];
         if (best < 0) {
-            best = i;
+            best = k;
             continue;
         }
-        const Slot& b = slots_[best];
-        if (s.due < b.due || (s.due == b.due && s.seq < b.seq)) best = i;
+        const Live& b = live_[static_cast<std::size_t>(best)];
+        if (e.due < b.due || (e.due == b.due && e.seq < b.seq)) best = k;
     }
     return best;
 }
 
 std::optional<Scheduler::Event> Scheduler::next() const {
-    const int i = pick();
-    if (i < 0) return std::nullopt;
-    return Event{slots_[i].due, static_cast<Stage>(i)};
+    const int k = picked();
+    if (k < 0) return std::nullopt;
+    return Event{live_[static_cast<std::size_t>(k)].due, static_cast<Stage>(live_[static_cast<std::size_t>(k)].stage)};
 }
 
 }  // namespace kd

@@ -47,9 +47,9 @@ public:
     // Runs the next tick if it is due at or before `limit`; false if none is.
     template <class Handler>
     bool runNext(Millis limit, Handler&& handler) {
-        const int i = pick();
-        if (i < 0 || slots_[i].due > limit) return false;
-        runSlot(i, slots_[i].due, handler);
+        const int i = picked();
+        if (i < 0 || live_[i].due > limit) return false;
+        runSlot(live_[i].stage, live_[i].due, handler);
         return true;
     }
 
@@ -66,49 +66,63 @@ public:
     template <class Handler>
     void runLate(Millis t, Handler&& handler) {
         if (t > now_) now_ = t;
-        for (int i = pick(); i >= 0 && slots_[i].due <= t; i = pick())
-            runSlot(i, t, handler);
+        for (int i = picked(); i >= 0 && live_[i].due <= t; i = picked()) runSlot(live_[i].stage, t, handler);
     }
 
     // Ticks run so far, sleeping poll checks not counted.
     std::uint64_t ticks() const { return ticks_; }
+    // The stage of the last tick that was not an idle poll check.
+    std::optional<Stage> lastTick() const { return lastTick_; }
 
 private:
     struct Slot {
         bool enabled = false;
         bool asleep = false;  // a poll whose last check failed, nothing run since
         int interval = 0;
-        Millis due = 0;
-        std::uint64_t seq = 0;  // order of (re)scheduling, for ties
+        int live = -1;        // its place in live_, or -1
+    };
+    // Enabled stages that are awake, packed for the search of the next tick.
+    struct Live {
+        Millis due;
+        std::uint64_t seq;  // order of (re)scheduling, for ties
+        std::uint8_t stage;
     };
 
     Slot& slot(Stage s) { return slots_[index(s)]; }
     const Slot& slot(Stage s) const { return slots_[index(s)]; }
-    void schedule(Slot& s, Millis from);
+    void schedule(std::uint8_t i, Millis from);
+    void addLive(std::uint8_t i, Millis due, std::uint64_t seq);
+    void removeLive(std::uint8_t i);
     int pick() const;
+    // pick(), remembered until anything changes.
+    int picked() const {
+        if (picked_ == kStale) picked_ = pick();
+        return picked_;
+    }
     void changed();  // something happened: sleeping polls look again
     void mutated() {
         ++mutations_;
         if (!inTick_) changed();  // a click, between ticks
     }
-    void activate(int i);
-    void deactivate(int i);
 
     template <class Handler>
-    void runSlot(int i, Millis at, Handler& handler) {
+    void runSlot(std::uint8_t i, Millis at, Handler& handler) {
         Slot& s = slots_[i];
         now_ = at;
-        schedule(s, at);
+        schedule(i, at);
         const bool poll = s.interval == 1;
         const std::uint64_t before = mutations_;
         inTick_ = true;
         handler(static_cast<Stage>(i));
         inTick_ = false;
-        const bool idle = poll && s.enabled && s.interval == 1 && mutations_ == before;
-        if (idle) {
+        if (poll && s.enabled && s.interval == 1 && mutations_ == before) {
+            // Nothing to do yet: sleep until something else has run.
             if (!s.asleep) {
                 s.asleep = true;
-                sleepers_.push_back(static_cast<std::uint8_t>(i));
+                sleepDue_[i] = live_[s.live].due;
+                sleepSeq_[i] = live_[s.live].seq;
+                removeLive(i);
+                sleepers_.push_back(i);
             }
             return;
         }
@@ -117,14 +131,14 @@ private:
         changed();
     }
 
-public:
-    // The stage of the last tick that was not an idle poll check.
-    std::optional<Stage> lastTick() const { return lastTick_; }
-
-private:
+    static constexpr int kStale = -2;
     std::array<Slot, kStageCount> slots_{};
-    std::vector<std::uint8_t> active_;    // enabled stages
-    std::vector<std::uint8_t> sleepers_;  // sleeping polls
+    std::array<Live, kStageCount> live_{};
+    int liveCount_ = 0;
+    mutable int picked_ = kStale;
+    std::array<Millis, kStageCount> sleepDue_{};
+    std::array<std::uint64_t, kStageCount> sleepSeq_{};
+    std::vector<std::uint8_t> sleepers_;
     Millis now_ = 0;
     std::uint64_t seq_ = 0;
     std::uint64_t mutations_ = 0;

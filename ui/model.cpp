@@ -198,18 +198,22 @@ Window::Window() {
 
 void Window::touch(const Rect& r) {
     ++version_;
-    if (dirtyCount_ < kDirtyMax) {
+    if (dirtyCount_ < kDirtyMax)
         dirty_[dirtyCount_++] = r;
-    } else {
-        dirty_[kDirtyMax - 1] = unite(dirty_[kDirtyMax - 1], r);
-    }
+    else
+        allDirty_ = true;
 }
 
 void Window::touchAll() { touch({0, 0, kClientWidth, kClientHeight}); }
 
 std::vector<Rect> Window::takeDirty() {
-    std::vector<Rect> out(dirty_.begin(), dirty_.begin() + static_cast<std::ptrdiff_t>(dirtyCount_));
+    std::vector<Rect> out;
+    if (allDirty_)
+        out.push_back({0, 0, kClientWidth, kClientHeight});
+    else
+        out.assign(dirty_.begin(), dirty_.begin() + static_cast<std::ptrdiff_t>(dirtyCount_));
     dirtyCount_ = 0;
+    allDirty_ = false;
     return out;
 }
 

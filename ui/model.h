@@ -151,7 +151,7 @@ public:
 
     // Areas changed since the last take, in twips (a short list; overflow merges).
     std::vector<Rect> takeDirty();
-    bool dirty() const { return dirtyCount_ > 0; }
+    bool dirty() const { return dirtyCount_ > 0 || allDirty_; }
     // Counts every visible change; the view compares it to know what is new.
     std::uint64_t version() const { return version_; }
 
@@ -164,6 +164,7 @@ private:
     static constexpr std::size_t kDirtyMax = 24;
     std::array<Rect, kDirtyMax> dirty_{};
     std::size_t dirtyCount_ = 0;
+    bool allDirty_ = false;  // the list overflowed: repaint everything
     std::uint64_t version_ = 0;
 };
 
