@@ -13,8 +13,6 @@ namespace kd {
 RunStats runGames(Machine& m, std::int64_t games, const std::function<void(Stage)>& onTick) {
     RunStats st;
     Scheduler& t = m.timers();
-    Millis progressAt = t.now();
-    std::optional<Stage> progressStage;
     auto handler = [&](Stage s) {
         if (s == Stage::Timer8) {
             ++st.games;
@@ -29,21 +27,17 @@ RunStats runGames(Machine& m, std::int64_t games, const std::function<void(Stage
             st.virtualMs = ev->due;
             return st;
         }
-        if (!ev || ev->due - progressAt > kStallMs) {
+        const Scheduler::Progress& p = t.lastProgress();
+        if (!ev || ev->due - p.at > kStallMs) {
             st.stalled = true;
-            st.stalledAt = progressAt;
-            st.stalledAfter = progressStage;
+            st.stalledAt = p.at;
+            st.stalledAfter = p.stage;
             st.virtualMs = t.now();
             return st;
         }
         const std::uint64_t before = t.ticks();
         t.runNext(std::numeric_limits<Millis>::max(), handler);
-        if (t.ticks() == before) continue;  // a poll that found nothing
-        if (info(ev->stage).kind != StageKind::Repeating) {
-            progressAt = t.now();
-            progressStage = ev->stage;
-        }
-        if (onTick) onTick(ev->stage);
+        if (onTick && t.ticks() != before) onTick(ev->stage);  // idle poll checks left out
     }
 }
 

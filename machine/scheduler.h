@@ -71,8 +71,13 @@ public:
 
     // Ticks run so far, sleeping poll checks not counted.
     std::uint64_t ticks() const { return ticks_; }
-    // The stage of the last tick that was not an idle poll check.
-    std::optional<Stage> lastTick() const { return lastTick_; }
+    // The last tick that moved a chain on (not a repeating stage, not an idle
+    // poll check), and when: a machine whose chains stop has stalled.
+    struct Progress {
+        Millis at = 0;
+        std::optional<Stage> stage;
+    };
+    const Progress& lastProgress() const { return progress_; }
 
 private:
     struct Slot {
@@ -127,7 +132,7 @@ private:
             return;
         }
         ++ticks_;
-        lastTick_ = static_cast<Stage>(i);
+        if (kStages[i].kind != StageKind::Repeating) progress_ = {at, static_cast<Stage>(i)};
         changed();
     }
 
@@ -144,7 +149,7 @@ private:
     std::uint64_t mutations_ = 0;
     bool inTick_ = false;
     std::uint64_t ticks_ = 0;
-    std::optional<Stage> lastTick_;
+    Progress progress_;
 };
 
 }  // namespace kd

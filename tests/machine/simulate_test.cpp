@@ -1,0 +1,72 @@
+// The headless run: where it stops, how it reports a stalled machine.
+#include <sstream>
+
+#include "app/options.h"
+#include "app/simulate.h"
+#include "tests/machine/rig.h"
+
+namespace kd::test {
+namespace {
+
+TEST(Simulate, StopsWhereTimer8WouldStartTheNextGame) {
+    Window w;
+    SeededRandom r(3);
+    SilentCues c;
+    Machine m(w, r, c);
+    m.clickStart();
+    const RunStats st = runGames(m, 50, {});
+    EXPECT_FALSE(st.stalled);
+    EXPECT_EQ(st.games, 50);
+    EXPECT_EQ(count(w, row::TotalSpins), 50);
+    ASSERT_TRUE(m.timers().next());
+    EXPECT_EQ(m.timers().next()->stage, Stage::Timer8);
+    EXPECT_EQ(m.timers().next()->due, st.virtualMs);
+}
+
+TEST(Simulate, AMachineThatStopsMovingIsReportedAsStalled) {
+    // A reach whose lottery never runs: only the middle reel keeps stepping.
+    Rig rig;
+    rig.random.push({6, 1});
+    rig.m.clickStart();
+    rig.runUntil(kFirstGame + 2500);
+    rig.m.timers().disable(Stage::Timer7);
+    const RunStats st = runGames(rig.m, 5, {});
+    EXPECT_TRUE(st.stalled);
+    EXPECT_EQ(st.stalledAfter, Stage::Timer5);
+    EXPECT_EQ(st.stalledAt, kFirstGame + 2500);
+}
+
+TEST(Simulate, OptionsTable) {
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+    };
+    const Case cases[] = {
+        {{}, true},
+        {{"--seed", "5"}, true},
+        {{"--simulate", "10", "--seed", "18446744073709551615", "--json", "--trace", "t"}, true},
+        {{"--simulate"}, false},
+        {{"--simulate", "0"}, false},
+        {{"--simulate", "1e3"}, false},
+        {{"--seed", "x"}, false},
+        {{"--trace", "t"}, false},
+        {{"-x"}, false},
+    };
+    for (const Case& c : cases) {
+        const ParseResult r = parseOptions(c.args);
+        EXPECT_EQ(r.error.empty(), c.ok) << ::testing::PrintToString(c.args) << ": " << r.error;
+    }
+}
+
+TEST(Simulate, UnwritableTraceIsABadArgumentAndNothingIsPrinted) {
+    Options o;
+    o.simulate = 5;
+    o.trace = "/nonexistent-dir/t.trace";
+    std::ostringstream out, err;
+    EXPECT_EQ(simulate(o, out, err), 2);
+    EXPECT_TRUE(out.str().empty());
+    EXPECT_NE(err.str().find("usage"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kd::test
