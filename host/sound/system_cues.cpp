@@ -1,6 +1,7 @@
 #include "host/sound/system_cues.h"
 
+#include "host/sound/sdl_cues.h"
+
 namespace kd {
-// Placeholder until the audio layer lands: silent.
-std::unique_ptr<Cues> makeSystemCues() { return std::make_unique<SilentCues>(); }
+std::unique_ptr<SystemCues> makeSystemCues() { return std::make_unique<SdlCues>(); }
 }  // namespace kd

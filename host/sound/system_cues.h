@@ -5,5 +5,17 @@
 #include "machine/cues.h"
 
 namespace kd {
-std::unique_ptr<Cues> makeSystemCues();
-}
+
+// Cues with a mute switch: muted plays are silent, but what counts as playing
+// is kept as if they were heard (unmuting mid-cue makes the rest audible).
+class SystemCues : public Cues {
+public:
+    virtual void setMuted(bool muted) = 0;
+};
+
+// The cues on the system's audio (SDL2_mixer). Without a sound server or
+// device every call is silent; sound comes back when the server does.
+// One instance at a time: the audio library it drives is process-wide.
+std::unique_ptr<SystemCues> makeSystemCues();
+
+}  // namespace kd

@@ -1,0 +1,52 @@
+// Drives the real system cues through a list of steps given as arguments, so a
+// script can record what reaches the sound server:
+//   play=FILE  close=FILE  mute=0|1  sleep=MS  every=MS,FOR_MS,FILE (play FILE
+//   every MS for FOR_MS)
+// Prints nothing: the cues must stay quiet on stdout and stderr whatever happens.
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "host/sound/system_cues.h"
+
+namespace {
+
+void sleepMs(long ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    auto cues = kd::makeSystemCues();
+    for (int i = 1; i < argc; ++i) {
+        const std::string step = argv[i];
+        const auto eq = step.find('=');
+        if (eq == std::string::npos) return 2;
+        const std::string verb = step.substr(0, eq);
+        const std::string arg = step.substr(eq + 1);
+        if (verb == "play") {
+            cues->play(arg);
+        } else if (verb == "close") {
+            cues->close(arg);
+        } else if (verb == "mute") {
+            cues->setMuted(arg == "1");
+        } else if (verb == "sleep") {
+            sleepMs(std::atol(arg.c_str()));
+        } else if (verb == "every") {
+            const auto c1 = arg.find(',');
+            const auto c2 = arg.find(',', c1 + 1);
+            if (c1 == std::string::npos || c2 == std::string::npos) return 2;
+            const long period = std::atol(arg.substr(0, c1).c_str());
+            const long span = std::atol(arg.substr(c1 + 1, c2 - c1 - 1).c_str());
+            const std::string file = arg.substr(c2 + 1);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(span);
+            while (std::chrono::steady_clock::now() < end) {
+                cues->play(file);
+                sleepMs(period);
+            }
+        } else {
+            return 2;
+        }
+    }
+    return 0;
+}
