@@ -23,21 +23,6 @@ void Scheduler::removeLive(std::uint8_t i) {
     picked_ = kStale;
 }
 
-void Scheduler::schedule(std::uint8_t i, Millis from) {
-    Slot& s = slots_[i];
-    const Millis due = from + s.interval;
-    if (s.live >= 0) {
-        live_[static_cast<std::size_t>(s.live)].due = due;
-        live_[static_cast<std::size_t>(s.live)].seq = ++seq_;
-        picked_ = kStale;
-    } else if (s.asleep) {
-        sleepDue_[i] = due;
-        sleepSeq_[i] = ++seq_;
-    } else {
-        addLive(i, due, ++seq_);
-    }
-}
-
 void Scheduler::enable(Stage st) {
     const auto i = static_cast<std::uint8_t>(index(st));
     Slot& s = slots_[i];
@@ -76,20 +61,6 @@ void Scheduler::changed() {
         addLive(i, sleepDue_[i] < now_ ? now_ : sleepDue_[i], sleepSeq_[i]);
     }
     sleepers_.clear();
-}
-
-int Scheduler::pick() const {
-    int best = -1;
-    for (int k = 0; k < liveCount_; ++k) {
-        const Live& e = live_[static_cast<std::size_t>(k)];
-        if (best < 0) {
-            best = k;
-            continue;
-        }
-        const Live& b = live_[static_cast<std::size_t>(best)];
-        if (e.due < b.due || (e.due == b.due && e.seq < b.seq)) best = k;
-    }
-    return best;
 }
 
 std::optional<Scheduler::Event> Scheduler::next() const {

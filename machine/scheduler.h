@@ -95,10 +95,32 @@ private:
 
     Slot& slot(Stage s) { return slots_[index(s)]; }
     const Slot& slot(Stage s) const { return slots_[index(s)]; }
-    void schedule(std::uint8_t i, Millis from);
+    void schedule(std::uint8_t i, Millis from) {
+        Slot& s = slots_[i];
+        const Millis due = from + s.interval;
+        if (s.live >= 0) {
+            live_[static_cast<std::size_t>(s.live)].due = due;
+            live_[static_cast<std::size_t>(s.live)].seq = ++seq_;
+            picked_ = kStale;
+        } else if (s.asleep) {
+            sleepDue_[i] = due;
+            sleepSeq_[i] = ++seq_;
+        } else {
+            addLive(i, due, ++seq_);
+        }
+    }
     void addLive(std::uint8_t i, Millis due, std::uint64_t seq);
     void removeLive(std::uint8_t i);
-    int pick() const;
+    int pick() const {
+        int best = liveCount_ > 0 ? 0 : -1;
+        for (int k = 1; k < liveCount_; ++k) {
+            const Live& e = live_[static_cast<std::size_t>(k)];
+            const Live& b = live_[static_cast<std::size_t>(best)];
+            const bool earlier = (e.due < b.due) | ((e.due == b.due) & (e.seq < b.seq));
+            best = earlier ? k : best;
+        }
+        return best;
+    }
     // pick(), remembered until anything changes.
     int picked() const {
         if (picked_ == kStale) picked_ = pick();

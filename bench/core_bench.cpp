@@ -1,0 +1,74 @@
+// Speed of the machine on the virtual clock: scheduler ticks, spin-only games
+// and full games. Run: build/bin/bench_core
+#include <benchmark/benchmark.h>
+
+#include "app/simulate.h"
+#include "machine/machine.h"
+
+namespace {
+
+using namespace kd;
+
+// Every game ends without a reach: the right reel never copies the left and
+// its free draw always differs from it.
+class SpinOnlyRandom final : public Random {
+public:
+    int draw(int n) override {
+        if (n != 14) return 0;
+        last_ = (last_ + 1) % 14;
+        return last_;
+    }
+
+private:
+    int last_ = 0;
+};
+
+void SpinOnlyGames(benchmark::State& state) {
+    const std::int64_t games = state.range(0);
+    for (auto _ : state) {
+        Window w;
+        SpinOnlyRandom r;
+        SilentCues c;
+        Machine m(w, r, c);
+        m.clickStart();
+        const RunStats st = runGames(m, games);
+        benchmark::DoNotOptimize(st.virtualMs);
+    }
+    state.counters["games/s"] = benchmark::Counter(static_cast<double>(games * state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(SpinOnlyGames)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void FullGames(benchmark::State& state) {
+    const std::int64_t games = state.range(0);
+    std::uint64_t ticks = 0;
+    for (auto _ : state) {
+        Window w;
+        SeededRandom r(1);
+        SilentCues c;
+        Machine m(w, r, c);
+        m.clickStart();
+        const RunStats st = runGames(m, games);
+        ticks += m.timers().ticks();
+        benchmark::DoNotOptimize(st.virtualMs);
+    }
+    state.counters["games/s"] = benchmark::Counter(static_cast<double>(games * state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+    state.counters["ticks/s"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
+}
+BENCHMARK(FullGames)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The scheduler alone: three 30 ms reels and a 70 ms and a 700 ms stage.
+void SchedulerTicks(benchmark::State& state) {
+    Scheduler s;
+    for (Stage st : {Stage::Timer1, Stage::Timer2, Stage::Timer3, Stage::Sp, Stage::Ttai}) s.enable(st);
+    std::uint64_t n = 0;
+    auto handler = [&n](Stage) { ++n; };
+    for (auto _ : state) s.runUntil(s.now() + 1000, handler);
+    state.counters["ticks/s"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsRate);
+}
+BENCHMARK(SchedulerTicks);
+
+}  // namespace
+
+BENCHMARK_MAIN();
