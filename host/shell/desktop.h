@@ -42,7 +42,7 @@ private:
 
 // The desktop the window commands use: the real one unless a test put
 // another in place. useDesktop(nullptr) restores the real one; it returns the
-// one that was in use.
+// previous stand-in (nullptr when the real one was in use).
 Desktop& desktop();
 Desktop* useDesktop(Desktop* d);
 
