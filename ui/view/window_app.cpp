@@ -1,15 +1,26 @@
 #include "ui/view/window_app.h"
 
 #include <QApplication>
-#include <QWidget>
+
+#include "host/sound/system_cues.h"
+#include "machine/machine.h"
+#include "machine/random.h"
+#include "ui/view/main_window.h"
 
 namespace kd {
-int runWindow(int argc, char** argv, const Options&) {
+int runWindow(int argc, char** argv, const Options& options) {
     QApplication app(argc, argv);
-    QWidget w;
-    w.setWindowTitle("kd");
-    w.setFixedSize(703, 666);
-    w.show();
+    app.setApplicationName(QStringLiteral("kd"));
+    app.setWindowIcon(view::appIcon());
+
+    Window model;
+    SeededRandom random(options.seed ? *options.seed : SeededRandom::freshSeed());
+    const std::unique_ptr<Cues> cues = makeSystemCues();
+    Machine machine(model, random, *cues);
+
+    view::MainWindow window(machine);
+    window.centre();
+    window.show();
     return app.exec();
 }
 }  // namespace kd

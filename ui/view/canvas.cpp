@@ -1,0 +1,112 @@
+#include "ui/view/canvas.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <cmath>
+#include <variant>
+
+#include "ui/view/fonts.h"
+#include "ui/view/geometry.h"
+
+namespace kd::view {
+
+namespace {
+QColor rgb(Color c) { return QColor(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)); }
+}  // namespace
+
+Canvas::Canvas(Window& model, PictureCache& pictures, QWidget* parent)
+    : QWidget(parent), model_(model), pictures_(pictures) {
+    setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is painted: nothing to clear first
+    setMouseTracking(true);
+    setFixedSize(kClientWidthPx, kClientHeightPx);
+}
+
+void Canvas::flush() {
+    for (const Rect& r : model_.takeDirty()) update(pixelRectOutward(r));
+}
+
+void Canvas::paintEvent(QPaintEvent* e) {
+    ++paints_;
+    lastPainted_ = e->region();
+    QPainter p(this);
+    p.setClipRegion(e->region());
+    const QRect area = e->region().boundingRect();
+    const qreal dpr = devicePixelRatioF();
+
+    p.fillRect(area, kBackdrop);
+    if (const QImage& bg = pictures_.image(model_.background); !bg.isNull()) p.drawImage(QPoint(0, 0), bg);
+
+    const auto& stack = model_.stacking();
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        if (const auto* box = std::get_if<const PictureBox*>(&*it)) {
+            const PictureBox& b = **box;
+            const QRect r = pixelRect(b.r);
+            if (!b.visible || !e->region().intersects(r)) continue;
+            const QRect inner = b.border ? r.adjusted(1, 1, -1, -1) : r;
+            const QSize device(int(std::lround(inner.width() * dpr)), int(std::lround(inner.height() * dpr)));
+            QPixmap pm = pictures_.stretched(b.picture, device);
+            if (!pm.isNull()) {
+                pm.setDevicePixelRatio(dpr);
+                p.drawPixmap(inner.topLeft(), pm);
+            }
+            if (b.border) {
+                p.fillRect(QRect(r.left(), r.top(), r.width(), 1), kBorder);
+                p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), kBorder);
+                p.fillRect(QRect(r.left(), r.top(), 1, r.height()), kBorder);
+                p.fillRect(QRect(r.right(), r.top(), 1, r.height()), kBorder);
+            }
+        } else if (const auto* label = std::get_if<const Label*>(&*it)) {
+            const Label& l = **label;
+            const QRect r = pixelRect(l.r);
+            if (!l.visible || !e->region().intersects(r)) continue;
+            if (l.opaque) {
+                p.fillRect(r, rgb(l.back));
+                if (l.text.empty()) continue;
+            }
+            p.save();
+            p.setClipRect(r, Qt::IntersectClip);  // a label's text never leaves its box
+            p.setFont(qtFont(l.font));
+            p.setPen(rgb(l.color));
+            // Auto-size boxes were fitted to the text, so it starts at their left.
+            p.drawText(r, (l.autoSize ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignTop | Qt::TextSingleLine,
+                       qt(l.text));
+            p.restore();
+        } else if (const auto* disc = std::get_if<const Disc*>(&*it)) {
+            const Disc& d = **disc;
+            const QRect r = pixelRect(d.r);
+            if (!d.visible || !e->region().intersects(r)) continue;
+            p.save();
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(rgb(d.fill));
+            p.drawEllipse(QRectF(r));
+            p.restore();
+        }
+    }
+}
+
+bool Canvas::overOyomi(const QPointF& pos) const {
+    return model_.oyomi.visible && pixelRect(model_.oyomi.r).contains(pos.toPoint());
+}
+
+void Canvas::mousePressEvent(QMouseEvent* e) {
+    pressedOnOyomi_ = e->button() == Qt::LeftButton && overOyomi(e->position());
+}
+
+void Canvas::mouseReleaseEvent(QMouseEvent* e) {
+    // A click is a press and a release on the link, as with a button.
+    const bool click = pressedOnOyomi_ && e->button() == Qt::LeftButton && overOyomi(e->position());
+    pressedOnOyomi_ = false;
+    if (click && onOyomiClicked) onOyomiClicked();
+}
+
+void Canvas::mouseMoveEvent(QMouseEvent* e) {
+    if (overOyomi(e->position())) {
+        setCursor(linkCursor_);
+    } else {
+        unsetCursor();
+    }
+}
+
+}  // namespace kd::view

@@ -1,0 +1,57 @@
+#pragma once
+// Runs the machine's stages in real time: the scheduler's virtual clock is
+// mapped to a steady wall clock, and one precise single-shot timer is armed
+// for the next due tick. A late wake-up runs each due stage once (runLate),
+// so there are no bursts of catch-up ticks. With nothing enabled there is no
+// timer at all.
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+
+#include "machine/machine.h"
+
+namespace kd::view {
+
+class Driver : public QObject {
+    Q_OBJECT
+
+public:
+    // `afterRun` is called after every batch of ticks or click (the view
+    // repaints what changed).
+    Driver(Machine& machine, std::function<void()> afterRun, QObject* parent = nullptr);
+
+    // Virtual milliseconds now, by the wall clock.
+    Millis virtualNow() const;
+
+    // Runs a click's work on the machine at the present virtual time, then
+    // re-arms and repaints.
+    void act(const std::function<void()>& work);
+
+    // Wall-clock pacing: 1 is real time. Both keep the virtual time continuous.
+    void setSpeed(double factor);
+    void setPaused(bool paused);
+    double speed() const { return speed_; }
+    bool paused() const { return paused_; }
+
+    bool armed() const { return timer_.isActive(); }
+    std::uint64_t wakeups() const { return wakeups_; }
+
+private:
+    void wake();
+    void arm();
+    void rebase();
+
+    Machine& machine_;
+    std::function<void()> afterRun_;
+    QTimer timer_;
+    QElapsedTimer wall_;
+    std::int64_t baseWallNs_ = 0;  // wall time of the last rebase
+    double baseVirtual_ = 0;       // virtual ms at the last rebase
+    double speed_ = 1.0;
+    bool paused_ = false;
+    std::uint64_t wakeups_ = 0;
+};
+
+}  // namespace kd::view
