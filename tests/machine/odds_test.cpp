@@ -55,7 +55,7 @@ protected:
                 case Stage::Hit12: case Stage::Hit23: case Stage::Hit33: case Stage::Hit45: {
                     ++t.settled;
                     ++t.finishedReaches;
-                    int kind = 0, perf = 0;
+                    std::int64_t kind = 0, perf = 0;
                     for (int r : {12, 13}) kind += count(*window_, r) - before[r];
                     for (int r : {14, 16, 18}) perf += count(*window_, r) - before[r];
                     for (int r : {15, 17, 19}) perf += 100 * (count(*window_, r) - before[r]);
@@ -65,8 +65,8 @@ protected:
                 }
                 case Stage::Out12: case Stage::Out23: {
                     ++t.finishedReaches;
-                    int grown = 0;
-                    for (int r = 12; r <= 19; ++r) grown += static_cast<int>(count(*window_, r) - before[r]);
+                    std::int64_t grown = 0;
+                    for (int r = 12; r <= 19; ++r) grown += count(*window_, r) - before[r];
                     if (grown != 1) t.broken.push_back("miss at " + std::to_string(m.now()));
                     snapshot();
                     lastCause = m.now();

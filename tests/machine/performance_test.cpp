@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         PerfCase{"SuperHit", {0, 0, 8}, {"Hit", "Hit3", "Hit32", "Hit33"}, StopsOn::Left, false, true, true, 18},
         PerfCase{"SuperRevival", {0, 0, 16, 1}, {"Hit", "Hit4", "Hit42", "Hit43", "Hit44", "Hit45"}, StopsOn::Off, true, true, true, 18},
         PerfCase{"SuperMiss", {2, 18, 0}, {"Out", "Out2", "Out22", "Out23"}, StopsOn::Off, false, true, false, 19}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Lottery, NormalMissTargetIsNeverTheLeftSymbol) {
     struct Case {
@@ -214,7 +214,9 @@ TEST_P(Settlement, ClassesTheHitAndSetsTheMode) {
     const Millis end = settled + (relottery ? 11100 : 8100);
     EXPECT_EQ(rig.first(Stage::Hitiv3), end);
     EXPECT_EQ(rig.first(Stage::Hitiv1), settled + (relottery ? 4500 : 1500));
-    if (c.pcHits == 1) EXPECT_EQ(rig.first(Stage::Tkaku2), settled + 3000);
+    if (c.pcHits == 1) {
+        EXPECT_EQ(rig.first(Stage::Tkaku2), settled + 3000);
+    }
     if (relottery) {
         EXPECT_EQ(rig.first(Stage::Resel1), settled + 1500);
         EXPECT_EQ(rig.first(Stage::Resel2), settled + 3000);
@@ -249,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SettleCase{"OrdinaryPromoted", false, 4, {2, 3}, 1, 0, 1, true},
                       SettleCase{"OrdinaryInNormalMode", false, 4, {0}, 0, 1, 0, false},
                       SettleCase{"OrdinaryInPcModeEndsIt", true, 10, {4}, 0, 1, 0, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Jackpot, FramesFlashEvery700msWhileItRuns) {
     Rig rig;

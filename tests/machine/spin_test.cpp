@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, OneGame,
     ::testing::Values(ModeCase{"Normal", false, 1700, 2500, 3300, 4800, -11},
                       ModeCase{"ProbabilityChange", true, 1000, 1600, 2200, 3700, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(SpinCycle, NothingMovesBeforeStartAndStartWorksOnce) {
     Rig rig;
