@@ -45,10 +45,10 @@ SdlCues::SdlCues() {
 }
 
 SdlCues::~SdlCues() {
+    // Only what this instance opened is closed (SDL counts subsystem users);
+    // chunks are plain memory and outlive the device.
     shut();
     for (Track& t : tracks_) Mix_FreeChunk(t.chunk);
-    Mix_Quit();
-    SDL_Quit();
 }
 
 bool SdlCues::open() {
