@@ -16,7 +16,7 @@ bool parseNumber(const std::string& s, T& out) {
 }  // namespace
 
 const char* usage() {
-    return "usage: kd [--seed S] [--simulate N [--json] [--trace FILE]]";
+    return "usage: kd [--seed S] [--simulate N [--json] [--trace FILE] [--csv FILE] [--plot FILE.png]]";
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args) {
@@ -49,14 +49,15 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             o.seed = s;
         } else if (a == "--json") {
             o.json = true;
-        } else if (a == "--trace") {
-            if (!value(v) || v.empty()) return fail("--trace needs a file name");
-            o.trace = v;
+        } else if (a == "--trace" || a == "--csv" || a == "--plot") {
+            if (!value(v) || v.empty()) return fail(a + " needs a file name");
+            (a == "--trace" ? o.trace : a == "--csv" ? o.csv : o.plot) = v;
         } else {
             return fail("unknown option '" + a + "'");
         }
     }
-    if (!o.simulate && (o.json || o.trace)) return fail("--json and --trace go with --simulate");
+    if (!o.simulate && (o.json || o.trace || o.csv || o.plot))
+        return fail("--json, --trace, --csv and --plot go with --simulate");
     return res;
 }
 

@@ -12,6 +12,8 @@ struct Options {
     std::optional<std::int64_t> simulate;  // number of games
     bool json = false;
     std::optional<std::string> trace;      // file for --trace
+    std::optional<std::string> csv;        // one row per game
+    std::optional<std::string> plot;       // PNG: slump graph and spins between jackpots
     bool help = false;
 };
 

@@ -1,10 +1,12 @@
 #include "app/simulate.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iostream>
 #include <limits>
 
+#include "app/game_log.h"
 #include "app/options.h"
 #include "ui/board.h"
 
@@ -75,31 +77,66 @@ void printBoard(std::ostream& out, const Window& w, const RunStats& st, std::uin
 
 }  // namespace
 
-int simulate(const Options& o, std::ostream& out, std::ostream& err) {
-    std::ofstream trace;
-    if (o.trace) {
-        trace.open(*o.trace, std::ios::out | std::ios::trunc);
-        if (!trace) {
-            err << "kd: cannot write trace file '" << *o.trace << "'; " << usage() << '\n';
-            return 2;
-        }
+namespace {
+bool openForWriting(std::ofstream& f, const std::optional<std::string>& file, std::ostream& err) {
+    if (!file) return true;
+    f.open(*file, std::ios::out | std::ios::trunc);
+    if (f) return true;
+    err << "kd: cannot write '" << *file << "'; " << usage() << '\n';
+    return false;
+}
+}  // namespace
+
+int simulate(const Options& o, std::ostream& out, std::ostream& err, const PlotWriter& plot) {
+    if (o.plot && !plot) {
+        err << "kd: --plot is not available here; " << usage() << '\n';
+        return 2;
     }
+    std::ofstream trace, csv;
+    if (!openForWriting(trace, o.trace, err) || !openForWriting(csv, o.csv, err)) return 2;
     const std::uint64_t seed = o.seed ? *o.seed : SeededRandom::freshSeed();
     Window w;
     SeededRandom random(seed);
     SilentCues cues;
     Machine m(w, random, cues);
+
+    PlotData plotData;
+    if (o.plot) {
+        constexpr std::int64_t kMaxPoints = 200000;
+        plotData.stride = std::max<std::int64_t>(1, *o.simulate / kMaxPoints);
+    }
+    if (o.csv) csv << "game,mode,reach,performance,result,jackpot,relottery,points\n";
+    GameLog log([&](const GameRecord& g) {
+        if (o.csv)
+            csv << g.number << ',' << (g.pcMode ? "probability-change" : "normal") << ',' << (g.reach ? 1 : 0)
+                << ',' << toString(g.performance) << ',' << (g.reach ? (g.hit ? "hit" : "miss") : "none") << ','
+                << toString(g.jackpot) << ',' << (g.relottery ? 1 : 0) << ',' << g.points << '\n';
+        if (o.plot) {
+            if (g.number % plotData.stride == 0) plotData.points.push_back(g.points);
+            if (g.jackpot != Jackpot::None) plotData.gaps.push_back(g.spinsAtHit);
+        }
+    });
+
+    std::function<void(Stage)> onTick;
+    if (o.trace || o.csv || o.plot)
+        onTick = [&](Stage s) {
+            if (o.trace) trace << m.now() << ' ' << name(s) << '\n';
+            log.after(s, m);
+        };
     const auto t0 = std::chrono::steady_clock::now();
     m.clickStart();
-    std::function<void(Stage)> onTick;
-    if (o.trace) onTick = [&](Stage s) { trace << m.now() << ' ' << name(s) << '\n'; };
     const RunStats st = runGames(m, *o.simulate, onTick);
     const double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     if (o.trace) trace.flush();
+    if (o.csv) csv.flush();
     if (st.stalled) {
         err << "kd: machine stalled at " << st.stalledAt << " ms after "
             << (st.stalledAfter ? name(*st.stalledAfter) : std::string_view("Start")) << '\n';
         return 3;
+    }
+    if (o.plot && !plot(plotData, *o.plot)) {
+        err << "kd: cannot write '" << *o.plot << "'\n";
+        return 1;
     }
     if (o.json)
         printJson(out, w, st, seed, wallMs);

@@ -5,6 +5,8 @@
 #include <functional>
 #include <iosfwd>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "machine/machine.h"
 
@@ -30,8 +32,18 @@ struct RunStats {
 RunStats runGames(Machine& machine, std::int64_t games,
                   const std::function<void(Stage)>& onTick = {});
 
+// What --plot draws: the points after every `stride`-th game, and the spins
+// between jackpots.
+struct PlotData {
+    std::int64_t stride = 1;
+    std::vector<std::int64_t> points;
+    std::vector<std::int64_t> gaps;
+};
+using PlotWriter = std::function<bool(const PlotData&, const std::string& file)>;
+
 struct Options;
-// kd --simulate: returns the exit status.
-int simulate(const Options& options, std::ostream& out, std::ostream& err);
+// kd --simulate: returns the exit status. `plot` renders --plot (the program
+// gives one; without it --plot is refused).
+int simulate(const Options& options, std::ostream& out, std::ostream& err, const PlotWriter& plot = {});
 
 }  // namespace kd

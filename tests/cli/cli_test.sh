@@ -4,6 +4,7 @@
 set -uo pipefail
 kd=$1
 data=$2
+image_check=$3
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail=0
@@ -33,7 +34,29 @@ bad seed|--simulate 10 --seed -1 --trace t.trace
 trace without a file|--simulate 10 --trace
 unwritable trace file|--simulate 10 --trace /nonexistent/dir/t.trace
 json without simulate|--json
+csv without a file|--simulate 10 --csv
+plot without simulate|--plot p.png
+unwritable csv file|--simulate 10 --csv /nonexistent/dir/g.csv --trace t.trace
 TABLE
+
+# The per-game CSV adds up to the board of the same run; the plot decodes.
+"$kd" --simulate 5000 --seed 4 --json --csv "$tmp/g.csv" --plot "$tmp/p.png" > "$tmp/c.json"
+check "csv run" $?
+json() { grep -o "\"$1\":-\?[0-9]*" "$tmp/c.json" | cut -d: -f2; }
+sums=$(awk -F, 'NR > 1 {
+        games++; reach += $3; pcmode += ($2 == "probability-change")
+        pc += ($6 == "probability-change"); ord += ($6 == "ordinary"); relot += $7
+        if ($5 == "hit")  { if ($4 ~ /^(normal|revival)$/) nh++; else if ($4 ~ /^super/) sh++; else gh++ }
+        if ($5 == "miss") { if ($4 == "normal") nm++; else if ($4 == "super") sm++; else gm++ }
+        points = $8 }
+      END { printf "%d %d %d %d %d %d %d %d %d %d %d %d %d", games, reach, pcmode, pc, ord, relot, nh, nm, sh, sm, gh, gm, points }' "$tmp/g.csv")
+board="$(json total_spins) $(json reaches) $(json pc_mode_games) $(json pc_hits) $(json ordinary_hits) $(json relotteries) $(json normal_hits) $(json normal_misses) $(json super_hits) $(json super_misses) $(json group_hits) $(json group_misses) $(json points)"
+[ "$sums" = "$board" ]
+check "csv sums ($sums) equal the board ($board)" $?
+[ "$(head -1 "$tmp/g.csv")" = "game,mode,reach,performance,result,jackpot,relottery,points" ]
+check "csv header" $?
+[ "$("$image_check" "$tmp/p.png")" = "1200 960" ]
+check "plot decodes as a 1200 x 960 PNG" $?
 
 # The JSON report carries every key, and a seed gives the same run again.
 "$kd" --simulate 1000 --seed 1 --json > "$tmp/a.json"
