@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <limits>
@@ -78,12 +79,22 @@ void printBoard(std::ostream& out, const Window& w, const RunStats& st, std::uin
 }  // namespace
 
 namespace {
-bool openForWriting(std::ofstream& f, const std::optional<std::string>& file, std::ostream& err) {
-    if (!file) return true;
-    f.open(*file, std::ios::out | std::ios::trunc);
-    if (f) return true;
-    err << "kd: cannot write '" << *file << "'; " << usage() << '\n';
-    return false;
+// Opens every output file, or none: a bad one leaves no new empty files behind.
+bool openOutputs(std::initializer_list<std::pair<std::ofstream*, const std::optional<std::string>*>> outs,
+                 std::ostream& err) {
+    std::vector<std::string> created;
+    for (auto [stream, file] : outs) {
+        if (!*file) continue;
+        const bool existed = std::filesystem::exists(**file);
+        stream->open(**file, std::ios::out | std::ios::trunc);
+        if (!*stream) {
+            err << "kd: cannot write '" << **file << "'; " << usage() << '\n';
+            for (const std::string& f : created) std::filesystem::remove(f);
+            return false;
+        }
+        if (!existed) created.push_back(**file);
+    }
+    return true;
 }
 }  // namespace
 
@@ -93,7 +104,7 @@ int simulate(const Options& o, std::ostream& out, std::ostream& err, const PlotW
         return 2;
     }
     std::ofstream trace, csv;
-    if (!openForWriting(trace, o.trace, err) || !openForWriting(csv, o.csv, err)) return 2;
+    if (!openOutputs({{&trace, &o.trace}, {&csv, &o.csv}}, err)) return 2;
     const std::uint64_t seed = o.seed ? *o.seed : SeededRandom::freshSeed();
     Window w;
     SeededRandom random(seed);

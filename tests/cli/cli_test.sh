@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The kd binary's command line: bad arguments, the JSON report, the committed
-# reference trace. Usage: cli_test.sh KD DATA_DIR
+# reference trace, the CSV and the plot. Usage: cli_test.sh KD DATA_DIR IMAGE_CHECK
 set -uo pipefail
-kd=$1
-data=$2
-image_check=$3
+kd=$(realpath "$1")
+data=$(realpath "$2")
+image_check=$(realpath "$3")
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail=0
@@ -20,7 +20,8 @@ while IFS='|' read -r name args; do
     lines=$(wc -l < "$tmp/err.txt")
     [ "$status" -eq 2 ] && [ "$lines" -eq 1 ] && grep -q "usage: kd" "$tmp/err.txt" && [ ! -s "$tmp/out.txt" ] \
         && [ ! -e "$tmp/t.trace" ]
-    check "bad arguments: $name (status $status, $lines lines: $(cat "$tmp/err.txt"))" $?
+    ok=$?
+    check "bad arguments: $name (status $status, $lines lines: $(cat "$tmp/err.txt"))" $ok
     rm -f "$tmp/out.txt" "$tmp/err.txt"
 done <<'TABLE'
 missing N|--simulate
