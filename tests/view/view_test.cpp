@@ -1,0 +1,452 @@
+// The window as painted: pixels of offscreen grabs, with plain known colours
+// put in place of the pictures where a check needs them. The machine runs on
+// its virtual clock; the real-time driver is paused so no wall-clock tick
+// can slip in.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRawFont>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/shell/commands.h"
+#include "host/shell/desktop.h"
+#include "machine/machine.h"
+#include "machine/random.h"
+#include "ui/view/fonts.h"
+#include "ui/view/geometry.h"
+#include "ui/view/main_window.h"
+
+namespace kd::view {
+namespace {
+
+QImage solid(QColor c, int w = 40, int h = 40) {
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(c);
+    return img;
+}
+
+QColor at(const QImage& img, int x, int y) { return img.pixelColor(x, y); }
+QColor at(const QImage& img, QPoint p) { return img.pixelColor(p); }
+
+// Pixels of `img` inside `r` that differ from `c`.
+int countNot(const QImage& img, const QRect& r, QColor c) {
+    int n = 0;
+    const QRect in = r.intersected(img.rect());
+    for (int y = in.top(); y <= in.bottom(); ++y)
+        for (int x = in.left(); x <= in.right(); ++x) n += img.pixelColor(x, y) != c;
+    return n;
+}
+int countOf(const QImage& img, const QRect& r, QColor c) {
+    const QRect in = r.intersected(img.rect());
+    return in.width() * in.height() - countNot(img, in, c);
+}
+
+// One window with its machine: seeded, silent, the driver paused.
+struct Rig {
+    Window model;
+    SeededRandom random;
+    SilentCues cues;
+    Machine machine{model, random, cues};
+    MainWindow window{machine};
+
+    explicit Rig(std::uint64_t seed = 1) : random(seed) { window.driver().setPaused(true); }
+    // The canvas alone (no buttons), as a full repaint draws it.
+    QImage canvas() { return window.canvas().grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    QImage whole() { return window.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    // Background picture off: every check below sees a plain backdrop.
+    void plain() {
+        model.setBackground(nullptr);
+        model.takeDirty();
+    }
+    void paint(const Picture* p, QColor c) { window.pictures().replace(p, solid(c)); }
+};
+
+const QColor kGreen(0x00, 0xFF, 0x00);
+const QColor kReel(0x20, 0x40, 0xC0);
+const QColor kRing(0xC0, 0x10, 0x10);
+const QColor kSpear(0xE0, 0xA0, 0x00);
+const QColor kMagenta(0xFF, 0x00, 0xFF);
+
+TEST(Window, ClientAreaIs703By666PixelsAndFixed) {
+    Rig rig;
+    EXPECT_EQ(rig.window.size(), QSize(703, 666));
+    EXPECT_EQ(rig.window.minimumSize(), rig.window.maximumSize());
+    EXPECT_EQ(rig.window.windowTitle(), QStringLiteral("kd"));
+    EXPECT_FALSE(rig.window.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(rig.window.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(rig.window.windowFlags() & Qt::WindowCloseButtonHint);
+}
+
+TEST(Window, ReelBordersAreDarkLinesAroundTheirPictures) {
+    Rig rig;
+    rig.plain();
+    for (const PictureBox& reel : rig.model.Waku) rig.paint(reel.picture, kReel);
+    const QImage img = rig.canvas();
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        const QRect r = pixelRect(rig.model.Waku[k].r);
+        EXPECT_EQ(r, QRect(123 + 186 * k, 252, 85, 85));
+        const QPoint c = r.center();
+        for (QPoint edge : {QPoint(c.x(), r.top()), QPoint(c.x(), r.bottom()), QPoint(r.left(), c.y()),
+                            QPoint(r.right(), c.y()), r.topLeft(), r.bottomRight()})
+            EXPECT_EQ(at(img, edge), Canvas::kBorder) << edge.x() << "," << edge.y();
+        // One pixel thin: the picture fills everything inside, stretched corner to corner.
+        for (QPoint inside : {r.topLeft() + QPoint(1, 1), r.bottomRight() - QPoint(1, 1), c})
+            EXPECT_EQ(at(img, inside), kReel) << inside.x() << "," << inside.y();
+        for (QPoint outside : {r.topLeft() - QPoint(1, 1), r.bottomRight() + QPoint(1, 1)})
+            EXPECT_EQ(at(img, outside), Canvas::kBackdrop);
+    }
+}
+
+// Green frames stand behind the reels and in front of the rainbow ring and the spears.
+TEST(Window, GreenFramesStandBehindTheReelsAndInFrontOfRingAndSpears) {
+    Rig rig;
+    rig.plain();
+    Window& m = rig.model;
+    for (const PictureBox& reel : m.Waku) rig.paint(reel.picture, kReel);
+    rig.paint(m.niji0.picture, kRing);
+    rig.paint(m.Sun[1].picture, kSpear);
+    for (Label& f : m.Waku2) m.setVisible(f, true);
+    m.setVisible(m.niji0, true);
+    m.setVisible(m.Sun[1], true);
+    const QImage img = rig.canvas();
+
+    struct Case {
+        const char* where;
+        int x, y;  // twips
+        QColor expected;
+    };
+    const Case cases[] = {
+        {"middle frame over the ring, beside the reel", 4300, 3500, kGreen},
+        {"middle reel over frame and ring", 5350, 4400, kReel},
+        {"middle reel's border over the frame", 4635, 4400, Canvas::kBorder},
+        {"ring where no frame is", 3800, 5800, kRing},
+        {"left frame over spear Sun(1)", 3300, 5400, kGreen},
+        {"spear Sun(1) below the frames", 3300, 5600, kSpear},
+        {"right frame", 9000, 5300, kGreen},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(at(img, c.x / kTwipsPerPixel, c.y / kTwipsPerPixel), c.expected) << c.where;
+}
+
+TEST(Window, LetterKStandsInFrontOfTheLampDisc) {
+    Rig rig;
+    rig.plain();
+    const QRect disc = pixelRect(rig.model.T2.r);
+    // The middle of the disc, where the letter's strokes cross it.
+    const QRect core(disc.center() - QPoint(25, 25), QSize(50, 50));
+    const QImage shown = rig.canvas();
+    EXPECT_GT(countOf(shown, core, QColor(0x80, 0x80, 0x80)), 200) << "the disc is there";
+    EXPECT_GT(countOf(shown, core, Qt::black), 100) << "the letter is painted over it";
+
+    rig.model.setVisible(rig.model.T, false);
+    EXPECT_EQ(countOf(rig.canvas(), core, Qt::black), 0) << "the black came from the letter";
+}
+
+TEST(Window, DiscIsAFilledEllipseWithNoOutline) {
+    Rig rig;
+    rig.plain();
+    rig.model.setVisible(rig.model.T, false);
+    const QImage img = rig.canvas();
+    const QRect d = pixelRect(rig.model.T2.r);
+    const QColor grey(0x80, 0x80, 0x80);
+    EXPECT_EQ(at(img, d.center()), grey);
+    EXPECT_EQ(at(img, d.left() + 2, d.center().y()), grey);
+    EXPECT_EQ(at(img, d.center().x(), d.top() + 2), grey);
+    EXPECT_EQ(at(img, d.topLeft() + QPoint(3, 3)), Canvas::kBackdrop) << "corners of the box stay clear";
+}
+
+TEST(Window, MiniCharactersLieOutsideTheClientAreaAtStart) {
+    Rig rig;
+    rig.plain();
+    for (const PictureBox& g : rig.model.Gun) {
+        EXPECT_TRUE(g.visible);
+        rig.paint(g.picture, kMagenta);
+    }
+    const QImage img = rig.whole();
+    EXPECT_EQ(countOf(img, img.rect(), kMagenta), 0);
+    // The same check sees a character once it runs in.
+    rig.model.moveLeft(rig.model.Gun[0], 6000);
+    EXPECT_GT(countOf(rig.whole(), img.rect(), kMagenta), 1000);
+}
+
+std::vector<const Label*> shownLabels(const Window& w) {
+    std::vector<const Label*> out;
+    for (const WidgetRef& ref : w.stacking())
+        if (const auto* l = std::get_if<const Label*>(&ref); l && (*l)->visible && !(*l)->text.empty())
+            out.push_back(*l);
+    return out;
+}
+
+TEST(Window, EveryShownCaptionIsPaintedInItsBox) {
+    Rig rig;
+    rig.plain();
+    const QImage img = rig.canvas();
+    const auto labels = shownLabels(rig.model);
+    EXPECT_EQ(labels.size(), 7u + 3 + 28 + 2);  // Tai, Siyou, Date1, T and oyomi
+    for (const Label* l : labels) {
+        const int inked = countNot(img, pixelRect(l->r), Canvas::kBackdrop);
+        EXPECT_GE(inked, 5 * int(QString::fromStdString(l->text).size())) << l->name;
+    }
+}
+
+// Every character of every caption is in the face the caption resolves to,
+// so nothing is drawn as a box or in a stray fallback face.
+TEST(Window, CaptionsResolveToJapaneseFacesThatHoldEveryCharacter) {
+    Rig rig;
+    std::vector<std::pair<std::string, Font>> texts;
+    for (const WidgetRef& ref : rig.model.stacking())
+        if (const auto* l = std::get_if<const Label*>(&ref); l && !(*l)->text.empty())
+            texts.emplace_back((*l)->text, (*l)->font);
+    for (const Button* b : {&rig.model.Start, &rig.model.End, &rig.model.Command1})
+        texts.emplace_back(b->caption, b->font);
+    for (const auto& [text, font] : texts) {
+        const QFont f = qtFont(font);
+        const QString family = QFontInfo(f).family();
+        EXPECT_TRUE(family.startsWith(QStringLiteral("IPA"))) << text << " in " << family.toStdString();
+        const QRawFont raw = QRawFont::fromFont(f);
+        for (const char32_t ch : QString::fromStdString(text).toUcs4())
+            if (ch != U' ') {
+                EXPECT_TRUE(raw.supportsCharacter(ch)) << text << " U+" << std::hex << unsigned(ch);
+            }
+    }
+}
+
+TEST(Window, FontSizesArePointsAt96Dpi) {
+    struct Case {
+        double points;
+        int pixels;
+    };
+    for (Case c : {Case{8.25, 11}, {9.75, 13}, {11.25, 15}, {12, 16}, {15.75, 21}, {21.75, 29}, {26.25, 35}, {60, 80}})
+        EXPECT_EQ(pixelSize(c.points), c.pixels) << c.points;
+    EXPECT_EQ(qtFont(Font{kGothic, 21.75, true, true}).pixelSize(), 29);
+}
+
+TEST(Window, AutoSizeLabelsKeepTheirCornerAndTakeTheSizeOfTheirText) {
+    Rig rig;
+    const Window fresh;
+    const auto before = shownLabels(fresh);
+    const auto after = shownLabels(rig.model);
+    ASSERT_EQ(before.size(), after.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        const Label& l = *after[i];
+        SCOPED_TRACE(std::string(l.name));
+        EXPECT_EQ(l.r.left, before[i]->r.left);
+        EXPECT_EQ(l.r.top, before[i]->r.top);
+        if (!l.autoSize) {
+            EXPECT_EQ(l.r, before[i]->r);
+            continue;
+        }
+        const QFontMetrics fm(qtFont(l.font));
+        EXPECT_GE(l.r.width / kTwipsPerPixel, fm.horizontalAdvance(qt(l.text)));
+        EXPECT_EQ(l.r.height / kTwipsPerPixel, fm.height());
+    }
+}
+
+// Repainting only the changed areas gives the same picture as a full repaint,
+// step after step through runs of games with every kind of reach, notice,
+// jackpot and background change (seeds picked with `kd --simulate 30`).
+TEST(Window, RepaintingTheChangedAreasMatchesAFullRepaint) {
+    struct Case {
+        std::uint64_t seed;
+        Millis until;
+    };
+    for (const Case c : {Case{29, 221000}, Case{33, 242000}}) {
+        SCOPED_TRACE(c.seed);
+        Rig rig(c.seed);
+        Canvas& canvas = rig.window.canvas();
+        QImage kept = rig.canvas();
+        rig.machine.clickStart();
+        int repaints = 0;
+        for (Millis t = 0; t <= c.until; t += 30) {
+            rig.machine.runUntil(t);
+            QRegion region;
+            for (const Rect& r : rig.model.takeDirty()) region += pixelRectOutward(r);
+            if (region.isEmpty()) continue;
+            {
+                QPainter p(&kept);
+                canvas.render(&p, region.boundingRect().topLeft(), region);  // the area lands at the offset
+            }
+            if (++repaints % 5 != 0) continue;  // a full comparison now and then keeps the test quick
+            ASSERT_EQ(kept, rig.canvas()) << "at " << t << " ms";
+        }
+        const auto count = [&](int row) { return std::stoi(rig.model.Date1[row].text); };
+        EXPECT_GE(count(row::TotalSpins), 30);
+        EXPECT_GE(count(row::PcHits), 2);
+        EXPECT_GE(count(row::GroupHits), 1) << "the mini-characters ran";
+        EXPECT_GE(count(row::PremiumRing) + count(row::PremiumLamp), 1);
+    }
+}
+
+// A change in the model reaches the screen through flush(): only its area is
+// repainted, and the repaint shows it.
+TEST(Window, FlushRepaintsJustTheChangedArea) {
+    Rig rig;
+    rig.plain();
+    rig.window.show();
+    QCoreApplication::processEvents();
+    Label& spins = rig.model.Date1[row::TotalSpins];
+    const QRect box = pixelRectOutward(spins.r);
+    const QImage before = rig.canvas();
+    const auto paints = rig.window.canvas().paints();
+
+    rig.model.setText(spins, "12345");
+    rig.window.canvas().flush();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+
+    EXPECT_GT(rig.window.canvas().paints(), paints);
+    EXPECT_TRUE(box.contains(rig.window.canvas().lastPainted().boundingRect()));
+    const QImage after = rig.canvas();
+    EXPECT_GT(countNot(after, box, Canvas::kBackdrop), countNot(before, box, Canvas::kBackdrop));
+    rig.window.hide();
+}
+
+TEST(Window, ButtonsStandInFrontOfTheCanvasAtTheirPlaces) {
+    Rig rig;
+    struct Case {
+        QPushButton* button;
+        const Button* model;
+        const char* caption;
+    };
+    for (Case c : {Case{&rig.window.startButton(), &rig.model.Start, "Start"},
+                   Case{&rig.window.endButton(), &rig.model.End, "End"},
+                   Case{&rig.window.command1Button(), &rig.model.Command1, "ホームページ"}}) {
+        EXPECT_EQ(c.button->text(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(c.button->geometry(), pixelRect(c.model->r));
+        EXPECT_EQ(rig.window.childAt(c.button->geometry().center()), c.button) << c.caption;
+        EXPECT_EQ(c.button->cursor().shape(), Qt::BitmapCursor) << "the icon pointer";
+    }
+    EXPECT_EQ(rig.window.startButton().geometry(), QRect(656, 40, 45, 25));
+}
+
+TEST(Window, StartDisablesItselfForGoodAndOnlyThenArmsTheTimer) {
+    Rig rig;
+    rig.window.driver().setPaused(false);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(rig.window.driver().armed()) << "nothing runs before Start";
+    EXPECT_EQ(rig.window.driver().wakeups(), 0u);
+
+    QTest::mouseClick(&rig.window.startButton(), Qt::LeftButton);
+    EXPECT_FALSE(rig.window.startButton().isEnabled());
+    EXPECT_TRUE(rig.machine.timers().enabled(Stage::Timer8));
+    EXPECT_TRUE(rig.window.driver().armed());
+    EXPECT_LT(rig.machine.timers().next()->due, 1500 + 1000) << "Timer8 counts from the click";
+    rig.window.driver().setPaused(true);
+    EXPECT_FALSE(rig.window.driver().armed()) << "a paused driver holds no timer";
+}
+
+// End and the close box quit the event loop with status 0, whatever runs.
+TEST(Window, EndAndTheCloseBoxQuitWithStatusZero) {
+    for (const bool viaEnd : {true, false}) {
+        Rig rig;
+        rig.window.show();
+        rig.machine.clickStart();
+        rig.machine.runUntil(5000);
+        QTimer::singleShot(0, &rig.window, [&] {
+            if (viaEnd)
+                rig.window.endButton().click();
+            else
+                rig.window.close();
+        });
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        guard.start(10000);
+        EXPECT_EQ(QCoreApplication::exec(), 0) << (viaEnd ? "End" : "close box");
+    }
+}
+
+struct RecordingDesktop final : Desktop {
+    std::vector<std::string> opened;
+    bool open(const std::string& document, const std::string&) override {
+        opened.push_back(document);
+        return true;
+    }
+    std::string programFolder() override { return "/opt/kd"; }
+};
+
+TEST(Window, TheReadMeLinkAndTheHomepageButtonHandTheirDocumentsOver) {
+    RecordingDesktop rec;
+    Desktop* before = useDesktop(&rec);
+    {
+        Rig rig;
+        const QRect link = pixelRect(rig.model.oyomi.r);
+        QTest::mouseClick(&rig.window.canvas(), Qt::LeftButton, {}, link.center());
+        QTest::mouseClick(&rig.window.canvas(), Qt::LeftButton, {}, link.bottomRight() + QPoint(3, 3));
+        ASSERT_EQ(rec.opened.size(), 1u) << "a click beside the link does nothing";
+        EXPECT_EQ(rec.opened[0], "/opt/kd/お読みくださいk.txt");
+        EXPECT_EQ(rig.model.Text1, rec.opened[0]);
+
+        QTest::mouseClick(&rig.window.command1Button(), Qt::LeftButton);
+        ASSERT_EQ(rec.opened.size(), 2u);
+        EXPECT_EQ(rec.opened[1], std::string(kHomepage));
+    }
+    useDesktop(before);
+}
+
+TEST(Window, TheIconPointerShowsOverTheReadMeLinkOnly) {
+    Rig rig;
+    Canvas& canvas = rig.window.canvas();
+    const QRect link = pixelRect(rig.model.oyomi.r);
+    QMouseEvent over(QEvent::MouseMove, QPointF(link.center()), canvas.mapToGlobal(QPointF(link.center())),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&canvas, &over);
+    EXPECT_EQ(canvas.cursor().shape(), Qt::BitmapCursor);
+    QMouseEvent away(QEvent::MouseMove, QPointF(300, 400), canvas.mapToGlobal(QPointF(300, 400)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&canvas, &away);
+    EXPECT_EQ(canvas.cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST(Window, ThePicturesOfTheWindowAreCompiledIn) {
+    Rig rig;
+    for (const Picture* p : rig.model.pictures()) {
+        const QImage& img = rig.window.pictures().image(p);
+        ASSERT_FALSE(img.isNull()) << p->resource;
+        EXPECT_EQ(img.size(), QSize(p->width, p->height)) << p->resource;
+    }
+    EXPECT_FALSE(appIcon().isNull());
+}
+
+// At a device pixel ratio of 2 the window keeps its layout and text is drawn
+// at the finer resolution, not stretched from a coarse one.
+TEST(Window, PaintsAtTwiceTheDevicePixels) {
+    Rig rig;
+    rig.plain();
+    for (const PictureBox& reel : rig.model.Waku) rig.paint(reel.picture, kReel);
+    QImage img(703 * 2, 666 * 2, QImage::Format_RGB32);
+    img.setDevicePixelRatio(2);
+    rig.window.canvas().render(&img);
+    const QRect r = pixelRect(rig.model.Waku[0].r);
+    EXPECT_EQ(at(img, r.left() * 2, r.center().y() * 2), Canvas::kBorder);
+    EXPECT_EQ(at(img, r.left() * 2 + 2, r.center().y() * 2), kReel);
+
+    // Text: the fine rendering has edges that a 2x stretch of the coarse one lacks.
+    const QImage coarse = rig.canvas().scaled(703 * 2, 666 * 2);
+    const QRect caption = pixelRect(rig.model.Tai[6].r);
+    const QRect fine(caption.topLeft() * 2, caption.size() * 2);
+    int differing = 0;
+    for (int y = fine.top(); y <= fine.bottom(); ++y)
+        for (int x = fine.left(); x <= fine.right(); ++x) differing += img.pixel(x, y) != coarse.pixel(x, y);
+    EXPECT_GT(differing, 500);
+}
+
+}  // namespace
+}  // namespace kd::view
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

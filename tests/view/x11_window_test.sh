@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The real program on a real X server: it maps one window "kd" whose client
+# area is 703 x 666, fixed in size and centred, and it exits with status 0
+# when the window is closed, before Start or during a game, by the close box
+# (WM_DELETE_WINDOW) or by End.
+#   x11_window_test.sh KD WM_CLOSE
+set -euo pipefail
+kd=$(realpath "$1")
+wm_close=$(realpath "$2")
+if [ -z "${KD_UNDER_XVFB:-}" ]; then
+  export KD_UNDER_XVFB=1
+  exec xvfb-run -a -s '-screen 0 1024x768x24' bash "$0" "$kd" "$wm_close"
+fi
+cd "$(dirname "$kd")"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+pid=""
+start() {
+  "$kd" 2>/dev/null &
+  pid=$!
+  id=""
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --name '^kd$' 2>/dev/null | head -1 || true)
+    [ -n "$id" ] && return 0
+    sleep 0.1
+  done
+  fail "no window named kd mapped within 10 s"
+}
+# Waits for kd to end; its status must be 0.
+ends_with_0() {
+  local what=$1
+  for _ in $(seq 50); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      local rc=0
+      wait "$pid" || rc=$?
+      [ "$rc" -eq 0 ] || fail "$what: exit status $rc"
+      echo "ok: $what ends the program with status 0"
+      return 0
+    fi
+    sleep 0.1
+  done
+  kill "$pid"
+  fail "$what: still running after 5 s"
+}
+# Clicks a point of the client area, in twips.
+click_twips() { xdotool mousemove --window "$id" $(( $1 / 15 )) $(( $2 / 15 )) click 1; }
+
+start
+info=$(xwininfo -id "$id")
+grep -q 'Width: 703$' <<<"$info" || fail "client width: $(grep Width <<<"$info")"
+grep -q 'Height: 666$' <<<"$info" || fail "client height: $(grep Height <<<"$info")"
+grep -q 'Map State: IsViewable' <<<"$info" || fail "not viewable"
+# No window manager here: the window sits where the program put it, centred.
+grep -q 'Absolute upper-left X:  160$' <<<"$info" || fail "not centred: $(grep 'upper-left X' <<<"$info")"
+grep -q 'Absolute upper-left Y:  51$' <<<"$info" || fail "not centred: $(grep 'upper-left Y' <<<"$info")"
+[ "$(xdotool getwindowname "$id")" = kd ] || fail "caption is not kd"
+hints=$(xprop -id "$id" WM_NORMAL_HINTS)
+grep -q 'minimum size: 703 by 666' <<<"$hints" || fail "no fixed minimum size: $hints"
+grep -q 'maximum size: 703 by 666' <<<"$hints" || fail "no fixed maximum size: $hints"
+icon=$(xprop -id "$id" _NET_WM_ICON)
+grep -q "Icon (32 x 32)" <<<"$icon" || fail "no 32-pixel window icon"
+echo "ok: window kd, client 703 x 666, fixed, centred, with its icon"
+
+"$wm_close" "$id"
+ends_with_0 "the close box before Start"
+
+start
+click_twips 10177 787   # Start
+sleep 3                 # into the first game
+click_twips 10177 1252  # End
+ends_with_0 "End during a game"
+
+start
+click_twips 10177 787
+sleep 2
+"$wm_close" "$id"
+ends_with_0 "the close box during a game"
