@@ -4,7 +4,7 @@
 #include <SDL_mixer.h>
 #include <alsa/asoundlib.h>
 
-#include <algorithm>
+#include <initializer_list>
 
 namespace kd {
 namespace {
@@ -59,9 +59,15 @@ bool SdlCues::open() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
+    // The machine's own files get their channels and are decoded now: the
+    // jackpot music takes ~35 ms to decode, too long a stall mid-game.
+    for (std::string_view file : {kStopCue, kReachCue, kReachMusic, kJackpotMusic, kRelotteryCue}) {
+        channelOf(file);
+    }
     // Every open starts with the library's default channel count.
-    Mix_AllocateChannels(std::max<int>(1, static_cast<int>(tracks_.size())));
+    Mix_AllocateChannels(static_cast<int>(tracks_.size()));
     applyVolume();
+    for (std::size_t i = 0; i < tracks_.size(); ++i) chunkOf(static_cast<int>(i));
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     open_ = true;
     return true;

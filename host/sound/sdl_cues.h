@@ -1,6 +1,7 @@
 #pragma once
 // Sound cues on SDL2_mixer: one mixer channel per file, each file decoded once
-// into memory on its first play (looked up in the current directory).
+// into memory (looked up in the current directory): the five files of the
+// machine when the device first opens, any other name on its first play.
 //
 // Everything runs on the caller's thread apart from SDL's own audio thread.
 // The device is opened when the cues are made; if that fails, or the sound
