@@ -77,14 +77,29 @@ case $case_name in
     ;;
 
   stop-clack)
-    # A play puts the short clack on the sink, once.
+    # A play puts the short clack on the sink, once; a play after it has ended
+    # plays it afresh.
     start_server
     record_start "$rec"
-    run_driver play=sto.mp3 sleep=600
+    run_driver play=sto.mp3 sleep=500 play=sto.mp3 sleep=500
     record_stop
     measure "$rec"
     [ "$onset_ms" -ge 0 ] || fail "nothing reached the sink"
-    within "clack length (ms)" "$loud_ms" 30 300
+    within "clacks heard" "$bursts" 2 2
+    within "length of two clacks (ms)" "$loud_ms" 60 600
+    ;;
+
+  signals)
+    # SIGTERM still ends the program at once: the sound library must not take
+    # the signal over (bash leaves SIGINT ignored in background jobs, so TERM).
+    start_server
+    (cd "$bin" && exec "$driver" play=kal.mp3 sleep=5000) &
+    pid=$!
+    sleep 0.7
+    kill -TERM "$pid"
+    wait "$pid"
+    rc=$?
+    within "exit status (143: ended by SIGTERM)" "$rc" 143 143
     ;;
 
   no-restart)
@@ -96,6 +111,7 @@ case $case_name in
     record_stop
     measure "$rec"
     within "reach music span (ms)" "$span_ms" 3000 3380
+    within "reach music plays" "$bursts" 1 1
     ;;
 
   close)

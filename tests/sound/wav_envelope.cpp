@@ -1,6 +1,7 @@
 // Measures a 16-bit PCM WAV recording in 10 ms windows and prints one line:
 //   rms_db=<whole file> onset_ms=<first loud window> end_ms=<end of last loud
-//   window> loud_ms=<total of loud windows> length_ms=<recording length>
+//   window> loud_ms=<total of loud windows> bursts=<runs of loud windows
+//   apart by 100 ms or more> length_ms=<recording length>
 // A window is loud when its RMS is above the threshold (default -50 dBFS).
 // onset_ms and end_ms are -1 when nothing is loud. Exit 2 on a bad file.
 #include <cmath>
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
         return static_cast<std::int16_t>(le16(p)) / 32768.0;
     };
     double total = 0;
-    long onset = -1, end = -1, loud = 0;
+    long onset = -1, end = -1, loud = 0, bursts = 0;
     for (std::size_t w = 0; w * window < frames; ++w) {
         double sum = 0;
         std::size_t n = 0;
@@ -70,12 +71,13 @@ int main(int argc, char** argv) {
         total += sum;
         if (n && toDb(std::sqrt(sum / static_cast<double>(n))) > thresholdDb) {
             if (onset < 0) onset = static_cast<long>(w) * 10;
+            if (end < 0 || static_cast<long>(w) * 10 - end >= 100) ++bursts;
             end = static_cast<long>(w + 1) * 10;
             loud += 10;
         }
     }
     const double rms = frames ? std::sqrt(total / static_cast<double>(frames * channels)) : 0.0;
-    std::printf("rms_db=%.1f onset_ms=%ld end_ms=%ld loud_ms=%ld length_ms=%ld\n", toDb(rms), onset, end,
-                loud, static_cast<long>(frames * 1000 / rate));
+    std::printf("rms_db=%.1f onset_ms=%ld end_ms=%ld loud_ms=%ld bursts=%ld length_ms=%ld\n", toDb(rms), onset,
+                end, loud, bursts, static_cast<long>(frames * 1000 / rate));
     return 0;
 }
