@@ -71,24 +71,24 @@ pulse_start() {
 
 stop_hum() {
   [ -n "$HUM_PID" ] || return 0
-  kill -KILL "$HUM_PID" 2>/dev/null
-  wait "$HUM_PID" 2>/dev/null
+  kill -KILL "$HUM_PID" 2>/dev/null || true
+  wait "$HUM_PID" 2>/dev/null || true
   HUM_PID=""
 }
 
 pulse_stop() {
   stop_hum
   [ -n "$PULSE_PID" ] || return 0
-  kill -TERM "$PULSE_PID" 2>/dev/null
-  wait "$PULSE_PID" 2>/dev/null
+  kill -TERM "$PULSE_PID" 2>/dev/null || true
+  wait "$PULSE_PID" 2>/dev/null || true
   PULSE_PID=""
 }
 
 pulse_kill() {
   [ -n "$PULSE_PID" ] || return 0
   # The server goes first, hard; its silent stream dies with it.
-  kill -KILL "$PULSE_PID" 2>/dev/null
-  wait "$PULSE_PID" 2>/dev/null
+  kill -KILL "$PULSE_PID" 2>/dev/null || true
+  wait "$PULSE_PID" 2>/dev/null || true
   PULSE_PID=""
   stop_hum
 }
@@ -108,16 +108,16 @@ record_start() {
 record_stop() {
   [ -n "$REC_PID" ] || return 0
   sleep 0.1
-  kill -INT "$REC_PID" 2>/dev/null
-  wait "$REC_PID" 2>/dev/null
+  kill -INT "$REC_PID" 2>/dev/null || true
+  wait "$REC_PID" 2>/dev/null || true
   REC_PID=""
 }
 
 pulse_cleanup() {
-  if [ -n "$REC_PID" ]; then kill -KILL "$REC_PID" 2>/dev/null; wait "$REC_PID" 2>/dev/null; fi
+  if [ -n "$REC_PID" ]; then kill -KILL "$REC_PID" 2>/dev/null || true; wait "$REC_PID" 2>/dev/null || true; fi
   REC_PID=""
   pulse_kill
   stop_hum
-  [ -n "$PULSE_DIR" ] && rm -rf "$PULSE_DIR"
+  if [ -n "$PULSE_DIR" ]; then rm -rf "$PULSE_DIR"; fi
   PULSE_DIR=""
 }
