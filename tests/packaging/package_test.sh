@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds the .deb, unpacks it into a temporary root and checks that the
+# installed program runs and its desktop files validate.
+# Usage: package_test.sh BUILD_DIR
+# (Each check's status is taken before its message is built: a command
+# substitution in the message would overwrite $?.)
+set -uo pipefail
+build=$(realpath "$1")
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail=0
+pass=0
+check() {  # name, status
+    if [ "$2" -eq 0 ]; then pass=$((pass + 1)); else echo "FAIL: $1"; fail=$((fail + 1)); fi
+}
+
+(cd "$tmp" && cpack --config "$build/CPackConfig.cmake" -B "$tmp/out" > cpack.log 2>&1)
+status=$?
+check "cpack builds a .deb ($(tail -3 "$tmp/cpack.log" | tr '\n' ' '))" $status
+deb=$(ls "$tmp"/out/*.deb 2>/dev/null | head -1)
+[ -n "$deb" ]; check "a .deb was written" $?
+dpkg-deb --info "$deb" > "$tmp/info.txt" 2>&1
+grep -q "Depends:.*libqt6widgets6" "$tmp/info.txt"; check "the package depends on the Qt libraries it links" $?
+dpkg -x "$deb" "$tmp/root"; check "dpkg -x" $?
+root=$tmp/root/usr
+
+for f in bin/kd lib/kd/kd share/kd/sto.mp3 share/kd/ri.mp3 share/kd/kal.mp3 share/kd/kal2.mp3 share/kd/sai.mp3 \
+         "share/kd/お読みくださいk.txt" "lib/kd/お読みくださいk.txt" \
+         share/applications/example.kdpachinko.kd.desktop share/metainfo/example.kdpachinko.kd.metainfo.xml \
+         share/icons/hicolor/16x16/apps/example.kdpachinko.kd.png share/icons/hicolor/256x256/apps/example.kdpachinko.kd.png; do
+    [ -e "$root/$f" ]; check "installed $f" $?
+done
+[ "$(ls -d "$root"/share/icons/hicolor/*x*/apps | wc -l)" -eq 15 ]; check "15 icon sizes" $?
+grep -qx "Path=/usr/share/kd" "$root/share/applications/example.kdpachinko.kd.desktop"; check "Path= is the sounds' folder" $?
+desktop-file-validate "$root/share/applications/example.kdpachinko.kd.desktop"; check "desktop-file-validate" $?
+appstreamcli validate --no-net --pedantic "$root/share/metainfo/example.kdpachinko.kd.metainfo.xml" > "$tmp/as.txt" 2>&1
+status=$?
+check "appstreamcli validate ($(grep -E '^[EW]:' "$tmp/as.txt" | head -3))" $status
+
+out=$("$root/bin/kd" --simulate 10 --seed 1 --json)
+check "installed kd --simulate 10 runs" $?
+echo "$out" | grep -q '"total_spins":10,'; check "it played 10 games" $?
+
+echo "$pass passed, $fail failed"
+[ "$fail" -eq 0 ]
