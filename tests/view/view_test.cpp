@@ -23,6 +23,7 @@
 #include "machine/random.h"
 #include "ui/view/fonts.h"
 #include "ui/view/geometry.h"
+#include "ui/view/driver.h"
 #include "ui/view/main_window.h"
 
 namespace kd::view {
@@ -364,6 +365,74 @@ TEST(Window, EndAndTheCloseBoxQuitWithStatusZero) {
         guard.start(10000);
         EXPECT_EQ(QCoreApplication::exec(), 0) << (viaEnd ? "End" : "close box");
     }
+}
+
+// The real-time driver on a clock moved by hand: what it arms and what runs.
+struct DriverRig {
+    Window model;
+    SeededRandom random{1};
+    SilentCues cues;
+    Machine machine{model, random, cues};
+    std::int64_t wallNs = 0;
+    int repaints = 0;
+    Driver driver{machine, [this] { ++repaints; }, nullptr, [this] { return wallNs; }};
+    void wallMs(std::int64_t ms) { wallNs = ms * 1'000'000; }
+};
+
+TEST(Driver, HoldsNoTimerUntilStartThenArmsForTheNextDueTick) {
+    DriverRig r;
+    EXPECT_FALSE(r.driver.armed());
+    r.wallMs(5000);
+    r.driver.act([&] { r.machine.clickStart(); });
+    EXPECT_EQ(r.machine.now(), 5000) << "the click happens at the present virtual time";
+    ASSERT_TRUE(r.driver.armed());
+    EXPECT_EQ(r.driver.armedForMs(), 1500) << "Timer8's interval";
+    EXPECT_EQ(r.repaints, 1);
+}
+
+// A late wake-up runs what is due once, at the wake-up time, and counts the
+// next interval from there: no burst of catch-up ticks.
+TEST(Driver, ALateWakeUpRunsEachDueStageOnceAndReschedulesFromIt) {
+    DriverRig r;
+    r.driver.act([&] { r.machine.clickStart(); });
+    r.wallMs(1512);  // 12 ms late
+    r.driver.wake();
+    EXPECT_EQ(r.machine.now(), 1512);
+    EXPECT_EQ(r.model.Date1[row::TotalSpins].text, "1") << "Timer8 ran";
+    EXPECT_EQ(r.driver.armedForMs(), 30) << "the reels step 30 ms after the late tick";
+    const auto ticks = r.machine.timers().ticks();
+    r.wallMs(1512 + 95);  // three steps overdue
+    r.driver.wake();
+    EXPECT_EQ(r.machine.timers().ticks() - ticks, 3u) << "one tick for each of the three reels, not nine";
+    EXPECT_EQ(r.driver.armedForMs(), 30);
+    EXPECT_EQ(r.driver.wakeups(), 2u);
+}
+
+TEST(Driver, EarlyWakeUpRunsNothingAndWaitsForTheRest) {
+    DriverRig r;
+    r.driver.act([&] { r.machine.clickStart(); });
+    r.wallMs(1499);
+    const auto ticks = r.machine.timers().ticks();
+    r.driver.wake();
+    EXPECT_EQ(r.machine.timers().ticks(), ticks);
+    EXPECT_EQ(r.driver.armedForMs(), 1);
+}
+
+TEST(Driver, SpeedScalesTheWallTimeAndPauseFreezesTheVirtualTime) {
+    DriverRig r;
+    r.driver.act([&] { r.machine.clickStart(); });
+    r.wallMs(100);
+    r.driver.setSpeed(2);
+    EXPECT_EQ(r.driver.armedForMs(), 700) << "1400 virtual ms at twice the pace";
+    r.wallMs(800);
+    EXPECT_EQ(r.driver.virtualNow(), 1500);
+    r.driver.setPaused(true);
+    EXPECT_FALSE(r.driver.armed());
+    r.wallMs(60'000);
+    EXPECT_EQ(r.driver.virtualNow(), 1500) << "nothing moves while paused";
+    r.driver.setPaused(false);
+    r.wallMs(60'010);
+    EXPECT_EQ(r.driver.virtualNow(), 1520) << "and it goes on from where it stood";
 }
 
 struct RecordingDesktop final : Desktop {

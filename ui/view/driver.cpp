@@ -2,28 +2,36 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace kd::view {
 
-Driver::Driver(Machine& machine, std::function<void()> afterRun, QObject* parent)
-    : QObject(parent), machine_(machine), afterRun_(std::move(afterRun)) {
+Driver::Driver(Machine& machine, std::function<void()> afterRun, QObject* parent, Clock clock)
+    : QObject(parent), machine_(machine), afterRun_(std::move(afterRun)), clock_(std::move(clock)) {
+    if (!clock_) {
+        auto wall = std::make_shared<QElapsedTimer>();
+        wall->start();
+        clock_ = [wall] { return std::int64_t(wall->nsecsElapsed()); };
+    }
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &Driver::wake);
-    wall_.start();
+    baseWallNs_ = clock_();
     baseVirtual_ = double(machine_.now());
 }
 
+double Driver::virtualAt(std::int64_t wallNs) const {
+    return paused_ ? baseVirtual_ : baseVirtual_ + double(wallNs - baseWallNs_) * speed_ / 1e6;
+}
+
 Millis Driver::virtualNow() const {
-    if (paused_) return Millis(baseVirtual_);
-    const double ms = baseVirtual_ + double(wall_.nsecsElapsed() - baseWallNs_) * speed_ / 1e6;
     // Never behind what the machine has already seen.
-    return std::max(Millis(std::floor(ms)), machine_.now());
+    return std::max(Millis(std::floor(virtualAt(clock_()))), machine_.now());
 }
 
 void Driver::rebase() {
-    const std::int64_t ns = wall_.nsecsElapsed();
-    if (!paused_) baseVirtual_ += double(ns - baseWallNs_) * speed_ / 1e6;
+    const std::int64_t ns = clock_();
+    baseVirtual_ = virtualAt(ns);
     baseWallNs_ = ns;
 }
 
@@ -51,7 +59,11 @@ void Driver::act(const std::function<void()>& work) {
 
 void Driver::wake() {
     ++wakeups_;
-    machine_.timers().runLate(virtualNow(), machine_);
+    const Millis now = virtualNow();
+    if (onWake) {
+        if (const auto due = machine_.timers().next()) onWake(due->due, now);
+    }
+    machine_.timers().runLate(now, machine_);
     arm();
     if (afterRun_) afterRun_();
 }
@@ -64,7 +76,7 @@ void Driver::arm() {
     }
     // Wall time until the due tick, rounded up: a timer that fires early would
     // find nothing due and only have to sleep again.
-    const double virtualAhead = double(next->due) - (baseVirtual_ + double(wall_.nsecsElapsed() - baseWallNs_) * speed_ / 1e6);
+    const double virtualAhead = double(next->due) - virtualAt(clock_());
     const double wallMs = std::max(0.0, virtualAhead / speed_);
     timer_.start(int(std::min(std::ceil(wallMs), 1e9)));
 }

@@ -18,9 +18,12 @@ class Driver : public QObject {
     Q_OBJECT
 
 public:
+    // A steady wall clock in nanoseconds; tests give one they move by hand.
+    using Clock = std::function<std::int64_t()>;
+
     // `afterRun` is called after every batch of ticks or click (the view
-    // repaints what changed).
-    Driver(Machine& machine, std::function<void()> afterRun, QObject* parent = nullptr);
+    // repaints what changed). Without a clock, a steady one from now.
+    Driver(Machine& machine, std::function<void()> afterRun, QObject* parent = nullptr, Clock clock = {});
 
     // Virtual milliseconds now, by the wall clock.
     Millis virtualNow() const;
@@ -36,17 +39,23 @@ public:
     bool paused() const { return paused_; }
 
     bool armed() const { return timer_.isActive(); }
+    int armedForMs() const { return timer_.interval(); }  // wall ms the timer was last armed for
+    // What the timer does when it fires: runs every due stage once, now.
+    void wake();
     std::uint64_t wakeups() const { return wakeups_; }
+    // Told at every wake-up when the earliest due tick was due and what the
+    // virtual time was then (the bench measures lateness with it).
+    std::function<void(Millis due, Millis woke)> onWake;
 
 private:
-    void wake();
     void arm();
+    double virtualAt(std::int64_t wallNs) const;
     void rebase();
 
     Machine& machine_;
     std::function<void()> afterRun_;
     QTimer timer_;
-    QElapsedTimer wall_;
+    Clock clock_;
     std::int64_t baseWallNs_ = 0;  // wall time of the last rebase
     double baseVirtual_ = 0;       // virtual ms at the last rebase
     double speed_ = 1.0;

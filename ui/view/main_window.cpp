@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QIcon>
 #include <QScreen>
+#include <QTimer>
 
 #include "host/shell/commands.h"
 #include "ui/view/fonts.h"
@@ -50,6 +51,15 @@ MainWindow::MainWindow(Machine& machine, QWidget* parent)
     setFixedSize(kClientWidthPx, kClientHeightPx);
 
     pictures_ = std::make_unique<PictureCache>(model);
+    // The pictures not on show are decoded while the window waits, one per
+    // pass of the event loop, so the first frame comes without them.
+    auto* preload = new QTimer(this);
+    connect(preload, &QTimer::timeout, this, [this, preload] {
+        if (pictures_->decodeNext()) return;
+        preload->stop();
+        preload->deleteLater();
+    });
+    preload->start(0);
     canvas_ = new Canvas(model, *pictures_, this);
     canvas_->move(0, 0);
     driver_ = new Driver(machine_, [this] { canvas_->flush(); }, this);

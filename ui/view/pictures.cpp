@@ -1,5 +1,7 @@
 #include "ui/view/pictures.h"
 
+#include <algorithm>
+
 #include "ui/view/fonts.h"
 
 namespace kd::view {
@@ -20,12 +22,27 @@ constexpr std::size_t kStretchedMax = 256;
 
 PictureCache::PictureCache(const Window& w) {
     for (const Picture* p : w.pictures())
-        if (p && !images_.count(p)) images_.emplace(p, decode(*p));
+        if (p) pending_.push_back(p);
+    std::reverse(pending_.begin(), pending_.end());  // taken from the back, in the window's order
 }
 
-const QImage& PictureCache::image(const Picture* p) const {
-    const auto it = images_.find(p);
-    return it == images_.end() ? kNoImage : it->second;
+const QImage& PictureCache::image(const Picture* p) {
+    if (!p) return kNoImage;
+    auto it = images_.find(p);
+    if (it == images_.end()) it = images_.emplace(p, decode(*p)).first;
+    return it->second;
+}
+
+bool PictureCache::decodeNext() {
+    while (!pending_.empty()) {
+        const Picture* p = pending_.back();
+        pending_.pop_back();
+        if (!images_.count(p)) {
+            image(p);
+            break;
+        }
+    }
+    return !pending_.empty();
 }
 
 void PictureCache::replace(const Picture* p, QImage image) {
@@ -42,12 +59,6 @@ const QPixmap& PictureCache::stretched(const Picture* p, QSize size) {
     if (stretched_.size() >= kStretchedMax) stretched_.clear();
     QImage scaled = src.size() == size ? src : src.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return stretched_.emplace(key, QPixmap::fromImage(std::move(scaled))).first->second;
-}
-
-int PictureCache::loaded() const {
-    int n = 0;
-    for (const auto& [p, img] : images_) n += !img.isNull();
-    return n;
 }
 
 }  // namespace kd::view
