@@ -18,7 +18,7 @@ exec xvfb-run -a -s '-screen 0 1024x768x24' bash -c '
   cd "$KD_BIN"
   ./kd --seed 7 2>/dev/null & pid=$!
   trap "kill $pid 2>/dev/null || true" EXIT
-  for _ in $(seq 100); do id=$(xdotool search --name "^kd\$" 2>/dev/null | head -1 || true); [ -n "$id" ] && break; sleep 0.1; done
+  for _ in $(seq 100); do id=$(xdotool search --onlyvisible --name "^kd\$" 2>/dev/null | head -1 || true); [ -n "$id" ] && break; sleep 0.1; done
   [ -n "$id" ] || { echo "no window" >&2; exit 1; }
   sleep 1
   eval "$(xdotool getwindowgeometry --shell "$id")"

@@ -200,6 +200,31 @@ TEST(Window, EveryShownCaptionIsPaintedInItsBox) {
     }
 }
 
+// The faces have no bold style: bold must still show, at every size and at a
+// device pixel ratio of 2 (the 80-pixel "K" is past the size Qt emboldens).
+TEST(Window, BoldCaptionsAreHeavierThanRegularOnesAtEverySize) {
+    for (const qreal dpr : {1.0, 2.0}) {
+        for (const bool big : {true, false}) {
+            Rig rig;
+            rig.plain();
+            rig.model.T2.visible = false;  // the model has no setter for the lamp: nothing hides it
+            Label& l = big ? rig.model.T : rig.model.oyomi;
+            const QRect box = pixelRect(l.r);
+            auto ink = [&] {
+                QImage img(int(703 * dpr), int(666 * dpr), QImage::Format_RGB32);
+                img.setDevicePixelRatio(dpr);
+                rig.window.canvas().render(&img);
+                const QRect device(box.topLeft() * dpr, box.size() * dpr);
+                return countNot(img, device, Canvas::kBackdrop);
+            };
+            const int bold = ink();
+            l.font.bold = false;
+            const int regular = ink();
+            EXPECT_GT(bold, regular * 11 / 10) << l.name << " at " << dpr;
+        }
+    }
+}
+
 // Every character of every caption is in the face the caption resolves to,
 // so nothing is drawn as a box or in a stray fallback face.
 TEST(Window, CaptionsResolveToJapaneseFacesThatHoldEveryCharacter) {

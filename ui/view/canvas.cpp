@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QFontMetrics>
 #include <cmath>
 #include <variant>
 
@@ -13,6 +15,34 @@ namespace kd::view {
 
 namespace {
 QColor rgb(Color c) { return QColor(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)); }
+// The faces have no bold style, so bold is the font engine's emboldened
+// outline; Qt leaves that out when it draws glyphs as paths (large sizes)
+// and scales it with the logical size at a device pixel ratio above 1. There
+// the outline is widened here instead, by the same amount as FreeType's:
+// one 24th of the pixel size.
+constexpr int kLargestEmboldenedGlyph = 64;  // device pixels
+
+void drawLabelText(QPainter& p, const Label& l, const QRect& r, qreal dpr) {
+    const QFont font = qtFont(l.font);
+    const QString text = qt(l.text);
+    const QFontMetrics fm(font);
+    // Auto-size boxes were fitted to the text, so it starts at their left.
+    const int x = l.autoSize ? r.left() : r.left() + (r.width() - fm.horizontalAdvance(text)) / 2;
+    const bool widen = font.weight() >= QFont::Bold && (dpr > 1 || font.pixelSize() * dpr > kLargestEmboldenedGlyph);
+    if (!widen) {
+        p.setFont(font);
+        p.setPen(rgb(l.color));
+        p.drawText(QPoint(x, r.top() + fm.ascent()), text);
+        return;
+    }
+    QPainterPath path;
+    path.addText(QPointF(x, r.top() + fm.ascent()), font, text);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(rgb(l.color), font.pixelSize() / 24.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(rgb(l.color));
+    p.drawPath(path);
+}
+
 }  // namespace
 
 Canvas::Canvas(Window& model, PictureCache& pictures, QWidget* parent)
@@ -66,11 +96,7 @@ void Canvas::paintEvent(QPaintEvent* e) {
             }
             p.save();
             p.setClipRect(r, Qt::IntersectClip);  // a label's text never leaves its box
-            p.setFont(qtFont(l.font));
-            p.setPen(rgb(l.color));
-            // Auto-size boxes were fitted to the text, so it starts at their left.
-            p.drawText(r, (l.autoSize ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignTop | Qt::TextSingleLine,
-                       qt(l.text));
+            drawLabelText(p, l, r, dpr);
             p.restore();
         } else if (const auto* disc = std::get_if<const Disc*>(&*it)) {
             const Disc& d = **disc;
