@@ -2,6 +2,7 @@
 // and the board's invariants checked at every settled hit and finished reach.
 #include <cmath>
 
+#include "app/board_check.h"
 #include "app/simulate.h"
 #include "tests/machine/rig.h"
 
@@ -18,10 +19,8 @@ void expectShare(std::int64_t hits, std::int64_t n, double p, const char* what) 
 
 struct Tally {
     std::int64_t games[2]{}, reaches[2]{}, hits[2]{};
-    std::int64_t settled = 0, finishedReaches = 0;
-    std::int64_t lampOnMiss = 0, ringOnMiss = 0, lampOnHit = 0, ringOnHit = 0;
+    std::int64_t lampOnMiss = 0, lampOnHit = 0, ringOnHit = 0;
     std::int64_t selepicWithoutCause = 0;
-    std::vector<std::string> broken;
 };
 
 class LongRun : public ::testing::Test {
@@ -31,60 +30,39 @@ protected:
         random_ = new SeededRandom(20261214);
         cues_ = new SilentCues;
         machine_ = new Machine(*window_, *random_, *cues_);
+        check_ = new BoardCheck(*machine_);
         machine_->clickStart();
         Tally& t = tally_;
         Machine& m = *machine_;
-        std::array<std::int64_t, 28> before{};
-        auto snapshot = [&] {
-            for (int r = 12; r <= 19; ++r) before[r] = count(*window_, r);
-        };
-        snapshot();
-        bool reachIsHit = false, lampThisReach = false;
+        bool reachIsHit = false;
         Millis lastCause = -1;
         auto onTick = [&](Stage s) {
+            check_->after(s, m);
             const int mode = m.pcMode() ? 1 : 0;
             switch (s) {
-                case Stage::Timer8: ++t.games[mode]; lampThisReach = false; break;
+                case Stage::Timer8: ++t.games[mode]; break;
                 case Stage::Timer5: if (m.timers().enabled(Stage::Timer7)) ++t.reaches[mode]; break;
                 case Stage::Timer7:
                     reachIsHit = m.timers().enabled(Stage::Hit);
                     if (reachIsHit) ++t.hits[mode];
                     break;
-                case Stage::Pre1: (reachIsHit ? t.lampOnHit : t.lampOnMiss)++; lampThisReach = true; break;
-                case Stage::Sun2: break;
-                case Stage::Hit12: case Stage::Hit23: case Stage::Hit33: case Stage::Hit45: {
-                    ++t.settled;
-                    ++t.finishedReaches;
-                    std::int64_t kind = 0, perf = 0;
-                    for (int r : {12, 13}) kind += count(*window_, r) - before[r];
-                    for (int r : {14, 16, 18}) perf += count(*window_, r) - before[r];
-                    for (int r : {15, 17, 19}) perf += 100 * (count(*window_, r) - before[r]);
-                    if (kind != 1 || perf != 1) t.broken.push_back("hit at " + std::to_string(m.now()));
-                    snapshot();
+                case Stage::Pre1: (reachIsHit ? t.lampOnHit : t.lampOnMiss)++; break;
+                case Stage::Out12: case Stage::Out23:
+                    if (!m.timers().enabled(s)) lastCause = m.now();
                     break;
-                }
-                case Stage::Out12: case Stage::Out23: {
-                    ++t.finishedReaches;
-                    std::int64_t grown = 0;
-                    for (int r = 12; r <= 19; ++r) grown += count(*window_, r) - before[r];
-                    if (grown != 1) t.broken.push_back("miss at " + std::to_string(m.now()));
-                    snapshot();
-                    lastCause = m.now();
-                    break;
-                }
                 case Stage::Hitiv3: lastCause = m.now(); break;
                 case Stage::Selepic:
                     if (m.now() != lastCause + 1500) ++t.selepicWithoutCause;
                     break;
                 default: break;
             }
-            (void)lampThisReach;
         };
         stats_ = runGames(m, kGames, onTick);
         // Premium ring: counted by Sun2 on hits only; its count is the board's.
         t.ringOnHit = count(*window_, row::PremiumRing);
     }
     static void TearDownTestSuite() {
+        delete check_;
         delete machine_;
         delete cues_;
         delete random_;
@@ -95,6 +73,7 @@ protected:
     static inline SeededRandom* random_;
     static inline SilentCues* cues_;
     static inline Machine* machine_;
+    static inline BoardCheck* check_;
     static inline Tally tally_;
     static inline RunStats stats_;
     static std::int64_t board(int r) { return count(*window_, r); }
@@ -146,10 +125,10 @@ TEST_F(LongRun, PremiumLampAndRingOnlyOnHits) {
     EXPECT_EQ(board(row::PremiumLamp), tally_.lampOnHit);
 }
 
-TEST_F(LongRun, BoardInvariantsHoldAfterEveryReach) {
-    EXPECT_TRUE(tally_.broken.empty()) << tally_.broken.size() << " broken, first " << tally_.broken.front();
-    EXPECT_EQ(tally_.finishedReaches, stats_.reaches);
-    EXPECT_EQ(tally_.settled, board(row::PcHits) + board(row::OrdinaryHits));
+TEST_F(LongRun, BoardInvariantsHoldAfterEveryTick) {
+    EXPECT_EQ(check_->violations(), 0) << "first: " << check_->first();
+    EXPECT_EQ(check_->finishedReaches(), stats_.reaches);
+    EXPECT_EQ(check_->settledHits(), board(row::PcHits) + board(row::OrdinaryHits));
 }
 
 TEST_F(LongRun, NewBackgroundsOnlyAfterMissesAndJackpots) {
