@@ -1,7 +1,22 @@
 #!/usr/bin/env bash
 # Builds kd and runs every test.
+#   scripts/test.sh             the normal build (build/)
+#   scripts/test.sh --sanitize  the same suite built with AddressSanitizer and
+#                               UndefinedBehaviorSanitizer (build-asan/), long
+#                               runs left out
+# Further arguments go to ctest.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+if [ "${1:-}" = "--sanitize" ]; then
+    shift
+    export KD_BUILD_DIR=${KD_BUILD_DIR:-$top/build-asan}
+    "$top/scripts/build.sh" -DKD_SANITIZE=ON
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+    export LSAN_OPTIONS=suppressions=$top/tests/sanitizer/lsan.supp:print_suppressions=0
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    cd "$KD_BUILD_DIR"
+    exec ctest --output-on-failure -j"$(nproc)" -LE long "$@"
+fi
 "$top/scripts/build.sh"
 cd "${KD_BUILD_DIR:-$top/build}"
 ctest --output-on-failure -j"$(nproc)" "$@"
