@@ -16,7 +16,8 @@ bool parseNumber(const std::string& s, T& out) {
 }  // namespace
 
 const char* usage() {
-    return "usage: kd [--seed S] [--simulate N [--json] [--trace FILE] [--csv FILE] [--plot FILE.png]]";
+    return "usage: kd [--seed S] [--speed 1|2|4|8] [--mute] [--simulate N [--json] [--trace FILE] [--csv FILE] "
+           "[--plot FILE.png]]";
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args) {
@@ -47,6 +48,12 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!value(v)) return fail("--seed needs a number");
             if (!parseNumber(v, s)) return fail("--seed: '" + v + "' is not a non-negative number");
             o.seed = s;
+        } else if (a == "--speed") {
+            if (!value(v)) return fail("--speed needs 1, 2, 4 or 8");
+            if (v != "1" && v != "2" && v != "4" && v != "8") return fail("--speed: '" + v + "' is not 1, 2, 4 or 8");
+            o.speed = v[0] - '0';
+        } else if (a == "--mute") {
+            o.mute = true;
         } else if (a == "--json") {
             o.json = true;
         } else if (a == "--trace" || a == "--csv" || a == "--plot") {
@@ -58,6 +65,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     }
     if (!o.simulate && (o.json || o.trace || o.csv || o.plot))
         return fail("--json, --trace, --csv and --plot go with --simulate");
+    // The headless run has no clock to pace and no sound.
+    if (o.simulate && (o.speed != 1 || o.mute)) return fail("--speed and --mute go with the window, not --simulate");
     return res;
 }
 

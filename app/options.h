@@ -15,6 +15,8 @@ struct Options {
     std::optional<std::string> csv;        // one row per game
     std::optional<std::string> plot;       // PNG: slump graph and spins between jackpots
     bool help = false;
+    int speed = 1;                         // window pace: 1, 2, 4 or 8 times real time
+    bool mute = false;                     // window starts with its sound off
 };
 
 struct ParseResult {
