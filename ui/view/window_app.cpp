@@ -5,11 +5,14 @@
 #include "host/sound/system_cues.h"
 #include "machine/machine.h"
 #include "machine/random.h"
+#include "ui/view/lifecycle.h"
 #include "ui/view/main_window.h"
 
 namespace kd {
 int runWindow(int argc, char** argv, const Options& options) {
+    if (!view::prepareLifecycle()) return 1;
     QApplication app(argc, argv);
+    view::watchSignals(app);
     app.setApplicationName(QStringLiteral("kd"));
     app.setWindowIcon(view::appIcon());
 
