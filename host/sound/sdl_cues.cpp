@@ -4,7 +4,16 @@
 #include <SDL_mixer.h>
 #include <alsa/asoundlib.h>
 
+#include <dirent.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <initializer_list>
+#include <string>
 
 namespace kd {
 namespace {
@@ -37,6 +46,61 @@ void configureSdlOnce() {
     (void)done;
 }
 
+// A server killed hard leaves its socket file behind: a connect tells (it
+// is refused at once when nobody listens).
+bool listening(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) return false;
+    sockaddr_un addr{};
+    if (path.size() >= sizeof addr.sun_path) return true;  // cannot check: let SDL try
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return true;
+    const bool ok = connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Whether opening the device could succeed at all. With no sound server's
+// socket and no sound card, SDL would still load its drivers and ALSA parse
+// its configuration on every retry: 5 to 80 ms on the window's thread, for
+// nothing. A server that starts later creates its socket, so sound still
+// comes back at the next retry.
+bool deviceMayExist() {
+    if (const char* d = std::getenv("SDL_AUDIODRIVER"); d && *d) return true;  // chosen on purpose (dummy, disk...)
+    if (const char* s = std::getenv("PULSE_SERVER"); s && *s) {
+        std::string server = s;
+        if (server.rfind("unix:", 0) == 0) server.erase(0, 5);
+        // A network server or a list of servers cannot be checked cheaply.
+        if (server.empty() || server[0] != '/' || server.find(' ') != std::string::npos) return true;
+        if (listening(server)) return true;
+    } else {
+        std::string runtime;
+        if (const char* r = std::getenv("XDG_RUNTIME_DIR"); r && *r) {
+            runtime = r;
+        } else {
+            runtime = "/run/user/" + std::to_string(getuid());
+        }
+        for (const char* socket : {"/pulse/native", "/pipewire-0"}) {
+            if (listening(runtime + socket)) return true;
+        }
+    }
+    // A sound card: an ALSA playback device.
+    DIR* dir = opendir("/dev/snd");
+    if (!dir) return false;
+    bool card = false;
+    while (const dirent* e = readdir(dir)) {
+        const std::size_t n = std::strlen(e->d_name);
+        if (std::strncmp(e->d_name, "pcmC", 4) == 0 && n > 0 && e->d_name[n - 1] == 'p') {
+            card = true;
+            break;
+        }
+    }
+    closedir(dir);
+    return card;
+}
+
 }  // namespace
 
 SdlCues::SdlCues() {
@@ -52,6 +116,7 @@ SdlCues::~SdlCues() {
 }
 
 bool SdlCues::open() {
+    if (!deviceMayExist()) return false;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     // No format changes allowed: SDL converts for the device, so chunks decoded
     // for an earlier device stay valid after a reopen.
