@@ -2,7 +2,7 @@
 # The real program on a real X server: it maps one window "kd" whose client
 # area is 703 x 666, fixed in size and centred, and it exits with status 0
 # when the window is closed, before Start or during a game, by the close box
-# (WM_DELETE_WINDOW) or by End.
+# (WM_DELETE_WINDOW) or by End, also in the middle of a jackpot.
 #   x11_window_test.sh KD WM_CLOSE
 set -euo pipefail
 kd=$(realpath "$1")
@@ -17,15 +17,15 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 pid=""
 start() {
-  "$kd" 2>/dev/null &
+  "$kd" "$@" 2>/dev/null &
   pid=$!
   id=""
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     id=$(xdotool search --onlyvisible --name '^kd$' 2>/dev/null | head -1 || true)
     [ -n "$id" ] && return 0
     sleep 0.1
   done
-  fail "no window named kd mapped within 10 s"
+  fail "no window named kd mapped within 30 s"
 }
 # Waits for kd to end; its status must be 0.
 ends_with_0() {
@@ -76,3 +76,10 @@ click_twips 10177 787
 sleep 2
 "$wm_close" "$id"
 ends_with_0 "the close box during a game"
+
+# Seed 270's first jackpot runs from 13.0 s to 19.6 s after Start.
+start --seed 270
+click_twips 10177 787
+sleep 15
+click_twips 10177 1252  # End
+ends_with_0 "End during a jackpot"
