@@ -7,6 +7,7 @@
 #include "machine/random.h"
 #include "ui/view/lifecycle.h"
 #include "ui/view/main_window.h"
+#include "ui/view/run_stats.h"
 
 namespace kd {
 int runWindow(int argc, char** argv, const Options& options) {
@@ -22,6 +23,7 @@ int runWindow(int argc, char** argv, const Options& options) {
     Machine machine(model, random, *cues);
 
     view::MainWindow window(machine);
+    const auto stats = view::RunStats::fromEnvironment(window.driver(), machine);
     window.centre();
     window.show();
     return app.exec();
