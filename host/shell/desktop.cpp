@@ -48,6 +48,10 @@ pid_t spawnOpener(const std::string& opener, const std::string& document, const 
         return -1;
     }
     bool ok = posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0) == 0;
+    // xdg-open reports a missing file or handler on stderr (a dozen lines);
+    // the window shows no message about it, and neither does its terminal.
+    ok = ok && posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0) == 0 &&
+         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0) == 0;
     if (!workDir.empty()) ok = ok && posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str()) == 0;
     sigset_t none, all;
     sigemptyset(&none);
