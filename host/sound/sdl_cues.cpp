@@ -229,4 +229,12 @@ void SdlCues::setMuted(bool muted) {
     if (open_) applyVolume();
 }
 
+void SdlCues::setPaused(bool paused) {
+    paused_ = paused;
+    if (!open_) return;
+    // A paused channel still counts as playing, so a cue held here is not
+    // started afresh by the next play.
+    paused ? Mix_Pause(-1) : Mix_Resume(-1);
+}
+
 }  // namespace kd

@@ -28,6 +28,7 @@ public:
     void play(std::string_view file) override;
     void close(std::string_view file) override;
     void setMuted(bool muted) override;
+    void setPaused(bool paused) override;
 
 private:
     struct Track {
@@ -47,6 +48,7 @@ private:
     std::vector<Track> tracks_;
     bool open_ = false;
     bool muted_ = false;
+    bool paused_ = false;
     std::chrono::steady_clock::time_point nextTry_{};
 };
 

@@ -11,6 +11,8 @@ namespace kd {
 class SystemCues : public Cues {
 public:
     virtual void setMuted(bool muted) = 0;
+    // Holds every cue where it is, and lets them play on from there.
+    virtual void setPaused(bool paused) = 0;
 };
 
 // The cues on the system's audio (SDL2_mixer). Without a sound server or

@@ -51,7 +51,7 @@ void Driver::setPaused(bool on) {
 
 void Driver::act(const std::function<void()>& work) {
     // Bring the clock up to now first, so what the click enables counts from now.
-    machine_.timers().runLate(virtualNow(), machine_);
+    runDue(virtualNow());
     work();
     arm();
     if (afterRun_) afterRun_();
@@ -63,9 +63,20 @@ void Driver::wake() {
     if (onWake) {
         if (const auto due = machine_.timers().next()) onWake(due->due, now);
     }
-    machine_.timers().runLate(now, machine_);
+    runDue(now);
     arm();
     if (afterRun_) afterRun_();
+}
+
+void Driver::runDue(Millis now) {
+    if (!onTick) {
+        machine_.timers().runLate(now, machine_);
+        return;
+    }
+    machine_.timers().runLate(now, [this](Stage s) {
+        machine_(s);
+        onTick(s);
+    });
 }
 
 void Driver::arm() {

@@ -46,11 +46,15 @@ public:
     // Told at every wake-up when the earliest due tick was due and what the
     // virtual time was then (the bench measures lateness with it).
     std::function<void(Millis due, Millis woke)> onWake;
+    // Told after every stage handler the driver runs (the data lamp reads the
+    // board from here); idle poll checks included.
+    std::function<void(Stage)> onTick;
 
 private:
     void arm();
     double virtualAt(std::int64_t wallNs) const;
     void rebase();
+    void runDue(Millis now);
 
     Machine& machine_;
     std::function<void()> afterRun_;

@@ -37,7 +37,7 @@ QCursor iconCursor() {
     return QCursor(pm, 16, 16);
 }
 
-MainWindow::MainWindow(Machine& machine, QWidget* parent)
+MainWindow::MainWindow(Machine& machine, QWidget* parent, Driver::Clock clock)
     : QWidget(parent,
               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
@@ -62,7 +62,7 @@ MainWindow::MainWindow(Machine& machine, QWidget* parent)
     preload->start(0);
     canvas_ = new Canvas(model, *pictures_, this);
     canvas_->move(0, 0);
-    driver_ = new Driver(machine_, [this] { canvas_->flush(); }, this);
+    driver_ = new Driver(machine_, [this] { canvas_->flush(); }, this, std::move(clock));
 
     // Created after the canvas, so they stand in front of it.
     start_ = makeButton(model.Start);

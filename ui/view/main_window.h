@@ -18,7 +18,8 @@ class MainWindow : public QWidget {
 
 public:
     // Fits the auto-size labels of the machine's window model to their fonts.
-    explicit MainWindow(Machine& machine, QWidget* parent = nullptr);
+    // Tests give the driver a wall clock they move by hand.
+    explicit MainWindow(Machine& machine, QWidget* parent = nullptr, Driver::Clock clock = {});
     ~MainWindow() override;
 
     Canvas& canvas() { return *canvas_; }

@@ -8,6 +8,7 @@
 #include "ui/view/lifecycle.h"
 #include "ui/view/main_window.h"
 #include "ui/view/run_stats.h"
+#include "ui/view/controls.h"
 
 namespace kd {
 int runWindow(int argc, char** argv, const Options& options) {
@@ -19,10 +20,13 @@ int runWindow(int argc, char** argv, const Options& options) {
 
     Window model;
     SeededRandom random(options.seed ? *options.seed : SeededRandom::freshSeed());
-    const std::unique_ptr<Cues> cues = makeSystemCues();
+    const std::unique_ptr<SystemCues> cues = makeSystemCues();
     Machine machine(model, random, *cues);
 
     view::MainWindow window(machine);
+    view::Controls controls(window, machine, cues.get());
+    controls.setSpeed(options.speed);
+    controls.setMuted(options.mute);
     const auto stats = view::RunStats::fromEnvironment(window.driver(), machine);
     window.centre();
     window.show();

@@ -1,0 +1,468 @@
+// The play controls and the data lamp on the real window, offscreen. The
+// driver runs on a wall clock moved by hand: each step moves it exactly to
+// the next due tick (at the current speed) and wakes the driver, so the
+// window's own real-time path runs with no sleeping and no real timer.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/game_log.h"
+#include "app/simulate.h"
+#include "host/shell/commands.h"
+#include "host/shell/desktop.h"
+#include "host/sound/system_cues.h"
+#include "machine/machine.h"
+#include "machine/random.h"
+#include "ui/board.h"
+#include "ui/view/controls.h"
+#include "ui/view/data_lamp.h"
+#include "ui/view/geometry.h"
+#include "ui/view/main_window.h"
+
+namespace kd::view {
+namespace {
+
+// Sound that only remembers how it was last set.
+struct FakeSound final : SystemCues {
+    bool muted = false;
+    bool paused = false;
+    void play(std::string_view) override {}
+    void close(std::string_view) override {}
+    void setMuted(bool on) override { muted = on; }
+    void setPaused(bool on) override { paused = on; }
+};
+
+struct Tick {
+    Stage stage;
+    Millis virtualMs;
+    std::int64_t wallNs;  // the hand clock when it ran
+    bool operator==(const Tick&) const = default;
+};
+
+struct Rig {
+    Window model;
+    SeededRandom random;
+    FakeSound sound;
+    Machine machine{model, random, sound};
+    std::int64_t wallNs = 0;
+    MainWindow window{machine, nullptr, [this] { return wallNs; }};
+    Controls controls{window, machine, &sound};
+    std::vector<Tick> ticks;  // every tick the driver ran, idle poll checks left out
+
+    explicit Rig(std::uint64_t seed = 1) : random(seed) {
+        auto lamp = window.driver().onTick;
+        window.driver().onTick = [this, lamp](Stage s) {
+            lamp(s);
+            ticks.push_back({s, machine.now(), wallNs});
+        };
+    }
+    Driver& driver() { return window.driver(); }
+    void start() { driver().act([this] { machine.clickStart(); }); }
+    // The hand clock to the next due tick, exactly; false when none is due by `limit`.
+    bool step(Millis limit = std::numeric_limits<Millis>::max()) {
+        const auto ev = machine.timers().next();
+        if (!ev || ev->due > limit) return false;
+        wallNs += (ev->due - driver().virtualNow()) * 1'000'000 / controls.speed();
+        driver().wake();
+        return true;
+    }
+    void runTo(Millis t) {
+        while (step(t)) {
+        }
+        wallNs += (t - driver().virtualNow()) * 1'000'000 / controls.speed();
+        driver().wake();
+    }
+    // Until game n+1 is armed, as the headless run stops.
+    void playGames(std::int64_t n, const std::function<void(Stage)>& each = {}) {
+        for (;;) {
+            const auto ev = machine.timers().next();
+            ASSERT_TRUE(ev);
+            // Game n has ended once the next one is armed (it may tie with
+            // another stage, so it need not come first).
+            if (machine.timers().enabled(Stage::Timer8) && count(model, row::TotalSpins) == n) return;
+            const std::size_t before = ticks.size();
+            step();
+            if (each)
+                for (std::size_t i = before; i < ticks.size(); ++i) each(ticks[i].stage);
+        }
+    }
+    void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier, QWidget* to = nullptr) {
+        QTest::keyClick(to ? to : &window, Qt::Key(k), mods);
+    }
+    QImage grab() { return window.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+};
+
+int countDiffering(const QImage& a, const QImage& b, const QRect& r) {
+    int n = 0;
+    const QRect in = r.intersected(a.rect());
+    for (int y = in.top(); y <= in.bottom(); ++y)
+        for (int x = in.left(); x <= in.right(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+// ---- pause ----
+
+// Paused, nothing ticks however long the wall clock runs; resumed, every
+// countdown goes on with the time it had left: the run is the unpaused run,
+// shifted by the length of the pause.
+TEST(Controls, SpacePausesTheMachineAndResumingKeepsEveryCountdown) {
+    constexpr Millis kPauseAt = 2500;  // 1000 ms into Timer4's 1700 ms after Timer8 at 1500
+    constexpr std::int64_t kPauseNs = 3'600'000'000'000;  // an hour
+    Rig plain(4);
+    plain.start();
+    plain.runTo(9000);
+
+    Rig r(4);
+    r.start();
+    r.runTo(kPauseAt);
+    const std::size_t before = r.ticks.size();
+    r.key(Qt::Key_Space);
+    EXPECT_TRUE(r.controls.paused());
+    EXPECT_TRUE(r.driver().paused());
+    EXPECT_TRUE(r.sound.paused) << "the cues hold where they are";
+    EXPECT_FALSE(r.driver().armed()) << "no timer while paused";
+    r.wallNs += kPauseNs;
+    r.driver().wake();  // a stray wake-up runs nothing
+    EXPECT_EQ(r.ticks.size(), before);
+    EXPECT_EQ(r.driver().virtualNow(), kPauseAt);
+    const std::int64_t resumedAt = r.wallNs;
+    r.key(Qt::Key_Space);
+    EXPECT_FALSE(r.controls.paused());
+    EXPECT_FALSE(r.sound.paused);
+    r.runTo(9000);
+
+    std::vector<Tick> shifted = r.ticks;
+    for (Tick& t : shifted)
+        if (t.virtualMs > kPauseAt) t.wallNs -= kPauseNs;
+    EXPECT_EQ(shifted, plain.ticks);
+    const auto timer4 = std::find_if(r.ticks.begin(), r.ticks.end(), [](const Tick& t) { return t.stage == Stage::Timer4; });
+    ASSERT_NE(timer4, r.ticks.end());
+    EXPECT_EQ(timer4->virtualMs, 3200);
+    EXPECT_EQ(timer4->wallNs - resumedAt, 700'000'000) << "the left reel stops 700 ms after resuming";
+}
+
+// ---- speed ----
+
+TEST(Controls, PlusAndMinusStepTheSpeedAndSoundIsSkippedAboveTwo) {
+    Rig r;
+    struct Case {
+        int key;
+        int speed;
+        bool soundMuted;
+    };
+    const Case cases[] = {{'+', 2, false}, {'+', 4, true},  {'=', 8, true},  {'+', 8, true},
+                          {'-', 4, true},  {'-', 2, false}, {'_', 1, false}, {'-', 1, false}};
+    for (const Case& c : cases) {
+        r.key(c.key == '+' ? Qt::Key_Plus : c.key == '=' ? Qt::Key_Equal : c.key == '_' ? Qt::Key_Underscore : Qt::Key_Minus);
+        EXPECT_EQ(r.controls.speed(), c.speed) << char(c.key);
+        EXPECT_EQ(r.driver().speed(), c.speed);
+        EXPECT_EQ(r.sound.muted, c.soundMuted) << "at x" << c.speed;
+        EXPECT_FALSE(r.controls.muted()) << "the speed does not flip the mute switch";
+    }
+}
+
+// One game's timeline on the wall clock is the virtual one divided by the
+// speed; what happens in it does not change.
+TEST(Controls, AtFourTimesAGameTakesAQuarterOfTheWallTime) {
+    auto firstGames = [](int speed) {
+        Rig r(2);
+        r.controls.setSpeed(speed);
+        r.start();
+        if (speed == 4) {
+            EXPECT_EQ(r.driver().armedForMs(), 375) << "Timer8's 1500 ms at x4";
+        }
+        r.playGames(3);
+        return r.ticks;
+    };
+    const std::vector<Tick> x1 = firstGames(1), x4 = firstGames(4);
+    ASSERT_EQ(x1.size(), x4.size());
+    std::vector<std::int64_t> starts1, starts4;
+    for (std::size_t i = 0; i < x1.size(); ++i) {
+        ASSERT_EQ(x1[i].stage, x4[i].stage) << i;
+        ASSERT_EQ(x1[i].virtualMs, x4[i].virtualMs) << i;
+        EXPECT_EQ(x1[i].wallNs, x1[i].virtualMs * 1'000'000);
+        EXPECT_EQ(x4[i].wallNs * 4, x4[i].virtualMs * 1'000'000) << i;
+        if (x1[i].stage == Stage::Timer8) {
+            starts1.push_back(x1[i].wallNs);
+            starts4.push_back(x4[i].wallNs);
+        }
+    }
+    ASSERT_EQ(starts1.size(), 3u);
+    for (std::size_t g = 0; g + 1 < starts1.size(); ++g)
+        EXPECT_EQ((starts4[g + 1] - starts4[g]) * 4, starts1[g + 1] - starts1[g]) << "game " << g + 1;
+}
+
+// ---- keys, menu, marks ----
+
+struct RecordingDesktop final : Desktop {
+    std::vector<std::string> opened;
+    bool open(const std::string& document, const std::string&) override {
+        opened.push_back(document);
+        return true;
+    }
+    std::string programFolder() override { return "/opt/kd"; }
+};
+
+TEST(Controls, KeysToggleTheLampTheMuteAndOpenTheReadMe) {
+    RecordingDesktop desktop;
+    Desktop* before = useDesktop(&desktop);
+    {
+        Rig r;
+        r.window.show();
+        EXPECT_FALSE(r.controls.lampVisible());
+        r.key(Qt::Key_D);
+        EXPECT_TRUE(r.controls.lampVisible());
+        EXPECT_TRUE(r.controls.lamp().isWindow());
+        EXPECT_FALSE(r.controls.lamp().isModal());
+        r.key(Qt::Key_D, Qt::NoModifier, &r.controls.lamp());
+        EXPECT_FALSE(r.controls.lampVisible()) << "D works from the lamp as well";
+
+        r.key(Qt::Key_M);
+        EXPECT_TRUE(r.controls.muted());
+        EXPECT_TRUE(r.sound.muted);
+        EXPECT_TRUE(r.controls.marks().isVisible());
+        r.key(Qt::Key_M);
+        EXPECT_FALSE(r.controls.muted());
+        EXPECT_FALSE(r.sound.muted);
+        EXPECT_FALSE(r.controls.marks().isVisible());
+
+        r.key(Qt::Key_F1);
+        ASSERT_EQ(desktop.opened.size(), 1u);
+        EXPECT_EQ(desktop.opened[0], "/opt/kd/お読みくださいk.txt");
+
+        r.key(Qt::Key_D, Qt::ControlModifier);
+        EXPECT_FALSE(r.controls.lampVisible()) << "Ctrl+D is not D";
+    }
+    useDesktop(before);
+}
+
+// Space goes to the machine even when a button has the focus, where it
+// would otherwise click it.
+TEST(Controls, SpaceOnAFocusedButtonPausesInsteadOfClickingIt) {
+    Rig r;
+    r.window.show();
+    r.window.startButton().setFocus();
+    QTest::keyClick(&r.window.startButton(), Qt::Key_Space);
+    EXPECT_TRUE(r.controls.paused());
+    EXPECT_TRUE(r.model.Start.enabled) << "Start was not clicked";
+    EXPECT_FALSE(r.machine.timers().enabled(Stage::Timer8));
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+    QCoreApplication::sendEvent(&r.window, &repeat);
+    EXPECT_TRUE(r.controls.paused()) << "a held key does not flicker";
+}
+
+TEST(Controls, CtrlQQuitsWithStatusZero) {
+    Rig r;
+    r.window.show();
+    QTimer::singleShot(0, &r.window, [&] { r.key(Qt::Key_Q, Qt::ControlModifier); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(10000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+TEST(Controls, TheRightClickMenuListsEveryKeyAndTogglesTheLamp) {
+    Rig r;
+    r.window.show();
+    const QPoint at(300, 400);
+    QContextMenuEvent e(QContextMenuEvent::Mouse, at, r.window.canvas().mapToGlobal(at));
+    QCoreApplication::sendEvent(&r.window.canvas(), &e);
+    QMenu& menu = r.controls.menu();
+    EXPECT_TRUE(menu.isVisible());
+    QStringList keys;
+    QAction* lamp = nullptr;
+    for (QAction* a : menu.actions()) {
+        if (a->isSeparator()) continue;
+        keys << a->text().section(QLatin1Char('\t'), 1);
+        if (a->text().endsWith(QStringLiteral("\tD"))) lamp = a;
+    }
+    EXPECT_EQ(keys, (QStringList{"D", "Space", "+", "-", "M", "F1", "Ctrl+Q"}));
+    ASSERT_TRUE(lamp);
+    menu.hide();
+    lamp->trigger();
+    EXPECT_TRUE(r.controls.lampVisible());
+    QCoreApplication::sendEvent(&r.window.canvas(), &e);
+    EXPECT_TRUE(lamp->isChecked());
+    menu.hide();
+}
+
+// A window whose keys were never pressed looks exactly like the machine
+// alone; the marks change only their corner, and go again.
+TEST(Controls, NothingShowsUntilUsedAndTheMarksKeepToTheirCorner) {
+    Window bareModel;
+    SeededRandom bareRandom(1);
+    SilentCues silent;
+    Machine bareMachine(bareModel, bareRandom, silent);
+    MainWindow bare(bareMachine);
+    bare.driver().setPaused(true);
+    const QImage plain = bare.grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    Rig r;
+    EXPECT_EQ(r.grab(), plain);
+    const QRect corner = StatusMarks::area();
+    for (auto [key, mods] : {std::pair{Qt::Key_M, Qt::NoModifier}, {Qt::Key_Space, Qt::NoModifier}, {Qt::Key_Plus, Qt::ShiftModifier}}) {
+        r.key(key, mods);
+        const QImage marked = r.grab();
+        EXPECT_GT(countDiffering(marked, plain, corner), 40) << "a mark shows after key " << key;
+        EXPECT_EQ(countDiffering(marked, plain, marked.rect()), countDiffering(marked, plain, corner));
+    }
+    r.key(Qt::Key_M);
+    r.key(Qt::Key_Space);
+    r.key(Qt::Key_Minus);
+    EXPECT_EQ(r.grab(), plain) << "back to the machine alone";
+}
+
+TEST(Controls, TheMarksCornerCoversNoWidgetOfTheMachine) {
+    Window model;
+    const QRect corner = StatusMarks::area();
+    EXPECT_TRUE(QRect(0, 0, kClientWidthPx, kClientHeightPx).contains(corner));
+    for (const WidgetRef& ref : model.stacking()) {
+        std::visit(
+            [&](const auto* w) {
+                QRect r = pixelRect(w->r);
+                // The mini-characters run across the whole width.
+                if (w->name.substr(0, 3) == "Gun") r = QRect(0, r.top(), kClientWidthPx, r.height());
+                EXPECT_FALSE(r.intersects(corner)) << w->name;
+            },
+            ref);
+    }
+    for (const Button* b : {&model.Start, &model.End, &model.Command1})
+        EXPECT_FALSE(pixelRect(b->r).intersects(corner)) << b->name;
+}
+
+// ---- the data lamp ----
+
+TEST(DataLamp, FiguresEqualTheBoardAtEveryGameStartAndJackpotEnd) {
+    Rig r(5);
+    r.controls.setLampVisible(true);
+    r.start();
+    using F = DataLampPanel::Figure;
+    const DataLampPanel& lamp = r.controls.lamp();
+    int checked = 0, pcSeen = 0;
+    r.playGames(400, [&](Stage s) {
+        if (s != Stage::Timer8 && s != Stage::Hitiv3 && s != Stage::Tkaku2) return;
+        ++checked;
+        auto board = [&](int row) { return QString::fromStdString(r.model.Date1[row].text); };
+        ASSERT_EQ(lamp.text(F::CurrentSpins), board(row::CurrentSpins)) << checked;
+        ASSERT_EQ(lamp.text(F::TotalSpins), board(row::TotalSpins));
+        ASSERT_EQ(lamp.text(F::PcHits), board(row::PcHits));
+        ASSERT_EQ(lamp.text(F::OrdinaryHits), board(row::OrdinaryHits));
+        ASSERT_EQ(lamp.text(F::Relotteries), board(row::Relotteries));
+        ASSERT_EQ(lamp.text(F::Mode), r.machine.pcMode() ? QStringLiteral("確変中") : QStringLiteral("通常"));
+        pcSeen += r.machine.pcMode();
+    });
+    EXPECT_GT(pcSeen, 0) << "the seed reaches probability-change mode";
+    EXPECT_EQ(lamp.text(F::CurrentSpins), QString::fromStdString(r.model.Date1[row::CurrentSpins].text));
+}
+
+// The lamp of a window run lists the same jackpots, in the same order with
+// the same spins, as the per-game records of the headless run of the seed
+// (what `kd --simulate N --seed S --csv` writes).
+TEST(DataLamp, HistoryMatchesTheHeadlessRecordsOfTheSameSeed) {
+    constexpr std::uint64_t kSeed = 8;
+    constexpr std::int64_t kGames = 1500;
+    Window hw;
+    SeededRandom hr(kSeed);
+    SilentCues hc;
+    Machine hm(hw, hr, hc);
+    std::vector<GameRecord> hits;
+    GameLog log([&](const GameRecord& g) {
+        if (g.jackpot != Jackpot::None) hits.push_back(g);
+    });
+    hm.clickStart();
+    runGames(hm, kGames, [&](Stage s) { log.after(s, hm); });
+
+    Rig r(kSeed);
+    r.start();
+    r.playGames(kGames);
+    EXPECT_EQ(r.model.Date1[row::Points].text, hw.Date1[row::Points].text) << "the same run";
+    const QStringList lines = r.controls.lamp().historyLines();
+    ASSERT_GT(hits.size(), DataLampModel::kHistory);
+    ASSERT_EQ(static_cast<std::size_t>(lines.size()), DataLampModel::kHistory);
+    for (std::size_t i = 0; i < DataLampModel::kHistory; ++i) {
+        const GameRecord& g = hits[hits.size() - 1 - i];  // newest first
+        const LampHit& h = r.controls.lampModel().history()[DataLampModel::kHistory - 1 - i];
+        EXPECT_EQ(h.game, g.number) << i;
+        EXPECT_EQ(h.spins, g.spinsAtHit) << i;
+        const QString kind = g.relottery ? QStringLiteral("再抽選")
+                             : g.jackpot == Jackpot::ProbabilityChange ? QStringLiteral("確変") : QStringLiteral("通常");
+        EXPECT_EQ(lines[static_cast<int>(i)],
+                  QStringLiteral("%1 %2 %3").arg(g.spinsAtHit).arg(kind, performanceText(g.performance)))
+            << i;
+    }
+}
+
+// Ticks that change nothing on the lamp do not repaint it; a batch of ticks
+// that changes it many times repaints it once.
+TEST(DataLamp, RepaintsOnceForABatchOfTicksAndNotForReelSteps) {
+    Rig r(3);
+    r.window.show();
+    r.controls.setLampVisible(true);
+    r.start();
+    QCoreApplication::processEvents();
+    const DataLampPanel& lamp = r.controls.lamp();
+    const auto painted = lamp.paints();
+    ASSERT_GT(painted, 0u) << "the lamp paints when shown";
+
+    r.runTo(1400);  // reels not started yet: nothing changes
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lamp.paints(), painted);
+    r.runTo(1500);  // Timer8: the spin counters move
+    r.runTo(2500);  // reel steps only
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lamp.paints(), painted + 1);
+    r.runTo(2990);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lamp.paints(), painted + 1) << "reel steps change nothing it shows";
+    r.playGames(20);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lamp.paints(), painted + 2) << "twenty games in one batch, one repaint";
+}
+
+TEST(DataLamp, LooksLikeAHallCounter) {
+    Rig r(5);
+    r.controls.setLampVisible(true);
+    r.start();
+    r.playGames(200);
+    const QImage img = r.controls.lamp().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(img.size(), QSize(DataLampPanel::kWidth, DataLampPanel::kHeight));
+    auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 40;
+    };
+    int dark = 0, red = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) dark += img.pixelColor(x, y).lightness() < 50;
+    // The big counter's lit segments, in the top-left section.
+    for (int y = 80; y < 150; ++y)
+        for (int x = 20; x < 230; ++x) red += near(img.pixelColor(x, y), QColor(0xFF, 0x3B, 0x2F));
+    EXPECT_GT(dark, img.width() * img.height() * 6 / 10) << "a dark panel";
+    EXPECT_GT(red, 300) << "bright segment digits";
+}
+
+TEST(DataLamp, OddsTexts) {
+    EXPECT_EQ(oddsText(std::nullopt), "1/---");
+    EXPECT_EQ(oddsText(60.4761), "1/60.48");
+    EXPECT_EQ(oddsText(7.0), "1/7.00");
+    EXPECT_EQ(trueOddsText(kTrueNormalOdds), "1/60.48");
+    EXPECT_EQ(trueOddsText(kTruePcOdds), "1/7.875");
+}
+
+}  // namespace
+}  // namespace kd::view
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
