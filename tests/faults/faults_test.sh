@@ -1,0 +1,307 @@
+#!/usr/bin/env bash
+# The whole program when something around it fails: a real window on a real X
+# server (Xvfb), sound through a private PulseAudio server with a null sink
+# (tests/sound/pulse_server.sh), run from a temporary folder holding copies
+# of the program and the files beside it.
+#
+#   faults_test.sh CASE BIN_DIR WAV_ENVELOPE
+# Exit 0 pass, 1 fail, 77 skipped (no PulseAudio server could be started).
+#
+# Seed 356: first reach 4.0 s after Start (reach music from 5.0 s), jackpot
+# music from 10.5 s to 17.1 s.
+set -u
+case_name=$1
+bin=$(cd "$2" && pwd)
+envelope=$(realpath "$3")
+here=$(cd "$(dirname "$0")" && pwd)
+
+needs_x() { case $case_name in display-gone | no-display) return 1 ;; *) return 0 ;; esac; }
+if needs_x && [ -z "${KD_FAULTS_UNDER_XVFB:-}" ]; then
+  export KD_FAULTS_UNDER_XVFB=1
+  exec xvfb-run -a -s '-screen 0 1024x768x24' bash "$0" "$@"
+fi
+
+# shellcheck source=../sound/pulse_server.sh
+. "$here/../sound/pulse_server.sh"
+pulse_init
+work="$PULSE_DIR/kd"
+mkdir -p "$work"
+XVFB_PID=""
+KD_PID=""
+cleanup() {
+  if [ -n "$KD_PID" ]; then kill -KILL "$KD_PID" 2>/dev/null; wait "$KD_PID" 2>/dev/null; fi
+  if [ -n "$XVFB_PID" ]; then kill -KILL "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null; fi
+  pulse_cleanup
+}
+trap cleanup EXIT
+
+failed=0
+fail() { echo "FAIL [$case_name]: $*"; failed=1; }
+finish() {
+  pulse_stop
+  if [ "$failed" -ne 0 ]; then exit 1; fi
+  echo "PASS [$case_name]"
+  exit 0
+}
+
+start_server() {
+  pulse_start && return 0
+  echo "SKIPPED [$case_name]: could not start a PulseAudio server; the sound was NOT tested" | tee /dev/stderr
+  exit 77
+}
+
+# The program and what ships beside it, copied; WITHOUT names files left out.
+copy_program() {
+  cp "$bin/kd" "$work/"
+  local f
+  for f in sto.mp3 ri.mp3 kal.mp3 kal2.mp3 sai.mp3 "お読みくださいk.txt"; do
+    [[ " ${WITHOUT:-} " == *" $f "* ]] || cp "$bin/$f" "$work/"
+  done
+}
+
+# start_kd [ENV=VALUE...]: starts kd --seed 356 in the copy, waits for its
+# window and clicks Start; T0 is the shell's clock at the click.
+start_kd() {
+  (cd "$work" && exec env KD_STATS=1 "$@" ./kd --seed 356) >"$PULSE_DIR/kd.out" 2>"$PULSE_DIR/kd.err" &
+  KD_PID=$!
+  win=""
+  for _ in $(seq 100); do
+    win=$(xdotool search --onlyvisible --name '^kd$' 2>/dev/null | head -1 || true)
+    [ -n "$win" ] && break
+    sleep 0.1
+  done
+  [ -n "$win" ] || { fail "no window"; cat "$PULSE_DIR/kd.err"; exit 1; }
+  click_twips 10177 787
+  T0=$(date +%s%N)
+}
+click_twips() { xdotool mousemove --window "$win" $(($1 / 15)) $(($2 / 15)) click 1; }
+# until SECONDS: sleeps until that long after the Start click.
+until_s() {
+  local left
+  left=$(awk -v t0="$T0" -v now="$(date +%s%N)" -v s="$1" 'BEGIN { d = s - (now - t0) / 1e9; print (d > 0 ? d : 0) }')
+  sleep "$left"
+}
+alive() { kill -0 "$KD_PID" 2>/dev/null || fail "kd ended: $2 (at $1)"; }
+
+# ends_with SIGNAL STATUS: sends the signal, waits up to 5 s for the end.
+ends_with() {
+  kill -"$1" "$KD_PID"
+  local rc=""
+  for _ in $(seq 50); do
+    if ! kill -0 "$KD_PID" 2>/dev/null; then
+      wait "$KD_PID"
+      rc=$?
+      break
+    fi
+    sleep 0.1
+  done
+  [ -n "$rc" ] || { fail "still running 5 s after SIG$1"; return; }
+  KD_PID=""
+  [ "$rc" -eq "$2" ] || fail "exit status $rc after SIG$1, expected $2"
+}
+
+# The machine went on: the stages run by the end are (nearly) those the
+# headless run of the same seed runs in the same time. A window thread that
+# stalled would have skipped ticks. went_on SECONDS [ALLOWED_STALL_SECONDS]
+went_on() {
+  local seconds=$1 stall=${2:-0} stats stages expected
+  stats=$(grep '^kd stats:' "$PULSE_DIR/kd.out")
+  [ -n "$stats" ] || { fail "no stats line on stdout"; return; }
+  echo "  $stats"
+  stages=$(sed -E 's/.*stages ([0-9]+),.*/\1/' <<<"$stats")
+  "$bin/kd" --simulate 10 --seed 356 --trace "$PULSE_DIR/trace.txt" >/dev/null
+  expected=$(awk -v t="$seconds" -v s="$stall" '$1 <= (t - s) * 1000 { n++ } END { print n }' "$PULSE_DIR/trace.txt")
+  echo "  stages run: $stages; headless by ${seconds} s: $expected"
+  [ "$stages" -ge $((expected * 9 / 10)) ] || fail "only $stages stages run, expected about $expected"
+}
+
+quiet() {
+  if [ -s "$PULSE_DIR/kd.err" ]; then
+    fail "printed on stderr:"
+    cat "$PULSE_DIR/kd.err"
+  fi
+}
+
+# heard WAV: sets onset_ms (-1: silence) and bursts.
+heard() {
+  local line
+  line=$("$envelope" "$1") || { fail "cannot read recording $1"; onset_ms=-1; return; }
+  echo "  $(basename "$1"): $line"
+  eval "$line"
+}
+
+case $case_name in
+  sound-killed-mid-cue | sound-killed-idle)
+    # The sound server dies while the reach music plays (or between cues): the
+    # window goes on, silent, and is heard again once a server is back.
+    copy_program
+    start_server
+    start_kd
+    if [ "$case_name" = sound-killed-mid-cue ]; then
+      kill_at=5.6 back_at=7.0
+      until_s 4.9
+      record_start "$PULSE_DIR/before.wav"
+      until_s "$kill_at"
+      record_stop
+      heard "$PULSE_DIR/before.wav"
+      [ "$onset_ms" -ge 0 ] || fail "the reach music was not playing when the server was killed"
+    else
+      kill_at=0.6 back_at=2.0  # spinning, before the first reel stops
+      until_s "$kill_at"
+    fi
+    pulse_kill
+    until_s "$back_at"
+    alive "$back_at s" "while the server was down"
+    start_server
+    record_start "$PULSE_DIR/after.wav"
+    until_s $(awk -v b="$back_at" 'BEGIN { print b + 3.5 }')
+    record_stop
+    heard "$PULSE_DIR/after.wav"
+    [ "$onset_ms" -ge 0 ] || fail "no sound after the server came back"
+    until_s 12
+    alive 12 "after the server came back"
+    ends_with TERM 0
+    went_on 11.5
+    quiet
+    ;;
+
+  corrupt-stop-cue)
+    # Random bytes for "sto.mp3": that cue is silent, the others play.
+    WITHOUT="sto.mp3" copy_program
+    head -c 30000 /dev/urandom >"$work/sto.mp3"
+    start_server
+    start_kd
+    until_s 2.6
+    record_start "$PULSE_DIR/rec.wav"
+    until_s 6.0
+    record_stop
+    heard "$PULSE_DIR/rec.wav"
+    # The left reel stops at 3.2 s (the broken cue), the reach forms at 4.0 s.
+    [ "$onset_ms" -ge 0 ] || fail "the other cues were not heard"
+    [ "$onset_ms" -lt 0 ] || [ "$onset_ms" -ge 1100 ] || fail "sound at ${onset_ms} ms: the broken stop cue played?"
+    until_s 8
+    alive 8 "with a broken sound file"
+    ends_with TERM 0
+    went_on 7.5
+    quiet
+    ;;
+
+  no-sound-files)
+    WITHOUT="sto.mp3 ri.mp3 kal.mp3 kal2.mp3 sai.mp3" copy_program
+    start_server
+    start_kd
+    until_s 2.6
+    record_start "$PULSE_DIR/rec.wav"
+    until_s 11.5
+    record_stop
+    heard "$PULSE_DIR/rec.wav"
+    [ "$onset_ms" -lt 0 ] || fail "sound with no sound files"
+    alive 11.5 "with no sound files"
+    ends_with TERM 0
+    went_on 11
+    quiet
+    ;;
+
+  no-xdg-open | no-handler | readme-missing)
+    # The homepage and read-me clicks do nothing visible and the program goes on.
+    case $case_name in
+      no-xdg-open)
+        copy_program
+        mkdir -p "$PULSE_DIR/emptybin"
+        env_args=(PATH="$PULSE_DIR/emptybin") ;;
+      no-handler)
+        copy_program
+        mkdir -p "$PULSE_DIR/nodata"
+        env_args=(XDG_DATA_DIRS="$PULSE_DIR/nodata" XDG_DATA_HOME="$PULSE_DIR/nodata" XDG_CONFIG_DIRS="$PULSE_DIR/nodata"
+          XDG_CONFIG_HOME="$PULSE_DIR/nodata" BROWSER= XDG_CURRENT_DESKTOP= DE=) ;;
+      readme-missing)
+        WITHOUT="お読みくださいk.txt" copy_program
+        env_args=() ;;
+    esac
+    start_kd "${env_args[@]}"
+    before=$(xdotool search --onlyvisible --name '.' 2>/dev/null | wc -l)
+    until_s 2
+    click_twips 10177 1717   # ホームページ
+    until_s 3.5
+    click_twips 300 2227     # お読みください
+    until_s 7
+    alive 7 "after the clicks"
+    after=$(xdotool search --onlyvisible --name '.' 2>/dev/null | wc -l)
+    [ "$after" -eq "$before" ] || fail "windows on show went from $before to $after"
+    ends_with TERM 0
+    # A click waits on the window's thread for the opener's verdict (up to
+    # 2.5 s; ~0.6 s when xdg-open tries a dozen browsers): no stage ticks then.
+    went_on 6.5 1.5
+    quiet
+    ;;
+
+  sigterm-jackpot | sigint-jackpot)
+    copy_program
+    start_server
+    start_kd
+    until_s 12
+    [ -n "$(pactl list short sink-inputs 2>/dev/null | grep -v pacat)" ] || echo "  (no kd stream on the sink?)"
+    alive 12 "before the signal"
+    sig=${case_name%%-*}
+    ends_with "${sig#sig}" 0
+    went_on 11.5
+    quiet
+    ;;
+
+  display-gone)
+    # The X server is killed during the jackpot: one line, status 1, no core.
+    copy_program
+    start_server
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$PULSE_DIR/display" 2>/dev/null &
+    XVFB_PID=$!
+    for _ in $(seq 100); do [ -s "$PULSE_DIR/display" ] && break; sleep 0.05; done
+    export DISPLAY=":$(cat "$PULSE_DIR/display")"
+    ulimit -c unlimited
+    start_kd
+    until_s 12
+    alive 12 "before the display went"
+    kill -KILL "$XVFB_PID"
+    wait "$XVFB_PID" 2>/dev/null
+    XVFB_PID=""
+    rc=""
+    for _ in $(seq 50); do
+      if ! kill -0 "$KD_PID" 2>/dev/null; then
+        wait "$KD_PID"
+        rc=$?
+        break
+      fi
+      sleep 0.1
+    done
+    if [ -z "$rc" ]; then
+      fail "still running 5 s after the display went away"
+    else
+      KD_PID=""
+      [ "$rc" -eq 1 ] || fail "exit status $rc, expected 1 (134: aborted, 139: crashed)"
+    fi
+    [ "$(cat "$PULSE_DIR/kd.err")" = "kd: the display went away" ] || { fail "stderr is not the one line:"; cat "$PULSE_DIR/kd.err"; }
+    ls "$work"/core* >/dev/null 2>&1 && fail "core dump left in $work"
+    ;;
+
+  no-display)
+    copy_program
+    for display in none ":9999"; do
+      [ -e /tmp/.X11-unix/X9999 ] && { echo "display :9999 exists here"; exit 77; }
+      if [ "$display" = none ]; then
+        (cd "$work" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ./kd) >"$PULSE_DIR/kd.out" 2>"$PULSE_DIR/kd.err"
+      else
+        (cd "$work" && exec env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY="$display" ./kd) >"$PULSE_DIR/kd.out" 2>"$PULSE_DIR/kd.err"
+      fi
+      rc=$?
+      echo "  display $display: status $rc: $(cat "$PULSE_DIR/kd.err")"
+      [ "$rc" -eq 1 ] || fail "display $display: exit status $rc, expected 1"
+      [ "$(wc -l <"$PULSE_DIR/kd.err")" -eq 1 ] || { fail "display $display: not one line on stderr"; cat "$PULSE_DIR/kd.err"; }
+      grep -q '^kd: ' "$PULSE_DIR/kd.err" || fail "display $display: the line does not start with kd:"
+    done
+    ;;
+
+  *)
+    echo "unknown case $case_name"
+    exit 2
+    ;;
+esac
+finish
