@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <map>
@@ -243,6 +245,25 @@ TEST(Controls, KeysToggleTheLampTheMuteAndOpenTheReadMe) {
         EXPECT_FALSE(r.controls.lampVisible()) << "Ctrl+D is not D";
     }
     useDesktop(before);
+}
+
+// Beside the window where the screen has room; where it has not, never over
+// the buttons.
+TEST(Controls, TheLampOpensBesideTheWindowClearOfItsButtons) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (int left : {0, 40, screen.width() - kClientWidthPx - DataLampPanel::kWidth - 20, screen.width() - kClientWidthPx}) {
+        Rig rig;
+        rig.window.move(left, 0);
+        rig.window.show();
+        rig.controls.setLampVisible(true);
+        const QRect lamp = rig.controls.lamp().frameGeometry();
+        const QRect main = rig.window.frameGeometry();
+        if (screen.right() - main.right() >= lamp.width() + 8 || main.left() - screen.left() >= lamp.width() + 8) {
+            EXPECT_FALSE(lamp.intersects(main)) << "left " << left;
+        }
+        for (QPushButton* b : {&rig.window.startButton(), &rig.window.endButton(), &rig.window.command1Button()})
+            EXPECT_FALSE(lamp.intersects(QRect(b->mapToGlobal(QPoint(0, 0)), b->size()))) << "left " << left;
+    }
 }
 
 // Space goes to the machine even when a button has the focus, where it

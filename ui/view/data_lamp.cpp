@@ -184,7 +184,9 @@ void DataLampPanel::placeBeside(const QWidget& main) {
     const int frame = frameGeometry().width() - width();  // the window manager's border, once shown
     const int w = kWidth + std::max(0, frame);
     int x = m.right() + 8;
-    if (x + w > screen.right() + 1) x = m.left() - 8 - w >= screen.left() ? m.left() - 8 - w : screen.right() + 1 - w;
+    // With no room either side it covers the window's left part (title and
+    // board) rather than the buttons on the right.
+    if (x + w > screen.right() + 1) x = std::max(screen.left(), m.left() - 8 - w);
     const int y = std::clamp(m.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - kHeight));
     move(x, y);
 }

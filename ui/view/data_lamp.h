@@ -36,8 +36,8 @@ public:
     // The history as shown, newest first: "<spins> <kind> <performance>".
     QStringList historyLines() const;
 
-    // Beside `main` on its screen: right of it if there is room, else left,
-    // else as far right as the screen allows.
+    // Beside `main` on its screen: right of it if there is room, else left
+    // of it, as far as the screen allows.
     void placeBeside(const QWidget& main);
 
     std::uint64_t paints() const { return paints_; }
