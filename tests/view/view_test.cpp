@@ -415,22 +415,55 @@ TEST(Driver, HoldsNoTimerUntilStartThenArmsForTheNextDueTick) {
     EXPECT_EQ(r.repaints, 1);
 }
 
-// A late wake-up runs what is due once, at the wake-up time, and counts the
-// next interval from there: no burst of catch-up ticks.
-TEST(Driver, ALateWakeUpRunsEachDueStageOnceAndReschedulesFromIt) {
+// A wake-up a little late replays what was due at its exact times; one far
+// behind runs each due stage once, at the wake-up time, and counts the next
+// interval from there: no burst of catch-up ticks.
+TEST(Driver, ALittleLateReplaysExactlyFarBehindRunsEachDueStageOnce) {
     DriverRig r;
     r.driver.act([&] { r.machine.clickStart(); });
     r.wallMs(1512);  // 12 ms late
     r.driver.wake();
-    EXPECT_EQ(r.machine.now(), 1512);
     EXPECT_EQ(r.model.Date1[row::TotalSpins].text, "1") << "Timer8 ran";
-    EXPECT_EQ(r.driver.armedForMs(), 30) << "the reels step 30 ms after the late tick";
-    const auto ticks = r.machine.timers().ticks();
-    r.wallMs(1512 + 95);  // three steps overdue
+    EXPECT_EQ(r.driver.armedForMs(), 18) << "the reels step 30 ms after Timer8's own time, 1500";
+    auto ticks = r.machine.timers().ticks();
+    r.wallMs(1575);  // 45 ms behind the steps due at 1530
     r.driver.wake();
-    EXPECT_EQ(r.machine.timers().ticks() - ticks, 3u) << "one tick for each of the three reels, not nine";
+    EXPECT_EQ(r.machine.timers().ticks() - ticks, 6u) << "each reel's two steps, at 1530 and 1560";
+    EXPECT_EQ(r.driver.armedForMs(), 15);
+    ticks = r.machine.timers().ticks();
+    r.wallMs(1990);  // 400 ms behind the steps due at 1590
+    r.driver.wake();
+    EXPECT_EQ(r.machine.timers().ticks() - ticks, 3u) << "one tick for each of the three reels, not forty";
+    EXPECT_EQ(r.machine.now(), 1990);
     EXPECT_EQ(r.driver.armedForMs(), 30);
-    EXPECT_EQ(r.driver.wakeups(), 2u);
+    EXPECT_EQ(r.driver.wakeups(), 3u);
+}
+
+TEST(Driver, AWindowRunFollowsTheHeadlessTimelineDespiteLateWakeUps) {
+    // Wake-ups 0-7 ms late (as at x8 with whole-ms timers) still give the
+    // headless run's ticks at the headless run's times.
+    DriverRig r;
+    std::vector<std::pair<Millis, Stage>> window, headless;
+    r.driver.onTick = [&](Stage s) { window.emplace_back(r.machine.now(), s); };
+    r.driver.act([&] { r.machine.clickStart(); });
+    for (int i = 0; i < 4000 && r.driver.armed(); ++i) {
+        r.wallNs += std::int64_t(r.driver.armedForMs() + i % 8) * 1'000'000;
+        r.driver.wake();
+    }
+    Window model;
+    SeededRandom random{1};
+    SilentCues cues;
+    Machine m{model, random, cues};
+    m.clickStart();
+    m.timers().runUntil(r.machine.now(), [&](Stage s) {
+        m(s);
+        headless.emplace_back(m.now(), s);
+    });
+    ASSERT_GT(window.size(), 1000u);
+    EXPECT_EQ(window, headless);
+    auto board = [](const Window& w) { return w.Date1[row::Points].text + "/" + w.Date1[row::TotalSpins].text; };
+    EXPECT_EQ(board(r.model), board(model));
+    EXPECT_EQ(r.machine.ReelStep, m.ReelStep);
 }
 
 TEST(Driver, EarlyWakeUpRunsNothingAndWaitsForTheRest) {

@@ -69,11 +69,12 @@ void Driver::wake() {
 }
 
 void Driver::runDue(Millis now) {
-    if (!onTick) {
-        machine_.timers().runLate(now, machine_);
-        return;
-    }
-    machine_.timers().runLate(now, [this](Stage s) {
+    Scheduler& t = machine_.timers();
+    const auto next = t.next();
+    const bool exact = next && now - next->due <= kCatchUpMs;
+    auto run = [&](auto&& handler) { exact ? t.runUntil(now, handler) : t.runLate(now, handler); };
+    if (!onTick) return run(machine_);
+    run([this](Stage s) {
         machine_(s);
         onTick(s);
     });

@@ -1,9 +1,13 @@
 #pragma once
 // Runs the machine's stages in real time: the scheduler's virtual clock is
 // mapped to a steady wall clock, and one precise single-shot timer is armed
-// for the next due tick. A late wake-up runs each due stage once (runLate),
-// so there are no bursts of catch-up ticks. With nothing enabled there is no
-// timer at all.
+// for the next due tick. A wake-up a little late (timer granularity, a busy
+// moment, the rounding of short intervals at high speed) replays what was due
+// at its exact virtual times, so the window follows the very timeline of the
+// headless run and no tick of a 10 ms stage is dropped. A wake-up far behind
+// (a stalled event loop) runs each due stage once at the present moment and
+// counts on from there: no burst of catch-up ticks. With nothing enabled
+// there is no timer at all.
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
@@ -24,6 +28,9 @@ public:
     // `afterRun` is called after every batch of ticks or click (the view
     // repaints what changed). Without a clock, a steady one from now.
     Driver(Machine& machine, std::function<void()> afterRun, QObject* parent = nullptr, Clock clock = {});
+
+    // How far behind (virtual ms) a wake-up may be and still replay exactly.
+    static constexpr Millis kCatchUpMs = 50;
 
     // Virtual milliseconds now, by the wall clock.
     Millis virtualNow() const;
