@@ -21,6 +21,7 @@
 #include "app/simulate.h"
 #include "host/shell/commands.h"
 #include "host/shell/desktop.h"
+#include "tests/view/support.h"
 #include "host/sound/system_cues.h"
 #include "machine/machine.h"
 #include "machine/random.h"
@@ -204,15 +205,6 @@ TEST(Controls, AtFourTimesAGameTakesAQuarterOfTheWallTime) {
 }
 
 // ---- keys, menu, marks ----
-
-struct RecordingDesktop final : Desktop {
-    std::vector<std::string> opened;
-    bool open(const std::string& document, const std::string&) override {
-        opened.push_back(document);
-        return true;
-    }
-    std::string programFolder() override { return "/opt/kd"; }
-};
 
 TEST(Controls, KeysToggleTheLampTheMuteAndOpenTheReadMe) {
     RecordingDesktop desktop;
@@ -480,10 +472,3 @@ TEST(DataLamp, OddsTexts) {
 
 }  // namespace
 }  // namespace kd::view
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}

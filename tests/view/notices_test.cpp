@@ -222,10 +222,3 @@ TEST(Notices, TitleLabelsFlashAllTogetherDuringAReach) {
 
 }  // namespace
 }  // namespace kd::view
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}

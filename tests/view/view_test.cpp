@@ -19,6 +19,7 @@
 
 #include "host/shell/commands.h"
 #include "host/shell/desktop.h"
+#include "tests/view/support.h"
 #include "machine/machine.h"
 #include "machine/random.h"
 #include "ui/view/fonts.h"
@@ -493,15 +494,6 @@ TEST(Driver, SpeedScalesTheWallTimeAndPauseFreezesTheVirtualTime) {
     EXPECT_EQ(r.driver.virtualNow(), 1520) << "and it goes on from where it stood";
 }
 
-struct RecordingDesktop final : Desktop {
-    std::vector<std::string> opened;
-    bool open(const std::string& document, const std::string&) override {
-        opened.push_back(document);
-        return true;
-    }
-    std::string programFolder() override { return "/opt/kd"; }
-};
-
 TEST(Window, TheReadMeLinkAndTheHomepageButtonHandTheirDocumentsOver) {
     RecordingDesktop rec;
     Desktop* before = useDesktop(&rec);
@@ -570,10 +562,3 @@ TEST(Window, PaintsAtTwiceTheDevicePixels) {
 
 }  // namespace
 }  // namespace kd::view
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}
