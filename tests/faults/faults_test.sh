@@ -83,18 +83,25 @@ until_s() {
 }
 alive() { kill -0 "$KD_PID" 2>/dev/null || fail "kd ended: $2 (at $1)"; }
 
-# ends_with SIGNAL STATUS: sends the signal, waits up to 5 s for the end.
-ends_with() {
-  kill -"$1" "$KD_PID"
-  local rc=""
+# wait_end: waits up to 5 s for kd to end; END_RC is its exit status, or
+# empty if it is still running. (Not in a subshell: only this shell can wait.)
+wait_end() {
+  END_RC=""
   for _ in $(seq 50); do
     if ! kill -0 "$KD_PID" 2>/dev/null; then
       wait "$KD_PID"
-      rc=$?
-      break
+      END_RC=$?
+      return
     fi
     sleep 0.1
   done
+}
+
+# ends_with SIGNAL STATUS: sends the signal, waits up to 5 s for the end.
+ends_with() {
+  kill -"$1" "$KD_PID"
+  wait_end
+  local rc=$END_RC
   [ -n "$rc" ] || { fail "still running 5 s after SIG$1"; return; }
   KD_PID=""
   [ "$rc" -eq "$2" ] || fail "exit status $rc after SIG$1, expected $2"
@@ -263,15 +270,8 @@ case $case_name in
     kill -KILL "$XVFB_PID"
     wait "$XVFB_PID" 2>/dev/null
     XVFB_PID=""
-    rc=""
-    for _ in $(seq 50); do
-      if ! kill -0 "$KD_PID" 2>/dev/null; then
-        wait "$KD_PID"
-        rc=$?
-        break
-      fi
-      sleep 0.1
-    done
+    wait_end
+    rc=$END_RC
     if [ -z "$rc" ]; then
       fail "still running 5 s after the display went away"
     else
