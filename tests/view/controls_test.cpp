@@ -104,14 +104,6 @@ struct Rig {
     QImage grab() { return window.grab().toImage().convertToFormat(QImage::Format_RGB32); }
 };
 
-int countDiffering(const QImage& a, const QImage& b, const QRect& r) {
-    int n = 0;
-    const QRect in = r.intersected(a.rect());
-    for (int y = in.top(); y <= in.bottom(); ++y)
-        for (int x = in.left(); x <= in.right(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
-    return n;
-}
-
 // ---- pause ----
 
 // Paused, nothing ticks however long the wall clock runs; resumed, every

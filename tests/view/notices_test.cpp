@@ -12,6 +12,7 @@
 
 #include "machine/machine.h"
 #include "machine/random.h"
+#include "tests/view/support.h"
 #include "ui/view/geometry.h"
 #include "ui/view/main_window.h"
 
@@ -31,14 +32,6 @@ int countOf(const QImage& img, const QRect& r, QColor c) {
         for (int x = in.left(); x <= in.right(); ++x) n += img.pixelColor(x, y) == c;
     return n;
 }
-int countDiffering(const QImage& a, const QImage& b, const QRect& r) {
-    int n = 0;
-    const QRect in = r.intersected(a.rect());
-    for (int y = in.top(); y <= in.bottom(); ++y)
-        for (int x = in.left(); x <= in.right(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
-    return n;
-}
-
 const QColor kSpear(0xE0, 0xA0, 0x00);
 const QColor kRing(0xC0, 0x10, 0x10);
 const QColor kCharacter(0xFF, 0x00, 0xFF);

@@ -1,5 +1,7 @@
 #pragma once
 // What the window tests share.
+#include <QImage>
+#include <QRect>
 #include <string>
 #include <vector>
 
@@ -16,5 +18,14 @@ struct RecordingDesktop final : Desktop {
     }
     std::string programFolder() override { return "/opt/kd"; }
 };
+
+// Pixels of `r` in which two grabs differ.
+inline int countDiffering(const QImage& a, const QImage& b, const QRect& r) {
+    int n = 0;
+    const QRect in = r.intersected(a.rect());
+    for (int y = in.top(); y <= in.bottom(); ++y)
+        for (int x = in.left(); x <= in.right(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
 
 }  // namespace kd::view
