@@ -3,6 +3,6 @@
 # The program starts in its own folder: the sound files are looked up there.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/build.sh"
+KD_TARGET=kd "$top/scripts/build.sh"
 cd "${KD_BUILD_DIR:-$top/build}/bin"
 exec ./kd "$@"
