@@ -10,19 +10,9 @@ namespace pics {
 
 namespace {
 
-QPainterPath octagon(QPointF c, double r) {
-    QPainterPath path;
-    for (int i = 0; i < 8; ++i) {
-        const double a = (i * 45 + 22.5) * kPi / 180;
-        const QPointF q(c.x() + r * std::cos(a), c.y() + r * std::sin(a));
-        if (i == 0)
-            path.moveTo(q);
-        else
-            path.lineTo(q);
-    }
-    path.closeSubpath();
-    return path;
-}
+// A regular octagon with flat top and bottom: a star whose points and
+// notches lie on one circle.
+QPainterPath octagon(QPointF c, double r) { return star(c, r, r, 4, 22.5); }
 
 void drawIcon(QPainter& p, int size) {
     const bool tiny = size <= 24;
