@@ -13,7 +13,7 @@
 #include "app/options.h"
 #include "app/plot.h"
 #include "app/simulate.h"
-#include "ui/view/window_app.h"
+#include "view/window_app.h"
 
 namespace {
 // Qt warns on stderr when XDG_RUNTIME_DIR is unset (as under a bare X server
@@ -49,5 +49,6 @@ int main(int argc, char** argv) {
         };
         return kd::simulate(parsed.options, std::cout, std::cerr, plot);
     }
-    return kd::runWindow(argc, argv, parsed.options);
+    const kd::Options& o = parsed.options;
+    return kd::runWindow(argc, argv, kd::WindowSettings{o.seed, o.speed, o.mute});
 }

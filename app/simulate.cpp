@@ -7,9 +7,9 @@
 #include <iostream>
 #include <limits>
 
-#include "app/game_log.h"
+#include "stats/game_log.h"
 #include "app/options.h"
-#include "ui/board.h"
+#include "model/board.h"
 
 namespace kd {
 

@@ -9,8 +9,8 @@
 
 #include "machine/cues.h"
 #include "machine/random.h"
-#include "machine/scheduler.h"
-#include "ui/model.h"
+#include "engine/scheduler.h"
+#include "model/model.h"
 
 namespace kd {
 

@@ -1,7 +1,7 @@
 // Normal reach performances: the plain hit, the revival and the miss. Each
 // slows the middle reel to the reach scroll, waits, then polls for its stop.
 #include "machine/machine.h"
-#include "ui/board.h"
+#include "model/board.h"
 
 namespace kd {
 

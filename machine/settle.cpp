@@ -1,7 +1,7 @@
 // Settlement of a hit, the re-lottery, the jackpot show and the two stages
 // that carry probability-change mode.
 #include "machine/machine.h"
-#include "ui/board.h"
+#include "model/board.h"
 
 namespace kd {
 

@@ -1,7 +1,7 @@
 // Spin cycle: a game starts, three reels step every 30 ms, stop left, right,
 // and either the middle one too or, on a reach, hand over to the lottery.
 #include "machine/machine.h"
-#include "ui/board.h"
+#include "model/board.h"
 
 namespace kd {
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/board_check.h"
+#include "tests/support/board_check.h"
 #include "app/simulate.h"
 
 namespace {

@@ -19,10 +19,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "host/shell/desktop.h"
 #include "host/sound/system_cues.h"
 #include "machine/machine.h"
 #include "machine/random.h"
-#include "ui/view/main_window.h"
+#include "view/main_window.h"
 
 namespace {
 
@@ -109,7 +110,9 @@ int main(int argc, char** argv) {
     const std::unique_ptr<kd::Cues> cues = silent ? nullptr : kd::makeSystemCues();
     const double cuesMs = msSinceProcessStart();
     kd::Machine machine(model, random, cues ? *cues : silence);
-    kd::view::MainWindow window(machine);
+    kd::XdgDesktop desktop;
+    kd::Shell shell(desktop);
+    kd::view::MainWindow window(machine, shell);
     const double windowMs = msSinceProcessStart();
     kd::view::Driver& driver = window.driver();
 

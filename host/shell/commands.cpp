@@ -2,30 +2,29 @@
 
 #include <cstdlib>
 
-#include "host/shell/desktop.h"
-
 namespace kd {
 
-void clickCommand1() {
-    desktop().open(std::string(kHomepage), {});
+void Shell::clickCommand1() {
+    desktop_.open(std::string(kHomepage), {});
 }
 
-void clickOyomi(Window& w) {
-    w.Text1 = fMyPath(w) + std::string(kReadmeName);
-    ShellEx(w.Text1);
+std::string Shell::clickOyomi() {
+    std::string path = fMyPath() + std::string(kReadmeName);
+    ShellEx(path);
+    return path;
 }
 
-bool ShellEx(const std::string& FileName) {
+bool Shell::ShellEx(const std::string& FileName) {
     const char* dir = std::getenv(kWorkDirVariable);
-    return desktop().open(FileName, dir ? dir : "");
+    return desktop_.open(FileName, dir ? dir : "");
 }
 
-const std::string& fMyPath(Window& w) {
-    if (w.sMyPath.empty()) {
-        w.sMyPath = desktop().programFolder();
-        if (w.sMyPath.empty() || w.sMyPath.back() != '/') w.sMyPath += '/';
+const std::string& Shell::fMyPath() {
+    if (sMyPath_.empty()) {
+        sMyPath_ = desktop_.programFolder();
+        if (sMyPath_.empty() || sMyPath_.back() != '/') sMyPath_ += '/';
     }
-    return w.sMyPath;
+    return sMyPath_;
 }
 
 }  // namespace kd

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/model.h"
+#include "host/shell/desktop.h"
 
 namespace kd {
 
@@ -12,19 +12,32 @@ namespace kd {
 inline constexpr std::string_view kHomepage = "https://kd-pachinko.example/";
 // The read-me that ships beside the program.
 inline constexpr std::string_view kReadmeName = "お読みくださいk.txt";
-// Environment variable naming the working folder for ShellEx.
+// Environment variable naming the working folder for ShellEx. The original
+// machine handed documents over from the system folder; kept so a desktop
+// that sets it sees the same working folder.
 inline constexpr const char* kWorkDirVariable = "windir";
 
-// Command1: opens the homepage, with no working folder.
-void clickCommand1();
-// oyomi: opens the read-me beside the program (path kept in Text1).
-void clickOyomi(Window& w);
+// The commands of one window, on the desktop it was given.
+class Shell {
+public:
+    explicit Shell(Desktop& desktop) : desktop_(desktop) {}
 
-// Asks the desktop to open a document; true when it accepted it. The handler
-// starts in the folder named by "windir" when that is set and not empty.
-bool ShellEx(const std::string& FileName);
-// The program's folder with a trailing "/", looked up once per window and
-// kept in w.sMyPath.
-const std::string& fMyPath(Window& w);
+    // Command1: opens the homepage, with no working folder.
+    void clickCommand1();
+    // oyomi: opens the read-me beside the program and returns its path (the
+    // window keeps it in Text1).
+    std::string clickOyomi();
+
+    // Asks the desktop to open a document; true when it accepted it. The
+    // handler starts in the folder named by "windir" when that is set and
+    // not empty.
+    bool ShellEx(const std::string& FileName);
+    // The program's folder with a trailing "/", looked up once per window.
+    const std::string& fMyPath();
+
+private:
+    Desktop& desktop_;
+    std::string sMyPath_;
+};
 
 }  // namespace kd

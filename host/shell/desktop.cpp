@@ -114,19 +114,4 @@ bool XdgDesktop::open(const std::string& document, const std::string& workDir) {
     return outcome->status != -1 && WIFEXITED(outcome->status) && WEXITSTATUS(outcome->status) == 0;
 }
 
-namespace {
-Desktop* injected = nullptr;
-}
-
-Desktop& desktop() {
-    static XdgDesktop real;
-    return injected ? *injected : real;
-}
-
-Desktop* useDesktop(Desktop* d) {
-    Desktop* before = injected;
-    injected = d;
-    return before;
-}
-
 }  // namespace kd

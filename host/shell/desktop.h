@@ -40,10 +40,4 @@ private:
     Settings settings_;
 };
 
-// The desktop the window commands use: the real one unless a test put
-// another in place. useDesktop(nullptr) restores the real one; it returns the
-// previous stand-in (nullptr when the real one was in use).
-Desktop& desktop();
-Desktop* useDesktop(Desktop* d);
-
 }  // namespace kd

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
-#include "app/data_lamp_model.h"
+#include "stats/data_lamp_model.h"
 #include "app/simulate.h"
-#include "ui/board.h"
+#include "model/board.h"
 
 namespace kd::test {
 namespace {

@@ -2,9 +2,9 @@
 // and the board's invariants checked at every settled hit and finished reach.
 #include <cmath>
 
-#include "app/board_check.h"
+#include "tests/support/board_check.h"
 #include "app/simulate.h"
-#include "tests/machine/rig.h"
+#include "tests/support/rig.h"
 
 namespace kd::test {
 namespace {

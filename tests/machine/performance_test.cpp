@@ -1,5 +1,5 @@
 // The six reach performances, driven by scripted draws on the virtual clock.
-#include "tests/machine/rig.h"
+#include "tests/support/rig.h"
 
 namespace kd::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/scheduler.h"
+#include "engine/scheduler.h"
 
 namespace kd {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "app/options.h"
 #include "app/simulate.h"
-#include "tests/machine/rig.h"
+#include "tests/support/rig.h"
 
 namespace kd::test {
 namespace {

@@ -1,5 +1,5 @@
 // The spin cycle: one game's timeline, reel geometry, symbols and cues.
-#include "tests/machine/rig.h"
+#include "tests/support/rig.h"
 
 namespace kd::test {
 namespace {

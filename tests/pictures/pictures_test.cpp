@@ -1,6 +1,6 @@
 // Every picture the window holds is compiled in at its resource path, in the
 // format and pixel size of the window's tables; the icon holds its sizes.
-#include "ui/model.h"
+#include "model/model.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -33,12 +33,11 @@ struct FakeDesktop final : Desktop {
     }
 };
 
-// Puts a fake in place of the real desktop for one test.
-struct Shell : ::testing::Test {
+// One window's commands on a fake desktop.
+struct Commands : ::testing::Test {
     FakeDesktop fake;
-    Desktop* before = useDesktop(&fake);
+    Shell shell{fake};
     test::EnvGuard env;
-    ~Shell() override { useDesktop(before); }
 };
 
 TEST(FolderOf, TakesTheFolderOfTheProgramFileAndKeepsTheRootAsSlash) {
@@ -50,7 +49,7 @@ TEST(FolderOf, TakesTheFolderOfTheProgramFileAndKeepsTheRootAsSlash) {
     for (const auto& [file, folder] : cases) EXPECT_EQ(folderOf(file), folder) << file;
 }
 
-TEST_F(Shell, MyPathEndsInExactlyOneSeparator) {
+TEST_F(Commands, MyPathEndsInExactlyOneSeparator) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"/opt/kd", "/opt/kd/"},
         {"/opt/kd/", "/opt/kd/"},  // already has one
@@ -58,48 +57,38 @@ TEST_F(Shell, MyPathEndsInExactlyOneSeparator) {
         {"/home/me/kd フォルダ", "/home/me/kd フォルダ/"},
     };
     for (const auto& [folder, path] : cases) {
-        Window w;
         fake.folder = folder;
-        EXPECT_EQ(fMyPath(w), path) << folder;
-        EXPECT_EQ(w.sMyPath, path) << folder;
+        Shell fresh{fake};
+        EXPECT_EQ(fresh.fMyPath(), path) << folder;
     }
 }
 
-TEST_F(Shell, MyPathIsLookedUpOncePerWindow) {
-    Window w;
-    EXPECT_EQ(fMyPath(w), "/opt/kd/");
+TEST_F(Commands, MyPathIsLookedUpOncePerWindow) {
+    EXPECT_EQ(shell.fMyPath(), "/opt/kd/");
     fake.folder = "/elsewhere";
-    EXPECT_EQ(fMyPath(w), "/opt/kd/");
+    EXPECT_EQ(shell.fMyPath(), "/opt/kd/");
     EXPECT_EQ(fake.folderLookups, 1);
 
-    Window second;
-    EXPECT_EQ(fMyPath(second), "/elsewhere/");
+    Shell second{fake};
+    EXPECT_EQ(second.fMyPath(), "/elsewhere/");
     EXPECT_EQ(fake.folderLookups, 2);
 }
 
-TEST_F(Shell, ReadmeLinkOpensTheReadmeBesideTheProgramAndKeepsItsPathInText1) {
+TEST_F(Commands, ReadmeLinkOpensTheReadmeBesideTheProgramAndReturnsItsPath) {
     env.unset(kWorkDirVariable);
-    Window w;
-    EXPECT_EQ(w.Text1, "Text1");
-    EXPECT_TRUE(w.sMyPath.empty());
-
-    clickOyomi(w);
-    EXPECT_EQ(w.Text1, "/opt/kd/お読みくださいk.txt");
-    EXPECT_EQ(w.sMyPath, "/opt/kd/");
+    EXPECT_EQ(shell.clickOyomi(), "/opt/kd/お読みくださいk.txt");
     EXPECT_EQ(fake.calls, (std::vector<FakeDesktop::Call>{{"/opt/kd/お読みくださいk.txt", ""}}));
 }
 
-TEST_F(Shell, ARefusedReadmeChangesNothingElse) {
+TEST_F(Commands, ARefusedReadmeChangesNothingElse) {
     fake.accept = false;
-    Window w;
-    clickOyomi(w);
-    clickOyomi(w);
-    EXPECT_EQ(w.Text1, "/opt/kd/お読みくださいk.txt");
+    shell.clickOyomi();
+    EXPECT_EQ(shell.clickOyomi(), "/opt/kd/お読みくださいk.txt");
     EXPECT_EQ(fake.calls.size(), 2u);
     EXPECT_EQ(fake.folderLookups, 1);
 }
 
-TEST_F(Shell, ShellExStartsTheHandlerInTheWindirFolderWhenOneIsSet) {
+TEST_F(Commands, ShellExStartsTheHandlerInTheWindirFolderWhenOneIsSet) {
     struct Case {
         const char* windir;  // nullptr: not set
         std::string workDir;
@@ -114,22 +103,22 @@ TEST_F(Shell, ShellExStartsTheHandlerInTheWindirFolderWhenOneIsSet) {
         if (c.windir) env.set(kWorkDirVariable, c.windir);
         else env.unset(kWorkDirVariable);
         fake.calls.clear();
-        EXPECT_TRUE(ShellEx("/tmp/a.txt"));
+        EXPECT_TRUE(shell.ShellEx("/tmp/a.txt"));
         EXPECT_EQ(fake.calls, (std::vector<FakeDesktop::Call>{{"/tmp/a.txt", c.workDir}}))
             << (c.windir ? c.windir : "(unset)");
     }
 }
 
-TEST_F(Shell, ShellExReportsTheDesktopsVerdict) {
+TEST_F(Commands, ShellExReportsTheDesktopsVerdict) {
     fake.accept = false;
-    EXPECT_FALSE(ShellEx("/tmp/a.txt"));
+    EXPECT_FALSE(shell.ShellEx("/tmp/a.txt"));
     fake.accept = true;
-    EXPECT_TRUE(ShellEx("/tmp/a.txt"));
+    EXPECT_TRUE(shell.ShellEx("/tmp/a.txt"));
 }
 
-TEST_F(Shell, HomepageButtonOpensTheHomepageWithNoWorkingFolderEvenWithWindirSet) {
+TEST_F(Commands, HomepageButtonOpensTheHomepageWithNoWorkingFolderEvenWithWindirSet) {
     env.set(kWorkDirVariable, "/srv/win");
-    clickCommand1();
+    shell.clickCommand1();
     EXPECT_EQ(fake.calls, (std::vector<FakeDesktop::Call>{{std::string(kHomepage), ""}}));
     EXPECT_TRUE(std::string(kHomepage).starts_with("https://"));
 }

@@ -74,6 +74,8 @@ class XdgOpen : public ::testing::Test {
 protected:
     fs::path root;
     test::EnvGuard env;
+    XdgDesktop desktop;
+    Shell shell{desktop};
 
     void SetUp() override {
         std::string tmpl = (fs::temp_directory_path() / "kd-shell-XXXXXX").string();
@@ -152,7 +154,7 @@ TEST_F(XdgOpen, ThePathReachesTheHandlerIntactAsOneArgument) {
     for (const std::string folder : {"plain", "kd フォルダ with spaces", "パチンコ/読み物  二つの空白", "it's $HOME & (more)"}) {
         fs::remove(root / "record/arg");
         const fs::path doc = makeDocument(folder);
-        EXPECT_TRUE(ShellEx(doc.string())) << folder;
+        EXPECT_TRUE(shell.ShellEx(doc.string())) << folder;
         EXPECT_EQ(recorded("arg"), doc.string());
         EXPECT_EQ(recorded("count"), "1");
     }
@@ -165,15 +167,15 @@ TEST_F(XdgOpen, TheHandlerStartsInTheWindirFolderWhenSetAndInOursOtherwise) {
     fs::create_directories(windir);
 
     env.set(kWorkDirVariable, windir.string());
-    ASSERT_TRUE(ShellEx(doc.string()));
+    ASSERT_TRUE(shell.ShellEx(doc.string()));
     EXPECT_EQ(recorded("pwd"), windir.string());
 
     env.set(kWorkDirVariable, "");
-    ASSERT_TRUE(ShellEx(doc.string()));
+    ASSERT_TRUE(shell.ShellEx(doc.string()));
     EXPECT_EQ(recorded("pwd"), fs::current_path().string());
 
     env.unset(kWorkDirVariable);
-    ASSERT_TRUE(ShellEx(doc.string()));
+    ASSERT_TRUE(shell.ShellEx(doc.string()));
     EXPECT_EQ(recorded("pwd"), fs::current_path().string());
 }
 
@@ -181,7 +183,7 @@ TEST_F(XdgOpen, AWindirThatIsNoFolderFailsWithoutRunningTheHandler) {
     registerHandler();
     const fs::path doc = makeDocument("docs");
     env.set(kWorkDirVariable, "C:\\WINDOWS");
-    EXPECT_FALSE(ShellEx(doc.string()));
+    EXPECT_FALSE(shell.ShellEx(doc.string()));
     EXPECT_FALSE(handlerRan());
 }
 
@@ -190,34 +192,33 @@ TEST_F(XdgOpen, HomepageGoesToTheWebHandlerWithNoWorkingFolder) {
     const fs::path windir = root / "win";
     fs::create_directories(windir);
     env.set(kWorkDirVariable, windir.string());
-    clickCommand1();
+    shell.clickCommand1();
     EXPECT_EQ(recorded("arg"), std::string(kHomepage));
     EXPECT_EQ(recorded("pwd"), fs::current_path().string());
 }
 
 TEST_F(XdgOpen, ReadmeLinkOpensTheReadmeShippedBesideTheProgram) {
     registerHandler();
-    Window w;
-    clickOyomi(w);
-    EXPECT_EQ(w.Text1, folderOf(fs::read_symlink("/proc/self/exe").string()) + "/" + std::string(kReadmeName));
-    EXPECT_EQ(recorded("arg"), w.Text1);
+    const std::string path = shell.clickOyomi();
+    EXPECT_EQ(path, folderOf(fs::read_symlink("/proc/self/exe").string()) + "/" + std::string(kReadmeName));
+    EXPECT_EQ(recorded("arg"), path);
 }
 
 TEST_F(XdgOpen, NoMethodNoOpenerNoFileOrAFailingHandlerGiveFalse) {
     const fs::path doc = makeDocument("docs");
-    EXPECT_FALSE(ShellEx(doc.string())) << "no handler registered (xdg-open: no method)";
+    EXPECT_FALSE(shell.ShellEx(doc.string())) << "no handler registered (xdg-open: no method)";
 
     registerHandler();
-    EXPECT_FALSE(ShellEx((root / "docs/missing.txt").string())) << "missing file";
+    EXPECT_FALSE(shell.ShellEx((root / "docs/missing.txt").string())) << "missing file";
     EXPECT_FALSE(handlerRan());
 
     env.set("PATH", (root / "nobin").string());
-    EXPECT_FALSE(ShellEx(doc.string())) << "no xdg-open on PATH";
+    EXPECT_FALSE(shell.ShellEx(doc.string())) << "no xdg-open on PATH";
     EXPECT_FALSE(handlerRan());
 
     env.set("PATH", "/usr/bin:/bin");
     registerHandler(Handler::Fails);
-    EXPECT_FALSE(ShellEx(doc.string())) << "handler failed";
+    EXPECT_FALSE(shell.ShellEx(doc.string())) << "handler failed";
     EXPECT_TRUE(handlerRan());
 }
 

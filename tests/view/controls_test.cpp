@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/game_log.h"
+#include "stats/game_log.h"
 #include "app/simulate.h"
 #include "host/shell/commands.h"
 #include "host/shell/desktop.h"
@@ -25,11 +25,11 @@
 #include "host/sound/system_cues.h"
 #include "machine/machine.h"
 #include "machine/random.h"
-#include "ui/board.h"
-#include "ui/view/controls.h"
-#include "ui/view/data_lamp.h"
-#include "ui/view/geometry.h"
-#include "ui/view/main_window.h"
+#include "model/board.h"
+#include "view/controls.h"
+#include "view/data_lamp.h"
+#include "view/geometry.h"
+#include "view/main_window.h"
 
 namespace kd::view {
 namespace {
@@ -57,7 +57,9 @@ struct Rig {
     FakeSound sound;
     Machine machine{model, random, sound};
     std::int64_t wallNs = 0;
-    MainWindow window{machine, nullptr, [this] { return wallNs; }};
+    RecordingDesktop desktop;
+    Shell shell{desktop};
+    MainWindow window{machine, shell, nullptr, [this] { return wallNs; }};
     Controls controls{window, machine, &sound};
     std::vector<Tick> ticks;  // every tick the driver ran, idle poll checks left out
 
@@ -199,10 +201,9 @@ TEST(Controls, AtFourTimesAGameTakesAQuarterOfTheWallTime) {
 // ---- keys, menu, marks ----
 
 TEST(Controls, KeysToggleTheLampTheMuteAndOpenTheReadMe) {
-    RecordingDesktop desktop;
-    Desktop* before = useDesktop(&desktop);
     {
         Rig r;
+        RecordingDesktop& desktop = r.desktop;
         r.window.show();
         EXPECT_FALSE(r.controls.lampVisible());
         r.key(Qt::Key_D);
@@ -228,7 +229,6 @@ TEST(Controls, KeysToggleTheLampTheMuteAndOpenTheReadMe) {
         r.key(Qt::Key_D, Qt::ControlModifier);
         EXPECT_FALSE(r.controls.lampVisible()) << "Ctrl+D is not D";
     }
-    useDesktop(before);
 }
 
 // Beside the window where the screen has room; where it has not, never over
@@ -308,7 +308,9 @@ TEST(Controls, NothingShowsUntilUsedAndTheMarksKeepToTheirCorner) {
     SeededRandom bareRandom(1);
     SilentCues silent;
     Machine bareMachine(bareModel, bareRandom, silent);
-    MainWindow bare(bareMachine);
+    RecordingDesktop bareDesktop;
+    Shell bareShell(bareDesktop);
+    MainWindow bare(bareMachine, bareShell);
     bare.driver().setPaused(true);
     const QImage plain = bare.grab().toImage().convertToFormat(QImage::Format_RGB32);
 

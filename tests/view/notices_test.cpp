@@ -13,8 +13,8 @@
 #include "machine/machine.h"
 #include "machine/random.h"
 #include "tests/view/support.h"
-#include "ui/view/geometry.h"
-#include "ui/view/main_window.h"
+#include "view/geometry.h"
+#include "view/main_window.h"
 
 namespace kd::view {
 namespace {
@@ -48,7 +48,9 @@ struct SeededWindow {
     SeededRandom random;
     SilentCues cues;
     Machine machine{model, random, cues};
-    MainWindow window{machine};
+    RecordingDesktop desktop;
+    Shell shell{desktop};
+    MainWindow window{machine, shell};
 
     explicit SeededWindow(std::uint64_t seed) : random(seed) {
         window.driver().setPaused(true);

@@ -6,7 +6,8 @@
 
 #include "machine/machine.h"
 #include "machine/random.h"
-#include "ui/view/main_window.h"
+#include "tests/view/support.h"
+#include "view/main_window.h"
 
 namespace kd::view {
 namespace {
@@ -16,7 +17,9 @@ struct Idle {
     SeededRandom random{1};
     SilentCues cues;
     Machine machine{model, random, cues};
-    MainWindow window{machine};
+    RecordingDesktop desktop;
+    Shell shell{desktop};
+    MainWindow window{machine, shell};
     Idle() { window.driver().setPaused(true); }
 };
 

@@ -22,10 +22,10 @@
 #include "tests/view/support.h"
 #include "machine/machine.h"
 #include "machine/random.h"
-#include "ui/view/fonts.h"
-#include "ui/view/geometry.h"
-#include "ui/view/driver.h"
-#include "ui/view/main_window.h"
+#include "view/fonts.h"
+#include "view/geometry.h"
+#include "view/driver.h"
+#include "view/main_window.h"
 
 namespace kd::view {
 namespace {
@@ -58,7 +58,9 @@ struct Rig {
     SeededRandom random;
     SilentCues cues;
     Machine machine{model, random, cues};
-    MainWindow window{machine};
+    RecordingDesktop desktop;
+    Shell shell{desktop};
+    MainWindow window{machine, shell};
 
     explicit Rig(std::uint64_t seed = 1) : random(seed) { window.driver().setPaused(true); }
     // The canvas alone (no buttons), as a full repaint draws it.
@@ -495,10 +497,9 @@ TEST(Driver, SpeedScalesTheWallTimeAndPauseFreezesTheVirtualTime) {
 }
 
 TEST(Window, TheReadMeLinkAndTheHomepageButtonHandTheirDocumentsOver) {
-    RecordingDesktop rec;
-    Desktop* before = useDesktop(&rec);
     {
         Rig rig;
+        RecordingDesktop& rec = rig.desktop;
         const QRect link = pixelRect(rig.model.oyomi.r);
         QTest::mouseClick(&rig.window.canvas(), Qt::LeftButton, {}, link.center());
         QTest::mouseClick(&rig.window.canvas(), Qt::LeftButton, {}, link.bottomRight() + QPoint(3, 3));
@@ -510,7 +511,6 @@ TEST(Window, TheReadMeLinkAndTheHomepageButtonHandTheirDocumentsOver) {
         ASSERT_EQ(rec.opened.size(), 2u);
         EXPECT_EQ(rec.opened[1], std::string(kHomepage));
     }
-    useDesktop(before);
 }
 
 TEST(Window, TheIconPointerShowsOverTheReadMeLinkOnly) {

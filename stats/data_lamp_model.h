@@ -1,0 +1,100 @@
+#pragma once
+// The data lamp's figures, as a hall's data counter shows them beside a
+// machine: read off the board and the game records after every tick. Plain
+// C++, so its tests need no display; the Qt panel only paints what is here.
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "stats/game_log.h"
+
+namespace kd {
+
+// Games per jackpot: as printed on the window ("1/58.14 ＆ 1/7.41"), and the
+// machine's true ones (25/1512 in normal mode, 8/63 in probability-change mode).
+inline constexpr double kPrintedNormalOdds = 58.14;
+inline constexpr double kPrintedPcOdds = 7.41;
+inline constexpr double kTrueNormalOdds = 1512.0 / 25;
+inline constexpr double kTruePcOdds = 63.0 / 8;
+
+// One jackpot, taken when the hit settles (the show is still to come).
+struct LampHit {
+    std::int64_t game = 0;    // total spins at the hit
+    std::int64_t spins = 0;   // spins since the previous jackpot, this game included
+    Jackpot kind = Jackpot::None;
+    bool relottery = false;   // an ordinary symbol promoted by the re-lottery
+    Performance performance = Performance::None;
+    bool pcMode = false;      // the game started in probability-change mode
+    bool operator==(const LampHit&) const = default;
+};
+
+struct LampFigures {
+    std::int64_t currentSpins = 0;   // since the last jackpot
+    std::int64_t totalSpins = 0;
+    std::int64_t pcHits = 0;         // jackpots that led to probability-change mode
+    std::int64_t ordinaryHits = 0;
+    std::int64_t relotteries = 0;
+    std::int64_t points = 0;
+    bool pcMode = false;
+    // Most spins between jackpots; the run since the last one counts as soon
+    // as it is the longest, as on a hall's counter.
+    std::int64_t longestDrought = 0;
+    // Games started in each mode and the hits among them, for the observed odds.
+    std::int64_t normalGames = 0, pcGames = 0;
+    std::int64_t normalModeHits = 0, pcModeHits = 0;
+    bool operator==(const LampFigures&) const = default;
+};
+
+struct SlumpPoint {
+    std::int64_t spins = 0;
+    std::int64_t points = 0;
+};
+
+class DataLampModel {
+public:
+    static constexpr std::size_t kHistory = 20;
+
+    DataLampModel();
+    DataLampModel(const DataLampModel&) = delete;
+    DataLampModel& operator=(const DataLampModel&) = delete;
+
+    // Call after every tick's handler (idle poll checks may be included).
+    void after(Stage s, const Machine& m);
+
+    const LampFigures& figures() const { return fig_; }
+    // The last kHistory jackpots, oldest first.
+    const std::deque<LampHit>& history() const { return history_; }
+    // Points after every finished game, from (0, 0) at the start.
+    const std::vector<SlumpPoint>& slump() const { return slump_; }
+    // Observed games per jackpot in one mode; none before its first jackpot.
+    std::optional<double> observedOdds(bool pcMode) const;
+
+    // Grows with every change of what the lamp shows.
+    std::uint64_t version() const { return version_; }
+    // True once after any change since the last call.
+    bool takeChanged() {
+        const bool c = version_ != taken_;
+        taken_ = version_;
+        return c;
+    }
+
+private:
+    void onGame(const GameRecord& g);
+    void takeHit(const GameRecord& g);
+
+    GameLog log_;
+    LampFigures fig_;
+    std::deque<LampHit> history_;
+    std::vector<SlumpPoint> slump_{SlumpPoint{}};
+    struct PerMode {
+        std::int64_t normal = 0, pc = 0;
+    };
+    PerMode games_, hits_;
+    std::int64_t longestGap_ = 0;  // over finished droughts
+    bool hitTaken_ = false;        // the open game's jackpot is in the history
+    std::uint64_t version_ = 0;
+    std::uint64_t taken_ = 0;
+};
+
+}  // namespace kd

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Rule: each layer compiles against its own folder and the layers below it
+# only. Every row includes one header through a target's include root and
+# says whether that must compile.
+#   layers_test.sh <build dir> <compiler>
+set -u
+build=$(cd "$1" && pwd) cxx=$2
+# Quoted includes look in the current folder first: stand where nothing is.
+cd "$(mktemp -d)" || exit 1
+trap 'rm -rf "$PWD"' EXIT
+fail=0
+row() {  # name target header expect(ok|refused)
+    local name=$1 target=$2 header=$3 want=$4 got
+    if printf '#include "%s"\n' "$header" |
+        "$cxx" -std=c++20 -fsyntax-only -x c++ -I "$build/layers/$target" - 2>/dev/null; then got=ok
+    else got=refused; fi
+    if [ "$got" != "$want" ]; then echo "FAIL $name: $target including $header was $got"; fail=1
+    else echo "ok   $name"; fi
+}
+row engine-alone            kd_engine  engine/scheduler.h        ok
+row engine-sees-no-machine  kd_engine  machine/machine.h         refused
+row engine-sees-no-model    kd_engine  model/model.h             refused
+row model-sees-no-engine    kd_model   engine/stages.h           refused
+row machine-sees-engine     kd_machine engine/scheduler.h        ok
+row machine-sees-model      kd_machine model/board.h             ok
+row machine-sees-no-stats   kd_machine stats/game_log.h          refused
+row stats-sees-machine      kd_stats   machine/machine.h         ok
+row stats-sees-no-view      kd_stats   view/canvas.h             refused
+row stats-sees-no-app       kd_stats   app/simulate.h            refused
+row host-sees-cues          kd_sound   machine/cues.h            ok
+row host-sees-no-model      kd_shell   model/model.h             refused
+row sim-sees-stats          kd_sim     stats/game_log.h          ok
+row sim-sees-no-view        kd_sim     view/window_app.h         refused
+exit $fail

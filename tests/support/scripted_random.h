@@ -1,0 +1,31 @@
+#pragma once
+// Tests script the machine's draws.
+#include <deque>
+#include <initializer_list>
+#include <stdexcept>
+
+#include "machine/random.h"
+
+namespace kd {
+
+// Each call takes the next queued value.
+class ScriptedRandom final : public Random {
+public:
+    ScriptedRandom() = default;
+    ScriptedRandom(std::initializer_list<int> values) : queue_(values) {}
+    void push(int v) { queue_.push_back(v); }
+    void push(std::initializer_list<int> vs) { queue_.insert(queue_.end(), vs); }
+    bool empty() const { return queue_.empty(); }
+    int draw(int n) override {
+        if (queue_.empty()) throw std::logic_error("ScriptedRandom: no draw queued");
+        const int v = queue_.front();
+        queue_.pop_front();
+        if (v < 0 || v >= n) throw std::logic_error("ScriptedRandom: queued draw out of range");
+        return v;
+    }
+
+private:
+    std::deque<int> queue_;
+};
+
+}  // namespace kd

@@ -1,0 +1,138 @@
+#include "view/canvas.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QFontMetrics>
+#include <cmath>
+#include <variant>
+
+#include "view/fonts.h"
+#include "view/geometry.h"
+
+namespace kd::view {
+
+namespace {
+QColor rgb(Color c) { return QColor(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)); }
+// The faces have no bold style, so bold is the font engine's emboldened
+// outline; Qt leaves that out when it draws glyphs as paths (large sizes)
+// and scales it with the logical size at a device pixel ratio above 1. There
+// the outline is widened here instead, by the same amount as FreeType's:
+// one 24th of the pixel size.
+constexpr int kLargestEmboldenedGlyph = 64;  // device pixels
+
+void drawLabelText(QPainter& p, const Label& l, const QRect& r, qreal dpr) {
+    const QFont font = qtFont(l.font);
+    const QString text = qt(l.text);
+    const QFontMetrics fm(font);
+    // Auto-size boxes were fitted to the text, so it starts at their left.
+    const int x = l.autoSize ? r.left() : r.left() + (r.width() - fm.horizontalAdvance(text)) / 2;
+    const bool widen = font.weight() >= QFont::Bold && (dpr > 1 || font.pixelSize() * dpr > kLargestEmboldenedGlyph);
+    if (!widen) {
+        p.setFont(font);
+        p.setPen(rgb(l.color));
+        p.drawText(QPoint(x, r.top() + fm.ascent()), text);
+        return;
+    }
+    QPainterPath path;
+    path.addText(QPointF(x, r.top() + fm.ascent()), font, text);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(rgb(l.color), font.pixelSize() / 24.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(rgb(l.color));
+    p.drawPath(path);
+}
+
+}  // namespace
+
+Canvas::Canvas(Window& model, PictureCache& pictures, QWidget* parent)
+    : QWidget(parent), model_(model), pictures_(pictures) {
+    setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is painted: nothing to clear first
+    setMouseTracking(true);
+    setFixedSize(kClientWidthPx, kClientHeightPx);
+}
+
+void Canvas::flush() {
+    for (const Rect& r : model_.takeDirty()) update(pixelRectOutward(r));
+}
+
+void Canvas::paintEvent(QPaintEvent* e) {
+    ++paints_;
+    lastPainted_ = e->region();
+    QPainter p(this);
+    p.setClipRegion(e->region());
+    const QRect area = e->region().boundingRect();
+    const qreal dpr = devicePixelRatioF();
+
+    p.fillRect(area, kBackdrop);
+    if (const QImage& bg = pictures_.image(model_.background); !bg.isNull()) p.drawImage(QPoint(0, 0), bg);
+
+    const auto& stack = model_.stacking();
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        if (const auto* box = std::get_if<const PictureBox*>(&*it)) {
+            const PictureBox& b = **box;
+            const QRect r = pixelRect(b.r);
+            if (!b.visible || !e->region().intersects(r)) continue;
+            const QRect inner = b.border ? r.adjusted(1, 1, -1, -1) : r;
+            const QSize device(int(std::lround(inner.width() * dpr)), int(std::lround(inner.height() * dpr)));
+            QPixmap pm = pictures_.stretched(b.picture, device);
+            if (!pm.isNull()) {
+                pm.setDevicePixelRatio(dpr);
+                p.drawPixmap(inner.topLeft(), pm);
+            }
+            if (b.border) {
+                p.fillRect(QRect(r.left(), r.top(), r.width(), 1), kBorder);
+                p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), kBorder);
+                p.fillRect(QRect(r.left(), r.top(), 1, r.height()), kBorder);
+                p.fillRect(QRect(r.right(), r.top(), 1, r.height()), kBorder);
+            }
+        } else if (const auto* label = std::get_if<const Label*>(&*it)) {
+            const Label& l = **label;
+            const QRect r = pixelRect(l.r);
+            if (!l.visible || !e->region().intersects(r)) continue;
+            if (l.opaque) {
+                p.fillRect(r, rgb(l.back));
+                if (l.text.empty()) continue;
+            }
+            p.save();
+            p.setClipRect(r, Qt::IntersectClip);  // a label's text never leaves its box
+            drawLabelText(p, l, r, dpr);
+            p.restore();
+        } else if (const auto* disc = std::get_if<const Disc*>(&*it)) {
+            const Disc& d = **disc;
+            const QRect r = pixelRect(d.r);
+            if (!d.visible || !e->region().intersects(r)) continue;
+            p.save();
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(rgb(d.fill));
+            p.drawEllipse(QRectF(r));
+            p.restore();
+        }
+    }
+}
+
+bool Canvas::overOyomi(const QPointF& pos) const {
+    return model_.oyomi.visible && pixelRect(model_.oyomi.r).contains(pos.toPoint());
+}
+
+void Canvas::mousePressEvent(QMouseEvent* e) {
+    pressedOnOyomi_ = e->button() == Qt::LeftButton && overOyomi(e->position());
+}
+
+void Canvas::mouseReleaseEvent(QMouseEvent* e) {
+    // A click is a press and a release on the link, as with a button.
+    const bool click = pressedOnOyomi_ && e->button() == Qt::LeftButton && overOyomi(e->position());
+    pressedOnOyomi_ = false;
+    if (click && onOyomiClicked) onOyomiClicked();
+}
+
+void Canvas::mouseMoveEvent(QMouseEvent* e) {
+    if (overOyomi(e->position())) {
+        setCursor(linkCursor_);
+    } else {
+        unsetCursor();
+    }
+}
+
+}  // namespace kd::view

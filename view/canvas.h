@@ -1,0 +1,52 @@
+#pragma once
+// The client area's painting: the window model drawn back to front. Paint
+// events only read the model; flush() turns the model's changed areas into
+// repaints of just those areas.
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+
+#include "model/model.h"
+#include "view/pictures.h"
+
+namespace kd::view {
+
+class Canvas : public QWidget {
+    Q_OBJECT
+
+public:
+    Canvas(Window& model, PictureCache& pictures, QWidget* parent = nullptr);
+
+    // Repaints what the model changed since the last flush.
+    void flush();
+
+    // Called when the read-me link is clicked.
+    std::function<void()> onOyomiClicked;
+    // Shown over the read-me link.
+    void setLinkCursor(const QCursor& c) { linkCursor_ = c; }
+
+    // Paint events so far, and the area of the last one (for tests and the bench).
+    std::uint64_t paints() const { return paints_; }
+    const QRegion& lastPainted() const { return lastPainted_; }
+
+    inline static const QColor kBackdrop{0xF0, 0xF0, 0xF0};  // shows where no background picture is
+    inline static const QColor kBorder{0x00, 0x00, 0x00};
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+
+private:
+    bool overOyomi(const QPointF& p) const;
+
+    Window& model_;
+    PictureCache& pictures_;
+    QCursor linkCursor_;
+    bool pressedOnOyomi_ = false;
+    std::uint64_t paints_ = 0;
+    QRegion lastPainted_;
+};
+
+}  // namespace kd::view

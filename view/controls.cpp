@@ -1,0 +1,250 @@
+#include "view/controls.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+
+#include "host/shell/commands.h"
+#include "view/fonts.h"
+#include "view/geometry.h"
+
+namespace kd::view {
+
+// ---- the marks ----
+
+StatusMarks::StatusMarks(const Controls& controls, QWidget* parent) : QWidget(parent), controls_(controls) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setGeometry(area());
+    hide();
+}
+
+QRect StatusMarks::area() { return {kClientWidthPx - 104, kClientHeightPx - 26, 100, 22}; }
+
+void StatusMarks::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    // Laid out from the right: mute, speed, pause.
+    const double h = height();
+    double right = width() - 1;
+    struct Item {
+        double width;
+        int kind;  // 0 mute, 1 speed, 2 pause
+    };
+    std::vector<Item> items;
+    QFont font = qtFont(Font{kGothic, 9, true});
+    font.setPixelSize(14);
+    const QString speed = QStringLiteral("×%1").arg(controls_.speed());
+    if (!controls_.soundOn()) items.push_back({18, 0});
+    if (controls_.speed() != 1) items.push_back({double(QFontMetrics(font).horizontalAdvance(speed)) + 2, 1});
+    if (controls_.paused()) items.push_back({12, 2});
+    if (items.empty()) return;
+    double total = 12;
+    for (const Item& i : items) total += i.width + 6;
+    total -= 6;
+    const QRectF pill(right - total, 0.5, total, h - 1);
+    p.setPen(QPen(QColor(255, 255, 255, 110), 1));
+    p.setBrush(QColor(0, 0, 0, 150));
+    p.drawRoundedRect(pill, h / 2 - 1, h / 2 - 1);
+    right -= 6;
+    const QColor ink(0xFF, 0xFF, 0xFF);
+    for (const Item& i : items) {
+        const QRectF box(right - i.width, 3, i.width, h - 6);
+        switch (i.kind) {
+            case 0: {
+                // A speaker, struck out; grey when only the speed keeps it quiet.
+                const QColor c = controls_.muted() ? ink : QColor(0xB0, 0xB0, 0xB0);
+                QPainterPath s;
+                const double cy = box.center().y();
+                s.moveTo(box.left(), cy - 3);
+                s.lineTo(box.left() + 4, cy - 3);
+                s.lineTo(box.left() + 9, cy - 7);
+                s.lineTo(box.left() + 9, cy + 7);
+                s.lineTo(box.left() + 4, cy + 3);
+                s.lineTo(box.left(), cy + 3);
+                s.closeSubpath();
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+                p.drawPath(s);
+                p.setPen(QPen(controls_.muted() ? QColor(0xFF, 0x40, 0x40) : c, 2, Qt::SolidLine, Qt::RoundCap));
+                p.drawLine(QPointF(box.left() + 1, cy + 7), QPointF(box.right(), cy - 7));
+                break;
+            }
+            case 1:
+                p.setPen(ink);
+                p.setFont(font);
+                p.drawText(box.adjusted(0, -3, 0, 3), Qt::AlignCenter, speed);
+                break;
+            case 2:
+                p.setPen(Qt::NoPen);
+                p.setBrush(ink);
+                p.drawRect(QRectF(box.left() + 1, box.top() + 1, 3.5, box.height() - 2));
+                p.drawRect(QRectF(box.right() - 4.5, box.top() + 1, 3.5, box.height() - 2));
+                break;
+        }
+        right -= i.width + 6;
+    }
+}
+
+// ---- the controls ----
+
+Controls::Controls(MainWindow& window, Machine& machine, SystemCues* cues, QObject* parent)
+    : QObject(parent), window_(window), machine_(machine), cues_(cues) {
+    lamp_ = new DataLampPanel(model_, &window_);
+    marks_ = new StatusMarks(*this, &window_);
+    buildMenu();
+
+    // The lamp reads the board after every tick; Qt folds the repaints a batch
+    // of ticks asks for into one.
+    previousTick_ = std::move(window_.driver().onTick);
+    window_.driver().onTick = [this](Stage s) {
+        if (previousTick_) previousTick_(s);
+        model_.after(s, machine_);
+        if (model_.takeChanged() && lamp_->isVisible()) lamp_->update();
+    };
+
+    window_.setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(&window_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { showMenu(&window_, p); });
+    lamp_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lamp_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { showMenu(lamp_, p); });
+    // Keys reach the focused widget (a button, say) first; the filter sees
+    // them before it, so Space pauses rather than clicking Start.
+    qApp->installEventFilter(this);
+}
+
+Controls::~Controls() {
+    qApp->removeEventFilter(this);
+    window_.driver().onTick = std::move(previousTick_);
+    delete lamp_;
+    delete marks_;
+}
+
+void Controls::buildMenu() {
+    menu_ = std::make_unique<QMenu>();
+    auto add = [&](const QString& text, auto slot, bool checkable = false) {
+        QAction* a = menu_->addAction(text);
+        a->setCheckable(checkable);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    lampAction_ = add(QStringLiteral("データランプ  Data lamp\tD"), [this] { setLampVisible(!lampVisible()); }, true);
+    menu_->addSeparator();
+    pauseAction_ = add(QStringLiteral("一時停止  Pause\tSpace"), [this] { setPaused(!paused_); }, true);
+    fasterAction_ = add(QString(), [this] { faster(); });
+    slowerAction_ = add(QString(), [this] { slower(); });
+    muteAction_ = add(QStringLiteral("消音  Mute\tM"), [this] { setMuted(!muted_); }, true);
+    menu_->addSeparator();
+    add(QStringLiteral("お読みください  Read me\tF1"), [this] { openReadme(); });
+    add(QStringLiteral("終了  Quit\tCtrl+Q"), [this] { quit(); });
+    refreshMenu();
+}
+
+void Controls::refreshMenu() {
+    lampAction_->setChecked(lampVisible());
+    pauseAction_->setChecked(paused_);
+    muteAction_->setChecked(muted_);
+    fasterAction_->setText(QStringLiteral("速く  Faster (×%1)\t+").arg(speed_));
+    slowerAction_->setText(QStringLiteral("遅く  Slower (×%1)\t-").arg(speed_));
+    fasterAction_->setEnabled(speed_ != kSpeeds.back());
+    slowerAction_->setEnabled(speed_ != kSpeeds.front());
+}
+
+void Controls::showMenu(QWidget* from, const QPoint& pos) {
+    refreshMenu();
+    menu_->popup(from->mapToGlobal(pos));
+}
+
+void Controls::setSpeed(int factor) {
+    if (std::find(kSpeeds.begin(), kSpeeds.end(), factor) == kSpeeds.end()) return;
+    speed_ = factor;
+    window_.driver().setSpeed(factor);
+    applySound();
+    refreshMarks();
+}
+
+void Controls::faster() {
+    const auto it = std::find(kSpeeds.begin(), kSpeeds.end(), speed_);
+    if (it + 1 != kSpeeds.end()) setSpeed(*(it + 1));
+}
+
+void Controls::slower() {
+    const auto it = std::find(kSpeeds.begin(), kSpeeds.end(), speed_);
+    if (it != kSpeeds.begin()) setSpeed(*(it - 1));
+}
+
+void Controls::setPaused(bool on) {
+    paused_ = on;
+    window_.driver().setPaused(on);
+    if (cues_) cues_->setPaused(on);
+    refreshMarks();
+}
+
+void Controls::setMuted(bool on) {
+    muted_ = on;
+    applySound();
+    refreshMarks();
+}
+
+void Controls::applySound() {
+    if (cues_) cues_->setMuted(!soundOn());
+}
+
+void Controls::refreshMarks() {
+    marks_->setVisible(paused_ || speed_ != 1 || !soundOn());
+    marks_->update();
+    refreshMenu();
+}
+
+bool Controls::lampVisible() const { return lamp_->isVisible(); }
+
+void Controls::setLampVisible(bool on) {
+    if (on && !placed_) {
+        lamp_->placeBeside(window_);
+        placed_ = true;
+    }
+    lamp_->setVisible(on);
+    refreshMenu();
+}
+
+void Controls::openReadme() {
+    window_.driver().act([this] { machine_.window().Text1 = window_.shell().clickOyomi(); });
+}
+
+void Controls::quit() { window_.close(); }
+
+bool Controls::handleKey(int key, Qt::KeyboardModifiers mods) {
+    const bool ctrl = mods & Qt::ControlModifier;
+    if (mods & (Qt::AltModifier | Qt::MetaModifier)) return false;
+    if (ctrl) {
+        if (key != Qt::Key_Q) return false;
+        quit();
+        return true;
+    }
+    switch (key) {
+        case Qt::Key_D: setLampVisible(!lampVisible()); return true;
+        case Qt::Key_Space: setPaused(!paused_); return true;
+        case Qt::Key_Plus:
+        case Qt::Key_Equal: faster(); return true;  // "+" is Shift+= on many keyboards
+        case Qt::Key_Minus:
+        case Qt::Key_Underscore: slower(); return true;
+        case Qt::Key_M: setMuted(!muted_); return true;
+        case Qt::Key_F1: openReadme(); return true;
+        default: return false;
+    }
+}
+
+bool Controls::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() != QEvent::KeyPress) return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || (w->window() != &window_ && w->window() != lamp_)) return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->isAutoRepeat()) {
+        // Held keys would flicker pause and the lamp; swallow the repeats of ours.
+        return k->key() == Qt::Key_Space || k->key() == Qt::Key_D || k->key() == Qt::Key_M;
+    }
+    return handleKey(k->key(), k->modifiers());
+}
+
+}  // namespace kd::view

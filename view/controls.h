@@ -1,0 +1,110 @@
+#pragma once
+// The player's controls on the main window: keys and a right-click menu for
+// pause, speed, mute, the data lamp, the read-me and quitting, and a small
+// mark in a free corner while the machine is not running plainly. None of it
+// shows until it is used: the window looks and runs as the machine alone.
+//
+//   D        data lamp on/off         Space    pause / resume
+//   + / -    speed x1, x2, x4, x8     M        sound off / on
+//   F1       the read-me              Ctrl+Q   quit
+#include <QMenu>
+#include <QObject>
+#include <QWidget>
+#include <array>
+#include <memory>
+
+#include "stats/data_lamp_model.h"
+#include "host/sound/system_cues.h"
+#include "machine/machine.h"
+#include "view/data_lamp.h"
+#include "view/main_window.h"
+
+namespace kd::view {
+
+class Controls;
+
+// The marks: pause bars, "×N", a struck-out speaker. Transparent to the mouse.
+class StatusMarks : public QWidget {
+    Q_OBJECT
+
+public:
+    StatusMarks(const Controls& controls, QWidget* parent);
+    // Bottom right of the client area, where no widget of the machine stands.
+    static QRect area();
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    const Controls& controls_;
+};
+
+class Controls : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr std::array<int, 4> kSpeeds{1, 2, 4, 8};
+    // Above this speed the cues are skipped: sped-up sound is noise.
+    static constexpr int kLoudestSpeed = 2;
+
+    // `cues` may be null (no sound to pause or mute).
+    Controls(MainWindow& window, Machine& machine, SystemCues* cues, QObject* parent = nullptr);
+    ~Controls() override;
+
+    void setSpeed(int factor);  // one of kSpeeds; others are ignored
+    int speed() const { return speed_; }
+    void faster();
+    void slower();
+
+    void setPaused(bool on);
+    bool paused() const { return paused_; }
+
+    void setMuted(bool on);
+    bool muted() const { return muted_; }
+    // Sound is heard: not muted and not faster than kLoudestSpeed.
+    bool soundOn() const { return !muted_ && speed_ <= kLoudestSpeed; }
+
+    void setLampVisible(bool on);
+    bool lampVisible() const;
+
+    void openReadme();
+    void quit();
+
+    const DataLampModel& lampModel() const { return model_; }
+    DataLampPanel& lamp() { return *lamp_; }
+    StatusMarks& marks() { return *marks_; }
+    QMenu& menu() { return *menu_; }
+
+    // A key of the table above; false for any other.
+    bool handleKey(int key, Qt::KeyboardModifiers mods);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void buildMenu();
+    void refreshMenu();
+    void showMenu(QWidget* from, const QPoint& pos);
+    void applySound();
+    void refreshMarks();
+
+    MainWindow& window_;
+    Machine& machine_;
+    SystemCues* cues_;
+    DataLampModel model_;
+    DataLampPanel* lamp_;
+    StatusMarks* marks_;
+    std::unique_ptr<QMenu> menu_;
+    std::function<void(Stage)> previousTick_;  // whoever watched the ticks before
+    QAction* lampAction_ = nullptr;
+    QAction* pauseAction_ = nullptr;
+    QAction* fasterAction_ = nullptr;
+    QAction* slowerAction_ = nullptr;
+    QAction* muteAction_ = nullptr;
+    int speed_ = 1;
+    bool paused_ = false;
+    bool muted_ = false;
+    bool placed_ = false;  // the lamp has been put beside the window once
+};
+
+}  // namespace kd::view

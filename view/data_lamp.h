@@ -1,0 +1,53 @@
+#pragma once
+// The data lamp: a small tool window beside the machine, painted like a
+// hall's data counter (dark panel, segment digits). It only reads the
+// DataLampModel; whoever feeds the model calls update() when it changed.
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <cstdint>
+#include <optional>
+
+#include "stats/data_lamp_model.h"
+
+namespace kd::view {
+
+// "1/60.48" (games per jackpot, two decimals); "1/---" before a first jackpot.
+QString oddsText(std::optional<double> gamesPerHit);
+// The true odds in their shortest exact form: "1/60.48", "1/7.875".
+QString trueOddsText(double gamesPerHit);
+// Short captions of a hit's kind and performance, as the history shows them.
+QString kindText(const LampHit& h);
+QString performanceText(Performance p);
+
+class DataLampPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kWidth = 400, kHeight = 744;
+
+    // A tool window of `owner` (kept above it, no taskbar entry of its own).
+    DataLampPanel(const DataLampModel& model, QWidget* owner);
+
+    enum class Figure { CurrentSpins, TotalSpins, PcHits, OrdinaryHits, Relotteries, LongestDrought, Mode,
+                        ObservedNormal, ObservedPc };
+    // The text shown for a figure (tests compare them with the board).
+    QString text(Figure f) const;
+    // The history as shown, newest first: "<spins> <kind> <performance>".
+    QStringList historyLines() const;
+
+    // Beside `main` on its screen: right of it if there is room, else left
+    // of it, as far as the screen allows.
+    void placeBeside(const QWidget& main);
+
+    std::uint64_t paints() const { return paints_; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    const DataLampModel& model_;
+    std::uint64_t paints_ = 0;
+};
+
+}  // namespace kd::view

@@ -1,0 +1,54 @@
+#include "view/fonts.h"
+
+#include <QFontMetrics>
+#include <QStringList>
+#include <cmath>
+
+namespace kd::view {
+
+namespace {
+// The display faces are an ultra-bold gothic; the IPA gothic drawn black is
+// the nearest face that Debian's IPA packages give.
+bool isDisplayFace(std::string_view face) { return face == kDisplayS || face == kDisplayP || face == kDisplay; }
+}  // namespace
+
+void installFontSubstitutes() {
+    QFont::insertSubstitutions(qt(kGothic), QStringList{QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
+    QFont::insertSubstitutions(qt(kMincho), QStringList{QStringLiteral("IPAPMincho"), QStringLiteral("IPAMincho")});
+    for (std::string_view face : {kDisplayS, kDisplayP, kDisplay})
+        QFont::insertSubstitutions(qt(face), QStringList{QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
+}
+
+int pixelSize(double points) { return static_cast<int>(std::lround(points * 96.0 / 72.0)); }
+
+QFont qtFont(const Font& f) {
+    QFont q(qt(f.face));
+    q.setPixelSize(pixelSize(f.points));
+    q.setWeight(isDisplayFace(f.face) ? QFont::Black : f.bold ? QFont::Bold : QFont::Normal);
+    q.setItalic(f.italic);
+    q.setUnderline(f.underline);
+    // Glyphs the face lacks still come from another Japanese face, never as boxes.
+    q.setStyleStrategy(QFont::PreferAntialias);
+    return q;
+}
+
+void fitAutoSizeLabels(Window& w) {
+    auto fit = [](Label& l) {
+        if (!l.autoSize) return;
+        const QFontMetrics fm(qtFont(l.font));
+        const QString text = qt(l.text);
+        // Italic glyphs lean past their advance; the box takes the ink too.
+        const int width = std::max(fm.horizontalAdvance(text), fm.tightBoundingRect(text).right() + 1);
+        l.r.width = width * kTwipsPerPixel;
+        l.r.height = fm.height() * kTwipsPerPixel;
+    };
+    for (Label& l : w.Tai) fit(l);
+    for (Label& l : w.Siyou) fit(l);
+    for (Label& l : w.Date1) fit(l);
+    for (Label& l : w.Waku2) fit(l);
+    fit(w.Kaku);
+    fit(w.T);
+    fit(w.oyomi);
+}
+
+}  // namespace kd::view

@@ -1,0 +1,111 @@
+#include "view/lifecycle.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QString>
+#include <QtGlobal>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+namespace kd::view {
+
+namespace {
+
+// Self-pipe: the signal handler only writes a byte; the event loop reads it.
+int wakeFd[2] = {-1, -1};
+
+void onQuitSignal(int) {
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = write(wakeFd[1], &byte, 1);
+    errno = saved;
+}
+
+// A write to a display that has gone away must fail with EPIPE (which the
+// toolkit then reports) rather than kill the process. A handler, not
+// SIG_IGN: an ignored signal would stay ignored in the programs that xdg-open
+// starts.
+void onBrokenPipe(int) {}
+
+void say(const QByteArray& line) {
+    const QByteArray out = "kd: " + line + '\n';
+    [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, out.constData(), std::size_t(out.size()));
+}
+
+// The toolkit reports a lost display connection with a warning and then
+// calls exit(), which would run the static destructors under a live
+// application; a display it cannot open ends in qFatal (abort, core). Both
+// become one line and status 1 here, straight away.
+QtMessageHandler previousHandler = nullptr;
+QByteArray unreachableDisplay;  // set once the toolkit said it could not connect
+
+void filterMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.contains(QLatin1String("connection broke"))) {
+        say("the display went away");
+        _exit(1);
+    }
+    if (message.startsWith(QLatin1String("could not connect to display"))) {
+        unreachableDisplay = message.mid(int(std::strlen("could not connect to display"))).trimmed().toLocal8Bit();
+        if (unreachableDisplay.isEmpty()) unreachableDisplay = "(default)";
+        return;  // a fallback platform may still work; if not, the fatal below says it
+    }
+    if (qstrcmp(context.category, "qt.qpa.plugin") == 0 && type != QtFatalMsg) {
+        return;  // "could not load the plugin": followed by the fatal below when it matters
+    }
+    if (type == QtFatalMsg) {
+        if (!unreachableDisplay.isEmpty()) {
+            say("cannot open the display " + unreachableDisplay);
+        } else {
+            say("cannot start the window: " + message.section(QLatin1Char('\n'), 0, 0).toLocal8Bit());
+        }
+        _exit(1);
+    }
+    if (previousHandler) {
+        previousHandler(type, context, message);
+    }
+}
+
+bool isSet(const char* name) { return !qEnvironmentVariableIsEmpty(name); }
+
+}  // namespace
+
+bool prepareLifecycle() {
+    if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY") && !isSet("QT_QPA_PLATFORM")) {
+        say("no display to open the window on (DISPLAY is not set)");
+        return false;
+    }
+    previousHandler = qInstallMessageHandler(filterMessages);
+
+    if (wakeFd[0] < 0 && pipe2(wakeFd, O_CLOEXEC | O_NONBLOCK) != 0) return true;  // signals keep their defaults
+    struct sigaction quit {};
+    quit.sa_handler = onQuitSignal;
+    sigemptyset(&quit.sa_mask);
+    quit.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &quit, nullptr);
+    sigaction(SIGINT, &quit, nullptr);
+    struct sigaction pipeBroken {};
+    pipeBroken.sa_handler = onBrokenPipe;
+    sigemptyset(&pipeBroken.sa_mask);
+    pipeBroken.sa_flags = SA_RESTART;
+    sigaction(SIGPIPE, &pipeBroken, nullptr);
+    return true;
+}
+
+void watchSignals(QCoreApplication& app) {
+    if (wakeFd[0] < 0) return;
+    auto* notifier = new QSocketNotifier(wakeFd[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+        char buf[16];
+        while (read(wakeFd[0], buf, sizeof buf) > 0) {
+        }
+        // As End does: the event loop returns 0 and the program unwinds.
+        QCoreApplication::exit(0);
+    });
+}
+
+}  // namespace kd::view

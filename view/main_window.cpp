@@ -1,0 +1,117 @@
+#include "view/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFontMetrics>
+#include <QIcon>
+#include <QScreen>
+#include <QTimer>
+
+#include "host/shell/commands.h"
+#include "view/fonts.h"
+#include "view/geometry.h"
+
+namespace kd::view {
+
+namespace {
+constexpr int kButtonFrame = 3;  // pixels of bevel and padding each side of a caption
+}
+
+QIcon appIcon() {
+    QIcon icon(QStringLiteral(":/icons/kd.ico"));
+    // The PNG sizes help where the ICO reader is missing.
+    for (int n : {16, 24, 32, 48, 64, 128, 256}) {
+        const QString png = QStringLiteral(":/icons/kd-%1.png").arg(n);
+        if (QFile::exists(png)) icon.addFile(png, QSize(n, n));
+    }
+    return icon;
+}
+
+QCursor iconCursor() {
+    QPixmap pm(QStringLiteral(":/icons/kd-32.png"));
+    if (pm.isNull()) pm = QIcon(QStringLiteral(":/icons/kd.ico")).pixmap(32, 32);
+    if (pm.isNull()) return QCursor();
+    if (pm.width() != 32 || pm.height() != 32) pm = pm.scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // An icon has no hot spot of its own; it points with its centre.
+    return QCursor(pm, 16, 16);
+}
+
+MainWindow::MainWindow(Machine& machine, Shell& shell, QWidget* parent, Driver::Clock clock)
+    : QWidget(parent,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      machine_(machine),
+      shell_(shell) {
+    installFontSubstitutes();
+    Window& model = machine_.window();
+    fitAutoSizeLabels(model);
+
+    setWindowTitle(QStringLiteral("kd"));
+    setWindowIcon(appIcon());
+    setFixedSize(kClientWidthPx, kClientHeightPx);
+
+    pictures_ = std::make_unique<PictureCache>(model);
+    // The pictures not on show are decoded while the window waits, one per
+    // pass of the event loop, so the first frame comes without them.
+    auto* preload = new QTimer(this);
+    connect(preload, &QTimer::timeout, this, [this, preload] {
+        if (pictures_->decodeNext()) return;
+        preload->stop();
+        preload->deleteLater();
+    });
+    preload->start(0);
+    canvas_ = new Canvas(model, *pictures_, this);
+    canvas_->move(0, 0);
+    driver_ = new Driver(machine_, [this] { canvas_->flush(); }, this, std::move(clock));
+
+    // Created after the canvas, so they stand in front of it.
+    start_ = makeButton(model.Start);
+    end_ = makeButton(model.End);
+    command1_ = makeButton(model.Command1);
+
+    const QCursor pointer = iconCursor();
+    for (QPushButton* b : {start_, end_, command1_}) b->setCursor(pointer);
+    canvas_->setLinkCursor(pointer);
+
+    connect(start_, &QPushButton::clicked, this, [this] {
+        driver_->act([this] { machine_.clickStart(); });
+        start_->setEnabled(machine_.window().Start.enabled);
+    });
+    connect(end_, &QPushButton::clicked, this, [] { QCoreApplication::exit(0); });
+    connect(command1_, &QPushButton::clicked, this, [this] { shell_.clickCommand1(); });
+    canvas_->onOyomiClicked = [this] { driver_->act([this] { machine_.window().Text1 = shell_.clickOyomi(); }); };
+}
+
+MainWindow::~MainWindow() = default;
+
+QPushButton* MainWindow::makeButton(const Button& b) {
+    auto* button = new QPushButton(qt(b.caption), this);
+    const QRect r = pixelRect(b.r);
+    QFont font = qtFont(b.font);
+    // A caption wider than its button (the homepage one) is narrowed to fit
+    // inside the frame rather than cut off at both ends.
+    const int room = r.width() - 2 * kButtonFrame;
+    const int advance = QFontMetrics(font).horizontalAdvance(button->text());
+    if (advance > room) font.setStretch(std::max(50, 100 * room / advance));
+    button->setFont(font);
+    button->setGeometry(r);
+    button->setEnabled(b.enabled);
+    return button;
+}
+
+void MainWindow::centre() {
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s) return;
+    QRect g(QPoint(0, 0), frameGeometry().size().expandedTo(size()));
+    g.moveCenter(s->availableGeometry().center());
+    move(g.topLeft());
+}
+
+void MainWindow::closeEvent(QCloseEvent* e) {
+    // Closing ends the program at once, whatever stage is running.
+    e->accept();
+    QCoreApplication::exit(0);
+}
+
+}  // namespace kd::view

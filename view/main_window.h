@@ -1,0 +1,58 @@
+#pragma once
+// The main window "kd": a fixed-size client area holding the canvas, the three
+// push buttons in front of it, the icon and the custom pointer. It runs the
+// machine in real time through the driver.
+#include <QPushButton>
+#include <QWidget>
+#include <memory>
+
+#include "host/shell/commands.h"
+#include "machine/machine.h"
+#include "view/canvas.h"
+#include "view/driver.h"
+#include "view/pictures.h"
+
+namespace kd::view {
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    // Fits the auto-size labels of the machine's window model to their fonts.
+    // Tests give the driver a wall clock they move by hand.
+    MainWindow(Machine& machine, Shell& shell, QWidget* parent = nullptr, Driver::Clock clock = {});
+    ~MainWindow() override;
+
+    Canvas& canvas() { return *canvas_; }
+    PictureCache& pictures() { return *pictures_; }
+    Driver& driver() { return *driver_; }
+    QPushButton& startButton() { return *start_; }
+    QPushButton& endButton() { return *end_; }
+    QPushButton& command1Button() { return *command1_; }
+    Shell& shell() { return shell_; }
+
+    // Centres the window on its screen's available area.
+    void centre();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    QPushButton* makeButton(const Button& b);
+
+    Machine& machine_;
+    Shell& shell_;
+    std::unique_ptr<PictureCache> pictures_;
+    Canvas* canvas_;
+    Driver* driver_;
+    QPushButton* start_;
+    QPushButton* end_;
+    QPushButton* command1_;
+};
+
+// The application icon, from its largest image down, and the pointer made of
+// its 32-pixel image (the default pointer when the icon is missing).
+QIcon appIcon();
+QCursor iconCursor();
+
+}  // namespace kd::view

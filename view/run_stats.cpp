@@ -1,0 +1,66 @@
+#include "view/run_stats.h"
+
+#include <QtGlobal>
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+
+#include "model/board.h"
+
+namespace kd::view {
+
+RunStats::RunStats(Driver& driver, const Machine& machine) : driver_(driver), machine_(machine) {
+    auto before = std::move(driver_.onWake);
+    driver_.onWake = [this, before](Millis due, Millis woke) {
+        if (before) before(due, woke);
+        // Virtual ms back to wall ms at the pace of the moment.
+        record(double(woke - due) / driver_.speed());
+    };
+}
+
+RunStats::~RunStats() {
+    if (printAtEnd_) {
+        print(std::cout);
+        std::cout.flush();
+    }
+}
+
+std::unique_ptr<RunStats> RunStats::fromEnvironment(Driver& driver, const Machine& machine) {
+    if (qEnvironmentVariable("KD_STATS") != QLatin1String("1")) return nullptr;
+    auto stats = std::make_unique<RunStats>(driver, machine);
+    stats->printAtEnd_ = true;
+    return stats;
+}
+
+void RunStats::record(double lateMs) {
+    lateMs = std::max(0.0, lateMs);
+    ++count_;
+    over50_ += lateMs > 50.0;
+    max_ = std::max(max_, lateMs);
+    bins_[std::min(kBins - 1, std::size_t(lateMs / kBinMs))] += 1;
+}
+
+double RunStats::percentileMs(double p) const {
+    if (count_ == 0) return 0;
+    const auto rank = std::uint64_t(p * double(count_ - 1));
+    std::uint64_t seen = 0;
+    for (std::size_t i = 0; i < kBins; ++i) {
+        seen += bins_[i];
+        if (seen > rank) return std::min(max_, double(i + 1) * kBinMs);  // the bin's upper edge
+    }
+    return max_;
+}
+
+void RunStats::print(std::ostream& out) const {
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "kd stats: stages %llu, wake-ups %llu, late max %.1f ms, p99 %.1f ms, over 50 ms %llu, "
+                  "virtual %lld ms, speed %g, spins %lld\n",
+                  static_cast<unsigned long long>(machine_.timers().ticks()), static_cast<unsigned long long>(count_),
+                  max_, percentileMs(0.99), static_cast<unsigned long long>(over50_),
+                  static_cast<long long>(machine_.now()), driver_.speed(),
+                  static_cast<long long>(count(machine_.window(), row::TotalSpins)));
+    out << line;
+}
+
+}  // namespace kd::view

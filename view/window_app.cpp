@@ -1,0 +1,39 @@
+#include "view/window_app.h"
+
+#include <QApplication>
+
+#include "host/shell/commands.h"
+#include "host/shell/desktop.h"
+#include "host/sound/system_cues.h"
+#include "machine/machine.h"
+#include "machine/random.h"
+#include "view/lifecycle.h"
+#include "view/main_window.h"
+#include "view/run_stats.h"
+#include "view/controls.h"
+
+namespace kd {
+int runWindow(int argc, char** argv, const WindowSettings& options) {
+    if (!view::prepareLifecycle()) return 1;
+    QApplication app(argc, argv);
+    view::watchSignals(app);
+    app.setApplicationName(QStringLiteral("kd"));
+    app.setWindowIcon(view::appIcon());
+
+    Window model;
+    SeededRandom random(options.seed ? *options.seed : SeededRandom::freshSeed());
+    const std::unique_ptr<SystemCues> cues = makeSystemCues();
+    Machine machine(model, random, *cues);
+
+    XdgDesktop desktop;
+    Shell shell(desktop);
+    view::MainWindow window(machine, shell);
+    view::Controls controls(window, machine, cues.get());
+    controls.setSpeed(options.speed);
+    controls.setMuted(options.mute);
+    const auto stats = view::RunStats::fromEnvironment(window.driver(), machine);
+    window.centre();
+    window.show();
+    return app.exec();
+}
+}  // namespace kd
