@@ -1,5 +1,7 @@
 #include "app/plot.h"
 
+#include "machine/rules.h"
+
 #include <QFont>
 #include <QImage>
 #include <QPainter>
@@ -14,7 +16,7 @@ namespace {
 constexpr int kWidth = 1200, kHeight = 960;
 // Per-game hit chances by mode; after a probability-change jackpot the next
 // run is in that mode, after an ordinary one in normal mode.
-constexpr double kNormalHit = 25.0 / 1512, kPcHit = 8.0 / 63, kPcShare = 34.0 / 70;
+constexpr double kNormalHit = rules::kHitNormal.value(), kPcHit = rules::kHitPc.value(), kPcShare = rules::kJackpotToPc.value();
 
 struct Frame {
     QRectF r;
@@ -119,6 +121,9 @@ void gaps(QPainter& p, const QRectF& area, const PlotData& d) {
     p.setPen(QPen(QColor(0xE0, 0x80, 0x10), 2.4));
     p.drawPath(curve);
     p.setPen(Qt::black);
+    // The caption spells the mixture the way players know it (34/70, not 17/35).
+    static_assert(rules::kJackpotToPc == rules::Fraction{34, 70} && rules::kHitPc == rules::Fraction{8, 63} &&
+                  rules::kHitNormal == rules::Fraction{25, 1512});
     p.drawText(QRectF(f.r.right() - 420, f.r.top() + 8, 410, 40), Qt::AlignRight,
                QStringLiteral("bars: observed   line: predicted by the odds\n34/70 × Geo(8/63) + 36/70 × Geo(25/1512)"));
 }

@@ -1,11 +1,14 @@
 // Reach lottery: hit or miss, then the notice, the performance and the middle
 // reel's target. The outcome is fixed here; the performances only play it out.
 #include "machine/machine.h"
+#include "machine/rules.h"
 
 namespace kd {
 
+using namespace rules;
+
 void Machine::timer7() {
-    const int n = pcMode() ? 3 : 9;
+    const int n = pcMode() ? kHitDrawPc : kHitDrawNormal;
     t_.enable(Draw(n) == 0 ? Stage::Hit : Stage::Out);
     t_.disable(Stage::Timer7);
 }
@@ -14,27 +17,27 @@ void Machine::timer7() {
 void Machine::writeOffset() { w_.Ind[4] = Draw(2) == 0 ? -1 : 1; }
 
 void Machine::out() {
-    const int r = Draw(20);
-    if (r <= 11) {  // normal reach miss
-        if (Draw(3) == 1) {
+    const int r = Draw(kMissDraw);
+    if (r <= kLastNormalMiss) {  // normal reach miss
+        if (Draw(kMissNoticeDraw) == kMissNoticeValue) {
             t_.enable(Stage::Sun1);
             t_.enable(Stage::Sun2);
         }
-        int target = Draw(14);
+        int target = Draw(kSymbols);
         const int left = w_.Ind[0];
         if (target == left) target = left != 0 ? target - 1 : target + 1;  // never the left symbol
         w_.Ind[4] = static_cast<std::int16_t>(target);
         t_.enable(Stage::Out1);
-    } else if (r <= 17) {  // super reach miss, spear notice
+    } else if (r <= kLastSpearMiss) {  // super reach miss, spear notice
         t_.enable(Stage::Sun1);
         t_.enable(Stage::Sun2);
         writeOffset();
-        MissRow = 17;
+        MissRow = row::SuperMisses;
         t_.enable(Stage::Out2);
     } else {  // character-group super reach miss
         t_.enable(Stage::Gungo);
         writeOffset();
-        MissRow = 19;
+        MissRow = row::GroupMisses;
         t_.enable(Stage::Out2);
     }
     t_.disable(Stage::Out);
@@ -42,45 +45,47 @@ void Machine::out() {
 
 void Machine::hit() {
     // Premium lamp on one hit reach in five, after 1, 3 or 4 seconds.
-    const int p = Draw(15);
-    const int lampMs = p == 5 ? 1000 : p == 8 ? 3000 : p == 13 ? 4000 : 0;
+    const int p = Draw(kPremiumLampDraw);
+    int lampMs = 0;
+    for (const LampDelay& d : kPremiumLampDelays)
+        if (p == d.value) lampMs = d.ms;
     if (lampMs != 0) {
         t_.setInterval(Stage::Pre1, lampMs);
         t_.enable(Stage::Pre1);
     }
-    const int r = Draw(20);
-    if (r == 0) {
+    const int r = Draw(kHitPerformanceDraw);
+    if (r == kNormalHitValue) {
         t_.enable(Stage::Hit1);
-    } else if (r == 1) {
-        w_.Ind[4] = static_cast<std::int16_t>(Draw(14));
+    } else if (r == kNormalRevivalValue) {
+        w_.Ind[4] = static_cast<std::int16_t>(Draw(kSymbols));
         t_.enable(Stage::Hit2);
-    } else if (r == 2) {  // premium ring
+    } else if (r == kPremiumRingValue) {
         const std::array<const Picture*, 5> rings{w_.ame[0], w_.ame[1], w_.ame[1], w_.ame[0], w_.ame[1]};
         for (int k = 0; k < 5; ++k) w_.show(w_.Sun[k], rings[k]);
         t_.enable(Stage::Sun1);
         t_.enable(Stage::Sun2);
         t_.enable(Stage::Hit3);
-        HitRow = 16;
-    } else if (r <= 5) {
+        HitRow = row::SuperHits;
+    } else if (r <= kLastSpearHit) {
         t_.enable(Stage::Sun1);
         t_.enable(Stage::Sun2);
         t_.enable(Stage::Hit3);
-        HitRow = 16;
-    } else if (r <= 7) {
+        HitRow = row::SuperHits;
+    } else if (r <= kLastSpearRevival) {
         t_.enable(Stage::Sun1);
         t_.enable(Stage::Sun2);
         writeOffset();
         t_.enable(Stage::Hit4);
-        HitRow = 16;
-    } else if (r <= 15) {
+        HitRow = row::SuperHits;
+    } else if (r <= kLastGroupHit) {
         t_.enable(Stage::Gungo);
         t_.enable(Stage::Hit3);
-        HitRow = 18;
+        HitRow = row::GroupHits;
     } else {
         t_.enable(Stage::Gungo);
         writeOffset();
         t_.enable(Stage::Hit4);
-        HitRow = 18;
+        HitRow = row::GroupHits;
     }
     t_.disable(Stage::Hit);
 }

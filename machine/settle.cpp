@@ -1,29 +1,20 @@
 // Settlement of a hit, the re-lottery, the jackpot show and the two stages
 // that carry probability-change mode.
 #include "machine/machine.h"
+#include "machine/rules.h"
 #include "model/board.h"
 
 namespace kd {
 
-namespace {
-constexpr int kJackpotPoints = 370;
-bool isOrdinarySymbol(int s) {
-    switch (s) {
-        case 0: case 2: case 4: case 6: case 8: case 10: case 11: case 12: case 13: return true;
-        default: return false;
-    }
-}
-}  // namespace
-
 void Machine::Settle(int hitRow) {
-    if (!isOrdinarySymbol(w_.Ind[0])) {  // 1, 3, 5, 7, 9
+    if (rules::isPcSymbol(w_.Ind[0])) {
         t_.enable(Stage::Hitiv1);
         Bump(w_, row::PcHits, +1);
         Bump(w_, hitRow, +1);
         t_.enable(Stage::Tkaku2);
         return;
     }
-    if (Draw(5) == 2) {  // promotion by re-lottery
+    if (Draw(rules::kRelotteryDraw) == rules::kRelotteryValue) {  // promotion by re-lottery
         t_.enable(Stage::Resel1);
         Bump(w_, row::PcHits, +1);
         Bump(w_, hitRow, +1);
@@ -54,7 +45,7 @@ void Machine::resel2() {
         t_.setInterval(s, kStepMs);
     }
     t_.disable(Stage::Resel2);
-    const int s = 2 * Draw(5) + 1;  // always a probability-change symbol
+    const int s = 2 * Draw(rules::kPcSymbols) + 1;  // always a probability-change symbol
     // Pictures only: Ind and ReelStep keep what the fast spin left.
     for (int k = 0; k < 3; ++k) w_.show(w_.Waku[k], w_.Youso[s]);
     t_.enable(Stage::Hitiv1);
@@ -94,7 +85,7 @@ void Machine::hitiv3() {
     t_.disable(Stage::Hitiv3);
     CloseCue(kJackpotMusic);
     w_.setText(w_.Date1[row::CurrentSpins], "0");
-    Bump(w_, row::Points, +kJackpotPoints);
+    Bump(w_, row::Points, +rules::kJackpotPoints);
     t_.enable(Stage::Selepic);
     t_.disable(Stage::Pre2);
     w_.setColor(w_.T, kLetterBlack);

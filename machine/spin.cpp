@@ -1,6 +1,7 @@
 // Spin cycle: a game starts, three reels step every 30 ms, stop left, right,
 // and either the middle one too or, on a reach, hand over to the lottery.
 #include "machine/machine.h"
+#include "machine/rules.h"
 #include "model/board.h"
 
 namespace kd {
@@ -11,7 +12,6 @@ struct StopIntervals {
 };
 constexpr StopIntervals kNormalStops{1700, 800, 800};
 constexpr StopIntervals kPcStops{1000, 600, 600};
-constexpr int kGameCost = 11;
 }  // namespace
 
 Rect restGeometry(int reel) { return {1890 + 2790 * reel, 3780, 1275, 1275}; }
@@ -32,7 +32,7 @@ void Machine::timer8() {
     Bump(w_, row::TotalSpins, +1);
     Bump(w_, row::CurrentSpins, +1);
     const StopIntervals& stops = pcMode() ? kPcStops : kNormalStops;
-    if (!pcMode()) Bump(w_, row::Points, -kGameCost);
+    if (!pcMode()) Bump(w_, row::Points, -rules::kGameCost);
     t_.setInterval(Stage::Timer4, stops.left);
     t_.setInterval(Stage::Timer5, stops.right);
     t_.setInterval(Stage::Timer6, stops.middle);
@@ -51,7 +51,7 @@ void Machine::stepReel(int k) {
         w_.place(w_.Waku[1], kReachSmall);
         t_.enable(Stage::Timer22);
     }
-    ReelStep[k] = (ReelStep[k] + 1) % 14;
+    ReelStep[k] = (ReelStep[k] + 1) % rules::kSymbols;
 }
 
 void Machine::timer22() {
@@ -62,7 +62,7 @@ void Machine::timer22() {
 void Machine::timer4() {
     t_.disable(Stage::Timer1);
     PlayCue(kStopCue);
-    const int a = Draw(14);
+    const int a = Draw(rules::kSymbols);
     showSymbol(0, a);
     enlarge(0);
     ReelStep[0] = a;
@@ -75,8 +75,8 @@ void Machine::timer5() {
     PlayCue(kStopCue);
     // The right reel copies the left one outright with chance 1/3 or 1/12;
     // a free draw may match it as well.
-    const bool copy = pcMode() ? Draw(3) == 1 : Draw(12) == 1;
-    const int a = copy ? ReelStep[0] : Draw(14);
+    const bool copy = Draw(pcMode() ? rules::kCopyDrawPc : rules::kCopyDrawNormal) == rules::kCopyValue;
+    const int a = copy ? ReelStep[0] : Draw(rules::kSymbols);
     showSymbol(2, a);
     enlarge(2);
     ReelStep[2] = a;
@@ -96,7 +96,7 @@ void Machine::timer5() {
 void Machine::timer6() {
     t_.disable(Stage::Timer2);
     PlayCue(kStopCue);
-    const int a = Draw(14);
+    const int a = Draw(rules::kSymbols);
     showSymbol(1, a);
     enlarge(1);
     ReelStep[1] = a;

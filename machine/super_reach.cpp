@@ -3,11 +3,12 @@
 #include <cstdlib>
 
 #include "machine/machine.h"
+#include "machine/rules.h"
 
 namespace kd {
 
 // |L + o| mod 14: for L = 0, o = -1 this is 1, not 13.
-int Machine::offSymbol() const { return std::abs(w_.Ind[0] + w_.Ind[4]) % 14; }
+int Machine::offSymbol() const { return std::abs(w_.Ind[0] + w_.Ind[4]) % rules::kSymbols; }
 
 void Machine::superOpening(Stage second) {
     slowScroll();

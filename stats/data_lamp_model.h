@@ -11,13 +11,6 @@
 
 namespace kd {
 
-// Games per jackpot: as printed on the window ("1/58.14 ＆ 1/7.41"), and the
-// machine's true ones (25/1512 in normal mode, 8/63 in probability-change mode).
-inline constexpr double kPrintedNormalOdds = 58.14;
-inline constexpr double kPrintedPcOdds = 7.41;
-inline constexpr double kTrueNormalOdds = 1512.0 / 25;
-inline constexpr double kTruePcOdds = 63.0 / 8;
-
 // One jackpot, taken when the hit settles (the show is still to come).
 struct LampHit {
     std::int64_t game = 0;    // total spins at the hit

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 
+#include "machine/rules.h"
 #include "view/fonts.h"
 
 namespace kd::view {
@@ -254,12 +255,12 @@ void DataLampPanel::paintEvent(QPaintEvent*) {
     cell(2, hy, QStringLiteral("真"), kDim, head, Qt::AlignRight);
     cell(3, hy, QStringLiteral("実測"), kDim, head, Qt::AlignRight);
     cell(0, hy + 18, QStringLiteral("通常"), kOrdinaryColour, body, Qt::AlignLeft);
-    cell(1, hy + 18, QStringLiteral("1/58.14"), kCaption, body, Qt::AlignRight);
-    cell(2, hy + 18, trueOddsText(kTrueNormalOdds), kCaption, body, Qt::AlignRight);
+    cell(1, hy + 18, oddsText(rules::kPrintedNormalOdds), kCaption, body, Qt::AlignRight);
+    cell(2, hy + 18, trueOddsText(rules::kHitNormal.inverse()), kCaption, body, Qt::AlignRight);
     cell(3, hy + 18, text(Figure::ObservedNormal), kGreen.on, body, Qt::AlignRight);
     cell(0, hy + 40, QStringLiteral("確変"), kPcColour, body, Qt::AlignLeft);
-    cell(1, hy + 40, QStringLiteral("1/7.41"), kCaption, body, Qt::AlignRight);
-    cell(2, hy + 40, trueOddsText(kTruePcOdds), kCaption, body, Qt::AlignRight);
+    cell(1, hy + 40, oddsText(rules::kPrintedPcOdds), kCaption, body, Qt::AlignRight);
+    cell(2, hy + 40, trueOddsText(rules::kHitPc.inverse()), kCaption, body, Qt::AlignRight);
     cell(3, hy + 40, text(Figure::ObservedPc), kGreen.on, body, Qt::AlignRight);
 
     // Slump graph: points against total spins.

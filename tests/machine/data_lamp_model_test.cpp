@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "machine/rules.h"
 #include "stats/data_lamp_model.h"
 #include "app/simulate.h"
 #include "model/board.h"
@@ -144,7 +145,7 @@ TEST(DataLampModel, ObservedOddsAreGamesPerJackpotInEachMode) {
     EXPECT_EQ(f.pcModeHits, hits[1]);
     for (bool pc : {false, true}) {
         const double n = double(games[pc]);
-        const double p = pc ? 1 / kTruePcOdds : 1 / kTrueNormalOdds;
+        const double p = (pc ? rules::kHitPc : rules::kHitNormal).value();
         const double se = std::sqrt(n * p * (1 - p));
         EXPECT_NEAR(double(hits[pc]), n * p, 4 * se) << (pc ? "probability-change" : "normal");
         ASSERT_TRUE(run.lamp.observedOdds(pc));

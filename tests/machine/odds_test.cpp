@@ -2,6 +2,7 @@
 // and the board's invariants checked at every settled hit and finished reach.
 #include <cmath>
 
+#include "machine/rules.h"
 #include "tests/support/board_check.h"
 #include "app/simulate.h"
 #include "tests/support/rig.h"
@@ -90,19 +91,19 @@ TEST_F(LongRun, ReachFormsAt25Over168And8Over21PerGame) {
 }
 
 TEST_F(LongRun, AReachHitsAtOneInNineAndOneInThree) {
-    expectShare(tally_.hits[0], tally_.reaches[0], 1.0 / 9, "normal mode");
-    expectShare(tally_.hits[1], tally_.reaches[1], 1.0 / 3, "probability-change mode");
+    expectShare(tally_.hits[0], tally_.reaches[0], 1.0 / rules::kHitDrawNormal, "normal mode");
+    expectShare(tally_.hits[1], tally_.reaches[1], 1.0 / rules::kHitDrawPc, "probability-change mode");
 }
 
 TEST_F(LongRun, AGameHitsAt25Over1512And8Over63) {
-    expectShare(tally_.hits[0], tally_.games[0], 25.0 / 1512, "normal mode, about 1/60.5");
-    expectShare(tally_.hits[1], tally_.games[1], 8.0 / 63, "probability-change mode, about 1/7.9");
+    expectShare(tally_.hits[0], tally_.games[0], rules::kHitNormal.value(), "normal mode, about 1/60.5");
+    expectShare(tally_.hits[1], tally_.games[1], rules::kHitPc.value(), "probability-change mode, about 1/7.9");
 }
 
 TEST_F(LongRun, ShareOfHitsLeadingToProbabilityChangeIs34Over70) {
     const auto pc = board(row::PcHits), ordinary = board(row::OrdinaryHits);
-    expectShare(pc, pc + ordinary, 34.0 / 70, "probability-change hits");
-    expectShare(board(row::Relotteries), ordinary + board(row::Relotteries), 1.0 / 5, "promotions of ordinary symbols");
+    expectShare(pc, pc + ordinary, rules::kJackpotToPc.value(), "probability-change hits");
+    expectShare(board(row::Relotteries), ordinary + board(row::Relotteries), 1.0 / rules::kRelotteryDraw, "promotions of ordinary symbols");
 }
 
 TEST_F(LongRun, PerformancesFollowTheHitAndOutTables) {
@@ -137,7 +138,7 @@ TEST_F(LongRun, NewBackgroundsOnlyAfterMissesAndJackpots) {
 
 TEST_F(LongRun, PointsAreElevenPerNormalGameAnd370PerJackpot) {
     const auto jackpots = board(row::PcHits) + board(row::OrdinaryHits);
-    EXPECT_EQ(board(row::Points), -11 * tally_.games[0] + 370 * jackpots);
+    EXPECT_EQ(board(row::Points), -rules::kGameCost * tally_.games[0] + rules::kJackpotPoints * jackpots);
     EXPECT_EQ(stats_.pcModeGames, tally_.games[1]);
 }
 

@@ -1,5 +1,6 @@
 #include "tests/support/board_check.h"
 
+#include "machine/rules.h"
 #include "model/board.h"
 
 namespace kd {
@@ -22,11 +23,11 @@ void BoardCheck::after(Stage s, const Machine& m) {
     switch (s) {
         case Stage::Timer8:
             if (grown({row::TotalSpins}) != 1 || grown({row::CurrentSpins}) != 1) fail(m, "spins not counted");
-            if (grown({row::Points}) != (m.pcMode() ? 0 : -11)) fail(m, "game cost wrong");
+            if (grown({row::Points}) != (m.pcMode() ? 0 : -rules::kGameCost)) fail(m, "game cost wrong");
             break;
         case Stage::Hitiv3:
             if (w.Date1[row::CurrentSpins].text != "0") fail(m, "current spins not reset");
-            if (grown({row::Points}) != 370) fail(m, "jackpot not paid");
+            if (grown({row::Points}) != rules::kJackpotPoints) fail(m, "jackpot not paid");
             break;
         case Stage::Hit12: case Stage::Hit23: case Stage::Hit33: case Stage::Hit45:
             if (m.timers().enabled(s)) return;  // still polling

@@ -24,6 +24,7 @@
 #include "tests/view/support.h"
 #include "host/sound/system_cues.h"
 #include "machine/machine.h"
+#include "machine/rules.h"
 #include "machine/random.h"
 #include "model/board.h"
 #include "view/controls.h"
@@ -460,8 +461,8 @@ TEST(DataLamp, OddsTexts) {
     EXPECT_EQ(oddsText(std::nullopt), "1/---");
     EXPECT_EQ(oddsText(60.4761), "1/60.48");
     EXPECT_EQ(oddsText(7.0), "1/7.00");
-    EXPECT_EQ(trueOddsText(kTrueNormalOdds), "1/60.48");
-    EXPECT_EQ(trueOddsText(kTruePcOdds), "1/7.875");
+    EXPECT_EQ(trueOddsText(rules::kHitNormal.inverse()), "1/60.48");
+    EXPECT_EQ(trueOddsText(rules::kHitPc.inverse()), "1/7.875");
 }
 
 }  // namespace
