@@ -128,12 +128,9 @@ int simulate(const Options& o, std::ostream& out, std::ostream& err, const PlotW
         }
     });
 
+    if (o.csv || o.plot) m.listen(log);
     std::function<void(Stage)> onTick;
-    if (o.trace || o.csv || o.plot)
-        onTick = [&](Stage s) {
-            if (o.trace) trace << m.now() << ' ' << name(s) << '\n';
-            log.after(s, m);
-        };
+    if (o.trace) onTick = [&](Stage s) { trace << m.now() << ' ' << name(s) << '\n'; };
     const auto t0 = std::chrono::steady_clock::now();
     m.clickStart();
     const RunStats st = runGames(m, *o.simulate, onTick);

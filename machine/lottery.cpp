@@ -28,17 +28,20 @@ void Machine::out() {
         if (target == left) target = left != 0 ? target - 1 : target + 1;  // never the left symbol
         w_.Ind[4] = static_cast<std::int16_t>(target);
         t_.enable(Stage::Out1);
+        perform(Performance::Normal, false);
     } else if (r <= kLastSpearMiss) {  // super reach miss, spear notice
         t_.enable(Stage::Sun1);
         t_.enable(Stage::Sun2);
         writeOffset();
         MissRow = row::SuperMisses;
         t_.enable(Stage::Out2);
+        perform(Performance::Super, false);
     } else {  // character-group super reach miss
         t_.enable(Stage::Gungo);
         writeOffset();
         MissRow = row::GroupMisses;
         t_.enable(Stage::Out2);
+        perform(Performance::Group, false);
     }
     t_.disable(Stage::Out);
 }
@@ -54,11 +57,14 @@ void Machine::hit() {
         t_.enable(Stage::Pre1);
     }
     const int r = Draw(kHitPerformanceDraw);
+    Performance played = Performance::None;
     if (r == kNormalHitValue) {
         t_.enable(Stage::Hit1);
+        played = Performance::Normal;
     } else if (r == kNormalRevivalValue) {
         w_.Ind[4] = static_cast<std::int16_t>(Draw(kSymbols));
         t_.enable(Stage::Hit2);
+        played = Performance::Revival;
     } else if (r == kPremiumRingValue) {
         const std::array<const Picture*, 5> rings{w_.ame[0], w_.ame[1], w_.ame[1], w_.ame[0], w_.ame[1]};
         for (int k = 0; k < 5; ++k) w_.show(w_.Sun[k], rings[k]);
@@ -66,28 +72,34 @@ void Machine::hit() {
         t_.enable(Stage::Sun2);
         t_.enable(Stage::Hit3);
         HitRow = row::SuperHits;
+        played = Performance::Super;
     } else if (r <= kLastSpearHit) {
         t_.enable(Stage::Sun1);
         t_.enable(Stage::Sun2);
         t_.enable(Stage::Hit3);
         HitRow = row::SuperHits;
+        played = Performance::Super;
     } else if (r <= kLastSpearRevival) {
         t_.enable(Stage::Sun1);
         t_.enable(Stage::Sun2);
         writeOffset();
         t_.enable(Stage::Hit4);
         HitRow = row::SuperHits;
+        played = Performance::SuperRevival;
     } else if (r <= kLastGroupHit) {
         t_.enable(Stage::Gungo);
         t_.enable(Stage::Hit3);
         HitRow = row::GroupHits;
+        played = Performance::Group;
     } else {
         t_.enable(Stage::Gungo);
         writeOffset();
         t_.enable(Stage::Hit4);
         HitRow = row::GroupHits;
+        played = Performance::GroupRevival;
     }
     t_.disable(Stage::Hit);
+    perform(played, true);
 }
 
 }  // namespace kd

@@ -1,5 +1,9 @@
 #include "machine/machine.h"
 
+#include <algorithm>
+
+#include "model/board.h"
+
 namespace kd {
 
 Machine::Machine(Window& window, Random& random, Cues& cues) : w_(window), r_(random), c_(cues) {}
@@ -10,7 +14,31 @@ void Machine::clickStart() {
     w_.Start.enabled = false;
 }
 
+void Machine::ignore(GameEvents& listener) {
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), &listener), listeners_.end());
+}
+
+void Machine::nextGame() {
+    t_.enable(Stage::Timer8);
+    gameOver_ = true;
+}
+
+void Machine::perform(Performance p, bool hit) {
+    tell([&](GameEvents& l) { l.lotteryDrawn(hit, p); });
+}
+
 void Machine::operator()(Stage s) {
+    dispatch(s);
+    // A game ends with the tick that arms the next one, whatever else that
+    // tick still does (pays the jackpot, say).
+    if (gameOver_) {
+        gameOver_ = false;
+        const std::int64_t points = count(w_, row::Points);
+        tell([&](GameEvents& l) { l.gameEnded(points); });
+    }
+}
+
+void Machine::dispatch(Stage s) {
     switch (s) {
         case Stage::Timer8: return timer8();
         case Stage::Timer1: return stepReel(0);

@@ -6,8 +6,10 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "machine/cues.h"
+#include "machine/events.h"
 #include "machine/random.h"
 #include "engine/scheduler.h"
 #include "model/model.h"
@@ -38,6 +40,11 @@ public:
     const Scheduler& timers() const { return t_; }
     Millis now() const { return t_.now(); }
     bool pcMode() const { return t_.enabled(Stage::Tkaku); }
+
+    // Tells `listener` what happens in every game from now on; it must
+    // outlive the machine or be removed with ignore().
+    void listen(GameEvents& listener) { listeners_.push_back(&listener); }
+    void ignore(GameEvents& listener);
 
     // The Start button: runs once for the life of the window.
     void clickStart();
@@ -76,6 +83,14 @@ private:
     void superOpening(Stage second);
     void superClosing();
     void endMiss(int row);
+    // Arms the next game: the one in progress is over once this tick ends.
+    void nextGame();
+    void perform(Performance p, bool hit);
+    template <class F>
+    void tell(F f) {
+        for (GameEvents* l : listeners_) f(*l);
+    }
+    void dispatch(Stage s);
 
     // spin cycle
     void timer8();
@@ -139,6 +154,8 @@ private:
     Random& r_;
     Cues& c_;
     Scheduler t_;
+    std::vector<GameEvents*> listeners_;
+    bool gameOver_ = false;
 };
 
 }  // namespace kd

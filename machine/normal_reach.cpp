@@ -24,7 +24,7 @@ void Machine::landMiddleOnLeft() {
 void Machine::endMiss(int row) {
     Bump(w_, row, +1);
     t_.enable(Stage::Selepic);
-    t_.enable(Stage::Timer8);
+    nextGame();
 }
 
 void Machine::hit1() {

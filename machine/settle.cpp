@@ -7,11 +7,13 @@
 namespace kd {
 
 void Machine::Settle(int hitRow) {
+    const std::int64_t spins = count(w_, row::CurrentSpins);
     if (rules::isPcSymbol(w_.Ind[0])) {
         t_.enable(Stage::Hitiv1);
         Bump(w_, row::PcHits, +1);
         Bump(w_, hitRow, +1);
         t_.enable(Stage::Tkaku2);
+        tell([&](GameEvents& l) { l.jackpotWon(Jackpot::ProbabilityChange, false, spins); });
         return;
     }
     if (Draw(rules::kRelotteryDraw) == rules::kRelotteryValue) {  // promotion by re-lottery
@@ -20,12 +22,16 @@ void Machine::Settle(int hitRow) {
         Bump(w_, hitRow, +1);
         t_.enable(Stage::Tkaku2);
         Bump(w_, row::Relotteries, +1);
+        tell([&](GameEvents& l) { l.jackpotWon(Jackpot::ProbabilityChange, true, spins); });
     } else {
         t_.enable(Stage::Hitiv1);
         Bump(w_, row::OrdinaryHits, +1);
         Bump(w_, hitRow, +1);
+        const bool wasPc = pcMode();
         t_.disable(Stage::Tkaku);
         w_.setVisible(w_.Kaku, false);
+        tell([&](GameEvents& l) { l.jackpotWon(Jackpot::Ordinary, false, spins); });
+        if (wasPc) tell([](GameEvents& l) { l.modeChanged(false); });
     }
 }
 
@@ -84,13 +90,13 @@ void Machine::hitiv3() {
     t_.disable(Stage::Hitiv2);
     t_.disable(Stage::Hitiv3);
     CloseCue(kJackpotMusic);
-    w_.setText(w_.Date1[row::CurrentSpins], "0");
+    setCount(w_, row::CurrentSpins, 0);
     Bump(w_, row::Points, +rules::kJackpotPoints);
     t_.enable(Stage::Selepic);
     t_.disable(Stage::Pre2);
     w_.setColor(w_.T, kLetterBlack);
     w_.setFill(w_.T2, kLampGrey);
-    t_.enable(Stage::Timer8);
+    nextGame();
     for (Label& f : w_.Waku2) {
         w_.setBack(f, kFrameGreen);
         w_.setVisible(f, false);
@@ -98,8 +104,10 @@ void Machine::hitiv3() {
 }
 
 void Machine::tkaku2() {
+    const bool wasPc = pcMode();
     t_.enable(Stage::Tkaku);
     t_.disable(Stage::Tkaku2);
+    if (!wasPc) tell([](GameEvents& l) { l.modeChanged(true); });
 }
 
 void Machine::tkaku() { w_.setVisible(w_.Kaku, !w_.Kaku.visible); }

@@ -43,6 +43,9 @@ void Machine::timer8() {
     t_.disable(Stage::Timer8);
     t_.enable(Stage::Ttai);
     t_.disable(Stage::Ttai2);
+    const std::int64_t number = count(w_, row::TotalSpins);
+    const bool pc = pcMode();
+    tell([&](GameEvents& l) { l.gameStarted(number, pc); });
 }
 
 void Machine::stepReel(int k) {
@@ -82,6 +85,7 @@ void Machine::timer5() {
     ReelStep[2] = a;
     if (w_.Waku[0].picture == w_.Waku[2].picture) {
         t_.enable(Stage::Timer7);
+        tell([](GameEvents& l) { l.reachFormed(); });
         PlayCue(kReachCue);
         t_.enable(Stage::rimu);
         t_.disable(Stage::Timer5);
@@ -101,7 +105,7 @@ void Machine::timer6() {
     enlarge(1);
     ReelStep[1] = a;
     t_.disable(Stage::Timer6);
-    t_.enable(Stage::Timer8);
+    nextGame();
 }
 
 }  // namespace kd

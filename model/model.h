@@ -119,6 +119,8 @@ public:
     std::array<Label, 7> Tai;
     std::array<Label, 3> Siyou;
     std::array<Label, 28> Date1;
+    // The numbers the value labels show; the board keeps both in step.
+    std::array<std::int64_t, 28> Count{};
     Label Kaku, T, oyomi;
     Disc T2;
     Button Start, End, Command1;

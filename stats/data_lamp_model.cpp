@@ -6,7 +6,7 @@
 
 namespace kd {
 
-DataLampModel::DataLampModel() : log_([this](const GameRecord& g) { onGame(g); }) {}
+DataLampModel::DataLampModel(const Window& board) : board_(board), log_([this](const GameRecord& g) { onGame(g); }) {}
 
 std::optional<double> DataLampModel::observedOdds(bool pcMode) const {
     const std::int64_t games = pcMode ? fig_.pcGames : fig_.normalGames;
@@ -25,22 +25,36 @@ void DataLampModel::takeHit(const GameRecord& g) {
 }
 
 void DataLampModel::onGame(const GameRecord& g) {
-    // The jackpot was taken when it settled; this only guards a record that
-    // skipped that moment.
-    if (!hitTaken_ && g.jackpot != Jackpot::None) takeHit(g);
     slump_.push_back(SlumpPoint{g.number, g.points});
     ++version_;
 }
 
-void DataLampModel::after(Stage s, const Machine& m) {
-    log_.after(s, m);
-    if (s == Stage::Timer8 && log_.open()) {
-        hitTaken_ = false;
-        ++(log_.current().pcMode ? games_.pc : games_.normal);
-    }
-    if (log_.open() && !hitTaken_ && log_.current().jackpot != Jackpot::None) takeHit(log_.current());
+void DataLampModel::gameStarted(std::int64_t number, bool pcMode) {
+    log_.gameStarted(number, pcMode);
+    pcMode_ = pcMode;
+    hitTaken_ = false;
+    ++(pcMode ? games_.pc : games_.normal);
+    refresh();
+}
 
-    const Window& w = m.window();
+void DataLampModel::jackpotWon(Jackpot kind, bool relottery, std::int64_t spins) {
+    log_.jackpotWon(kind, relottery, spins);
+    if (!hitTaken_) takeHit(log_.current());
+    refresh();
+}
+
+void DataLampModel::modeChanged(bool pcMode) {
+    pcMode_ = pcMode;
+    refresh();
+}
+
+void DataLampModel::gameEnded(std::int64_t points) {
+    log_.gameEnded(points);
+    refresh();
+}
+
+void DataLampModel::refresh() {
+    const Window& w = board_;
     LampFigures f;
     f.currentSpins = count(w, row::CurrentSpins);
     f.totalSpins = count(w, row::TotalSpins);
@@ -48,7 +62,7 @@ void DataLampModel::after(Stage s, const Machine& m) {
     f.ordinaryHits = count(w, row::OrdinaryHits);
     f.relotteries = count(w, row::Relotteries);
     f.points = count(w, row::Points);
-    f.pcMode = m.pcMode();
+    f.pcMode = pcMode_;
     f.longestDrought = std::max(longestGap_, f.currentSpins);
     f.normalGames = games_.normal;
     f.pcGames = games_.pc;

@@ -1,12 +1,14 @@
 #pragma once
 // The data lamp's figures, as a hall's data counter shows them beside a
-// machine: read off the board and the game records after every tick. Plain
-// C++, so its tests need no display; the Qt panel only paints what is here.
+// machine: the board's numbers and the game records, refreshed on every game
+// event. Plain C++, so its tests need no display; the Qt panel only paints
+// what is here.
 #include <cstdint>
 #include <deque>
 #include <optional>
 #include <vector>
 
+#include "model/model.h"
 #include "stats/game_log.h"
 
 namespace kd {
@@ -44,16 +46,21 @@ struct SlumpPoint {
     std::int64_t points = 0;
 };
 
-class DataLampModel {
+// Listen to the machine whose window is `board` with Machine::listen.
+class DataLampModel final : public GameEvents {
 public:
     static constexpr std::size_t kHistory = 20;
 
-    DataLampModel();
+    explicit DataLampModel(const Window& board);
     DataLampModel(const DataLampModel&) = delete;
     DataLampModel& operator=(const DataLampModel&) = delete;
 
-    // Call after every tick's handler (idle poll checks may be included).
-    void after(Stage s, const Machine& m);
+    void gameStarted(std::int64_t number, bool pcMode) override;
+    void reachFormed() override { log_.reachFormed(); }
+    void lotteryDrawn(bool hit, Performance p) override { log_.lotteryDrawn(hit, p); }
+    void jackpotWon(Jackpot kind, bool relottery, std::int64_t spins) override;
+    void modeChanged(bool pcMode) override;
+    void gameEnded(std::int64_t points) override;
 
     const LampFigures& figures() const { return fig_; }
     // The last kHistory jackpots, oldest first.
@@ -75,7 +82,10 @@ public:
 private:
     void onGame(const GameRecord& g);
     void takeHit(const GameRecord& g);
+    void refresh();
 
+    const Window& board_;
+    bool pcMode_ = false;
     GameLog log_;
     LampFigures fig_;
     std::deque<LampHit> history_;

@@ -91,17 +91,17 @@ void StatusMarks::paintEvent(QPaintEvent*) {
 // ---- the controls ----
 
 Controls::Controls(MainWindow& window, Machine& machine, SystemCues* cues, QObject* parent)
-    : QObject(parent), window_(window), machine_(machine), cues_(cues) {
+    : QObject(parent), window_(window), machine_(machine), cues_(cues), model_(machine.window()) {
+    machine_.listen(model_);
     lamp_ = new DataLampPanel(model_, &window_);
     marks_ = new StatusMarks(*this, &window_);
     buildMenu();
 
-    // The lamp reads the board after every tick; Qt folds the repaints a batch
-    // of ticks asks for into one.
+    // The lamp hears the machine's events; after a tick that changed it, Qt
+    // folds the repaints a batch of ticks asks for into one.
     previousTick_ = std::move(window_.driver().onTick);
     window_.driver().onTick = [this](Stage s) {
         if (previousTick_) previousTick_(s);
-        model_.after(s, machine_);
         if (model_.takeChanged() && lamp_->isVisible()) lamp_->update();
     };
 
@@ -116,6 +116,7 @@ Controls::Controls(MainWindow& window, Machine& machine, SystemCues* cues, QObje
 
 Controls::~Controls() {
     qApp->removeEventFilter(this);
+    machine_.ignore(model_);
     window_.driver().onTick = std::move(previousTick_);
     delete lamp_;
     delete marks_;

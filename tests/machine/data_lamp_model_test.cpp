@@ -19,16 +19,18 @@ struct LampRun {
     SeededRandom random;
     SilentCues cues;
     Machine m{w, random, cues};
-    DataLampModel lamp;
+    DataLampModel lamp{w};
     std::vector<GameRecord> games;  // what --csv writes, one per finished game
     GameLog log{[this](const GameRecord& g) { games.push_back(g); }};
     std::function<void(Stage)> check;
 
-    explicit LampRun(std::uint64_t seed) : random(seed) { m.clickStart(); }
+    explicit LampRun(std::uint64_t seed) : random(seed) {
+        m.listen(lamp);
+        m.listen(log);
+        m.clickStart();
+    }
     void play(std::int64_t n) {
         runGames(m, n, [this](Stage s) {
-            lamp.after(s, m);
-            log.after(s, m);
             if (check) check(s);
         });
     }

@@ -136,18 +136,19 @@ TEST(SpinCycle, ReelStepsWrapWithoutChangingTheSymbolSequence) {
     EXPECT_EQ(rig.w.Waku[0].picture, rig.w.Youso[0]);
 }
 
-TEST(Board, BumpParsesAddsAndWritesTheShortestText) {
+TEST(Board, BumpAddsToTheNumberAndShowsItsShortestText) {
     struct Case {
-        const char* before;
+        std::int64_t before;
         std::int64_t delta;
         const char* after;
     };
-    for (const Case& c : {Case{"0", -11, "-11"}, Case{"-11", 370, "359"}, Case{"", 0, "0"}, Case{"", 1, "1"},
-                          Case{"9223372036854775806", 1, "9223372036854775807"}, Case{"-5", 5, "0"}}) {
+    for (const Case& c : {Case{0, -11, "-11"}, Case{-11, 370, "359"}, Case{0, 0, "0"}, Case{0, 1, "1"},
+                          Case{9223372036854775806, 1, "9223372036854775807"}, Case{-5, 5, "0"}}) {
         Window w;
-        w.Date1[21].text = c.before;
+        setCount(w, 21, c.before);
         Bump(w, 21, c.delta);
         EXPECT_EQ(w.Date1[21].text, c.after) << c.before << " + " << c.delta;
+        EXPECT_EQ(count(w, 21), c.before + c.delta);
     }
 }
 

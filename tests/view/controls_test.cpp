@@ -387,8 +387,9 @@ TEST(DataLamp, HistoryMatchesTheHeadlessRecordsOfTheSameSeed) {
     GameLog log([&](const GameRecord& g) {
         if (g.jackpot != Jackpot::None) hits.push_back(g);
     });
+    hm.listen(log);
     hm.clickStart();
-    runGames(hm, kGames, [&](Stage s) { log.after(s, hm); });
+    runGames(hm, kGames);
 
     Rig r(kSeed);
     r.start();
