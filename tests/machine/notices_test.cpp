@@ -60,8 +60,11 @@ TEST(PremiumRing, ShowsRingsCountsWhenItEndsAndSwapsTheSpears) {
 }
 
 struct LampCase {
+    const char* name;
     int p;
     Millis after;
+    // CTest lists a row by this, the same on every build.
+    friend void PrintTo(const LampCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class PremiumLamp : public ::testing::TestWithParam<LampCase> {};
@@ -90,7 +93,9 @@ TEST_P(PremiumLamp, LightsAfterItsDelayFlashesAndGoesOffAtTheJackpotsEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Delays, PremiumLamp,
-                         ::testing::Values(LampCase{5, 1000}, LampCase{8, 3000}, LampCase{13, 4000}));
+                         ::testing::Values(LampCase{"Draw5After1s", 5, 1000}, LampCase{"Draw8After3s", 8, 3000},
+                                           LampCase{"Draw13After4s", 13, 4000}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(PremiumLamp, OtherDrawsLeaveItOff) {
     Rig rig;

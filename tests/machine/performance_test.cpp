@@ -22,7 +22,17 @@ struct PerfCase {
     bool super;
     bool hit;
     int row;
+    bool ring = false;  // the premium ring stood in for the spears
+    // CTest lists a row by this, the same on every build.
+    friend void PrintTo(const PerfCase& c, std::ostream* os) { *os << c.name; }
 };
+
+// The spear notice flickers every 100 ms from the lottery until Sun2 ends it
+// 2000 ms later: nineteen draws of the spear shown, queued after the lottery's.
+std::vector<int> withSpears(std::vector<int> draws) {
+    draws.insert(draws.end(), 19, 0);
+    return draws;
+}
 
 int middleSymbol(const Window& w) {
     for (int k = 0; k < 14; ++k)
@@ -98,6 +108,8 @@ TEST_P(Performance, StagesTheMiddleReelAndCountsItsRow) {
         EXPECT_TRUE(rig.on(Stage::Selepic));
     }
     for (int r = 14; r <= 19; ++r) EXPECT_EQ(rig.board(r), r == c.row ? 1 : 0) << "row " << r;
+    EXPECT_EQ(rig.board(row::PremiumRing), c.ring ? 1 : 0);
+    EXPECT_TRUE(rig.random.empty()) << "every queued draw was taken";
 
     // Only the normal hit plays a stop cue at its stop.
     const auto stopCues = rig.cues.of(kStopCue);
@@ -105,14 +117,18 @@ TEST_P(Performance, StagesTheMiddleReelAndCountsItsRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Six, Performance,
+    AllPerformances, Performance,
     ::testing::Values(
         PerfCase{"NormalHit", {0, 0, 0}, {"Hit", "Hit1", "Hit11", "Hit12"}, StopsOn::Left, false, false, true, 14},
         PerfCase{"Revival", {0, 0, 1, 9}, {"Hit", "Hit2", "Hit20", "Hit21", "Hit22", "Hit23"}, StopsOn::Ind4, true, false, true, 14},
         PerfCase{"NormalMiss", {5, 0, 0, 9}, {"Out", "Out1", "Out11", "Out12"}, StopsOn::Ind4, false, false, false, 15},
-        PerfCase{"SuperHit", {0, 0, 8}, {"Hit", "Hit3", "Hit32", "Hit33"}, StopsOn::Left, false, true, true, 18},
-        PerfCase{"SuperRevival", {0, 0, 16, 1}, {"Hit", "Hit4", "Hit42", "Hit43", "Hit44", "Hit45"}, StopsOn::Off, true, true, true, 18},
-        PerfCase{"SuperMiss", {2, 18, 0}, {"Out", "Out2", "Out22", "Out23"}, StopsOn::Off, false, true, false, 19}),
+        PerfCase{"SpearHit", withSpears({0, 0, 3}), {"Hit", "Hit3", "Hit32", "Hit33"}, StopsOn::Left, false, true, true, 16},
+        PerfCase{"PremiumRingHit", withSpears({0, 0, 2}), {"Hit", "Hit3", "Hit32", "Hit33"}, StopsOn::Left, false, true, true, 16, true},
+        PerfCase{"SpearRevival", withSpears({0, 0, 6, 1}), {"Hit", "Hit4", "Hit42", "Hit43", "Hit44", "Hit45"}, StopsOn::Off, true, true, true, 16},
+        PerfCase{"SpearMiss", withSpears({2, 12, 0}), {"Out", "Out2", "Out22", "Out23"}, StopsOn::Off, false, true, false, 17},
+        PerfCase{"GroupHit", {0, 0, 8}, {"Hit", "Hit3", "Hit32", "Hit33"}, StopsOn::Left, false, true, true, 18},
+        PerfCase{"GroupRevival", {0, 0, 16, 1}, {"Hit", "Hit4", "Hit42", "Hit43", "Hit44", "Hit45"}, StopsOn::Off, true, true, true, 18},
+        PerfCase{"GroupMiss", {2, 18, 0}, {"Out", "Out2", "Out22", "Out23"}, StopsOn::Off, false, true, false, 19}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Lottery, NormalMissTargetIsNeverTheLeftSymbol) {
@@ -190,6 +206,8 @@ struct SettleCase {
     std::vector<int> settleDraws;
     int pcHits, ordinary, relotteries;
     bool pcAfter;
+    // CTest lists a row by this, the same on every build.
+    friend void PrintTo(const SettleCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Settlement : public ::testing::TestWithParam<SettleCase> {};

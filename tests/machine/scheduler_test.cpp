@@ -82,7 +82,7 @@ TEST(Scheduler, EnablingAnEnabledStageKeepsItsPhase) {
 
 TEST(Scheduler, TiesRunInTheOrderTheStagesWereScheduled) {
     Fixture f;
-    // Both due at 3000: Hit11 scheduled first (at 0), Out11 later (at 0 too, but after).
+    // Both due at 3000 and both enabled at 0: Out11 first, then Hit11.
     f.t.enable(Stage::Out11);
     f.t.enable(Stage::Hit11);
     f.run(3000);

@@ -9,6 +9,8 @@ struct ModeCase {
     bool pc;
     Millis left, right, middle, next;
     std::int64_t points;
+    // CTest lists a row by this, the same on every build.
+    friend void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class OneGame : public ::testing::TestWithParam<ModeCase> {};
