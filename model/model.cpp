@@ -78,13 +78,25 @@ Rect unite(const Rect& a, const Rect& b) {
 }
 
 Window::Window() {
+    attachPictures();
+    placeReels();
+    placeNotices();
+    placeTitle();
+    placeBoard();
+    stackFrontToBack();
+    listPictures();
+}
+
+void Window::attachPictures() {
     for (int k = 0; k < 14; ++k) Youso[k] = &kYouso[k];
     for (int k = 0; k < 20; ++k) Image1[k] = &kImage1[k];
     Hre = {&kHre[0], &kHre[1]};
     ame = {&kAme[0], &kAme[1]};
     niji = {nullptr, &kNiji[0], &kNiji[1]};
     background = &kBackgroundCopy;
+}
 
+void Window::placeReels() {
     static constexpr std::array<std::string_view, 3> wakuNames{"Waku(0)", "Waku(1)", "Waku(2)"};
     for (int k = 0; k < 3; ++k) {
         Waku[k] = {wakuNames[k], {1845 + 2790 * k, 3780, 1275, 1275}, true, &kWakuCopy[k], true};
@@ -95,7 +107,9 @@ Window::Window() {
         Waku2[k].back = kFrameGreen;
     }
     niji0 = {"niji(0)", {3630, 2730, 3375, 3375}, false, &kNijiCopy, false};
+}
 
+void Window::placeNotices() {
     static constexpr std::array<std::string_view, 5> sunNames{"Sun(0)", "Sun(1)", "Sun(2)", "Sun(3)", "Sun(4)"};
     static constexpr std::array<Rect, 5> sunRects{
         Rect{1950, 2010, 1455, 1455}, Rect{3120, 5280, 1455, 1455}, Rect{4200, 1080, 1455, 1455},
@@ -107,7 +121,10 @@ Window::Window() {
         Rect{11100, 3690, 1755, 1575}, Rect{12600, 2250, 1365, 1695}, Rect{13110, 4560, 1575, 1665},
         Rect{14160, 3150, 1215, 1785}, Rect{16350, 3990, 975, 1815}, Rect{15270, 2220, 1635, 1695}};
     for (int k = 0; k < 6; ++k) Gun[k] = {gunNames[k], gunRects[k], true, &kGun[k], false};
+}
 
+// The title, its captions, the lamp and the buttons.
+void Window::placeTitle() {
     const Font titleBold{kGothic, 21.75, true, true};
     Tai[0] = titleLabel("Tai(0)", 240, 540, 2115, 525, "パチンコ", {kDisplayS, 26.25, false, true}, true);
     Tai[1] = titleLabel("Tai(1)", 450, 1050, 2115, 525, "スーパー", {kDisplayS, 26.25, false, true}, true);
@@ -134,7 +151,9 @@ Window::Window() {
     Start = {"Start", {9840, 600, 675, 375}, "Start", {kGothic, 9.75, true}, true};
     End = {"End", {9840, 1065, 675, 375}, "End", {kGothic, 9.75, true}, true};
     Command1 = {"Command1", {9840, 1530, 675, 375}, "ホームページ", {kGothic, 8.25, true}, true};
+}
 
+void Window::placeBoard() {
     struct BoardRow {
         int caption;
         std::string_view captionName;
@@ -165,8 +184,14 @@ Window::Window() {
         Date1[b.caption] = boardLabel(b.captionName, b.c.left, b.c.top, b.c.width, b.c.height, b.text, premium, true);
         Date1[b.value] = boardLabel(b.valueName, b.v.left, b.v.top, b.v.width, b.v.height, "0", premium, false);
     }
+}
 
-    // Stacking, front to back.
+// The order in which the widgets cover one another, front to back: the
+// read-me link, the premium counters and the letter K; the running
+// characters; the reels in front of the title, the captions and the board;
+// then the reels' frames, the rainbow ring, the spears, and at the very back
+// the lamp's disc (behind its letter K).
+void Window::stackFrontToBack() {
     auto add = [this](const auto& w) { stacking_.emplace_back(&w); };
     add(oyomi);
     for (int k : {27, 26, 25, 24}) add(Date1[k]);
@@ -186,7 +211,9 @@ Window::Window() {
     add(niji0);
     for (int k : {2, 3, 0, 1, 4}) add(Sun[k]);
     add(T2);
+}
 
+void Window::listPictures() {
     for (const Picture& p : kYouso) pictures_.push_back(&p);
     for (const Picture& p : kImage1) pictures_.push_back(&p);
     for (const Picture* p : {&kHre[0], &kHre[1], &kAme[0], &kAme[1], &kNiji[0], &kNiji[1], &kNijiCopy, &kBackgroundCopy})

@@ -157,6 +157,15 @@ public:
     std::uint64_t version() const { return version_; }
 
 private:
+    // The construction, step by step.
+    void attachPictures();
+    void placeReels();
+    void placeNotices();
+    void placeTitle();
+    void placeBoard();
+    void stackFrontToBack();
+    void listPictures();
+
     void touch(const Rect& r);
     void touchAll();
 
