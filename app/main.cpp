@@ -7,10 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 
 #include "app/options.h"
+#include "app/outputs.h"
 #include "app/plot.h"
 #include "app/simulate.h"
 #include "view/window_app.h"
@@ -26,28 +30,61 @@ void ensureRuntimeDir() {
     if (stat(dir.constData(), &st) == 0 && st.st_uid == getuid() && (st.st_mode & 0777) == 0700)
         qputenv("XDG_RUNTIME_DIR", dir);
 }
+// A standard stream that was closed must not be reused by the next file
+// opened (a temporary output would become stdout, or take the error
+// messages). It gets /dev/null; a closed stdout is remembered as failed.
+bool standardStreamsOpen() {
+    bool stdoutOpen = true;
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        if (fd == STDOUT_FILENO) stdoutOpen = false;
+        const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (null >= 0 && null != fd) {
+            dup2(null, fd);
+            close(null);
+        }
+    }
+    return stdoutOpen;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool stdoutOpen = standardStreamsOpen();
     ensureRuntimeDir();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const kd::ParseResult parsed = kd::parseOptions(args);
     if (!parsed.error.empty()) {
         std::cerr << "kd: " << parsed.error << "; " << kd::usage() << '\n';
-        return 2;
+        return kd::kExitUsage;
     }
     if (parsed.options.help) {
-        std::cout << kd::usage() << '\n';
-        return 0;
+        std::cout << kd::helpText();
+        std::cout.flush();
+        if (!std::cout || !stdoutOpen) {
+            std::cerr << "kd: cannot write the standard output\n";
+            return kd::kExitWriteFailed;
+        }
+        return kd::kExitOk;
     }
     if (parsed.options.simulate) {
-        // Plots are drawn without a display.
-        auto plot = [&](const kd::PlotData& d, const std::string& file) {
-            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-            QGuiApplication app(argc, argv);
-            return kd::writePlot(d, file);
+        // Plots never need a display, whatever the environment names; the
+        // toolkit sees no arguments of ours.
+        auto plot = [&](const kd::PlotData& d, std::ostream& out) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            int qtArgc = 1;
+            QGuiApplication app(qtArgc, argv);
+            return kd::writePlot(d, out);
         };
-        return kd::simulate(parsed.options, std::cout, std::cerr, plot);
+        kd::FdBuf outBuf(STDOUT_FILENO);
+        if (!stdoutOpen) outBuf.fail(EBADF);
+        std::ostream out(&outBuf);
+        const int status = kd::simulate(parsed.options, out, std::cerr, plot);
+        if (status == kd::kExitBrokenPipe) {
+            // Ends as a program that wrote into a closed pipe does: quietly, by the signal.
+            std::signal(SIGPIPE, SIG_DFL);
+            std::raise(SIGPIPE);
+        }
+        return status;
     }
     const kd::Options& o = parsed.options;
     return kd::runWindow(argc, argv, kd::WindowSettings{o.seed, o.speed, o.mute});

@@ -1,16 +1,128 @@
 #include "app/options.h"
 
+#include <cctype>
 #include <charconv>
+#include <functional>
+#include <limits>
+#include <set>
 
 namespace kd {
 
 namespace {
 
+// A value that starts like an option ("--json", "-x", "-") is an option the
+// user forgot a value before; only a negative number is read as a value.
+bool looksLikeOption(const std::string& v) {
+    return !v.empty() && v[0] == '-' && !(v.size() > 1 && std::isdigit(static_cast<unsigned char>(v[1])));
+}
+
+// Reads a whole decimal number within [lo, hi]; "" when it is one, else why not.
 template <class T>
-bool parseNumber(const std::string& s, T& out) {
-    if (s.empty()) return false;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+std::string readNumber(const std::string& option, const std::string& v, T lo, T hi, const char* range, T& out) {
+    const bool negative = !v.empty() && v[0] == '-';
+    const char* first = v.data() + (negative ? 1 : 0);
+    const char* last = v.data() + v.size();
+    std::uint64_t magnitude = 0;
+    const auto r = std::from_chars(first, last, magnitude);
+    if (first == last || r.ptr != last || (r.ec != std::errc() && r.ec != std::errc::result_out_of_range))
+        return option + ": '" + v + "' is not a number";
+    const auto tooBig = [&] { return option + ": '" + v + "' is out of range (" + range + ")"; };
+    if (r.ec == std::errc::result_out_of_range) return tooBig();
+    if (negative) {
+        if (magnitude == 0 && lo <= 0) {
+            out = 0;
+            return {};
+        }
+        if constexpr (std::is_signed_v<T>) {
+            if (magnitude <= std::uint64_t(std::numeric_limits<T>::max()) && -T(magnitude) >= lo) {
+                out = -T(magnitude);
+                return {};
+            }
+        }
+        return tooBig();
+    }
+    if (magnitude > std::uint64_t(hi) || T(magnitude) < lo) return tooBig();
+    out = T(magnitude);
+    return {};
+}
+
+// One row per option: its names, the value it takes (none for a switch), its
+// help line, and what it does to Options ("" or why the value is refused).
+struct Row {
+    const char* name;
+    const char* alias;  // or nullptr
+    const char* value;  // nullptr for a switch
+    const char* help;
+    std::function<std::string(Options&, const std::string&)> set;
+};
+
+const std::vector<Row>& rows() {
+    static const std::vector<Row> table = {
+        {"--seed", nullptr, "S", "the random draws of seed S (0 … 2^64−1): the same seed gives the same run",
+         [](Options& o, const std::string& v) {
+             std::uint64_t s = 0;
+             std::string e = readNumber<std::uint64_t>("--seed", v, 0, std::numeric_limits<std::uint64_t>::max(),
+                                                       "0 … 2^64−1", s);
+             if (e.empty()) o.seed = s;
+             return e;
+         }},
+        {"--speed", nullptr, "X", "the window at 1, 2, 4 or 8 times real time",
+         [](Options& o, const std::string& v) -> std::string {
+             if (v != "1" && v != "2" && v != "4" && v != "8") return "--speed: '" + v + "' is not 1, 2, 4 or 8";
+             o.speed = v[0] - '0';
+             return {};
+         }},
+        {"--mute", nullptr, nullptr, "the window starts with its sound off",
+         [](Options& o, const std::string&) {
+             o.mute = true;
+             return std::string();
+         }},
+        {"--simulate", nullptr, "N",
+         "plays N games (1 … 2^63−1) headless on a virtual clock, with the window's own stages, and prints the board",
+         [](Options& o, const std::string& v) {
+             std::int64_t n = 0;
+             std::string e = readNumber<std::int64_t>("--simulate", v, 1, std::numeric_limits<std::int64_t>::max(),
+                                                      "1 … 2^63−1", n);
+             if (e.empty()) o.simulate = n;
+             return e;
+         }},
+        {"--json", nullptr, nullptr, "with --simulate: prints the board as one JSON object",
+         [](Options& o, const std::string&) {
+             o.json = true;
+             return std::string();
+         }},
+        {"--trace", nullptr, "FILE", "with --simulate: writes \"<ms> <stage>\" for every stage tick to FILE",
+         [](Options& o, const std::string& v) {
+             o.trace = v;
+             return std::string();
+         }},
+        {"--csv", nullptr, "FILE", "with --simulate: writes one row per game to FILE",
+         [](Options& o, const std::string& v) {
+             o.csv = v;
+             return std::string();
+         }},
+        {"--plot", nullptr, "FILE.png",
+         "with --simulate: draws the slump graph and the spins between jackpots into a PNG",
+         [](Options& o, const std::string& v) {
+             o.plot = v;
+             return std::string();
+         }},
+        {"--help", "-h", nullptr, "prints this help",
+         [](Options& o, const std::string&) {
+             o.help = true;
+             return std::string();
+         }},
+    };
+    return table;
+}
+
+// What each kind of value is called when it is missing.
+std::string missing(const Row& r) {
+    const std::string v = r.value;
+    if (v == "N") return std::string(r.name) + " needs a number of games";
+    if (v == "S") return std::string(r.name) + " needs a number";
+    if (v == "X") return std::string(r.name) + " needs 1, 2, 4 or 8";
+    return std::string(r.name) + " needs a file name";
 }
 
 }  // namespace
@@ -20,6 +132,58 @@ const char* usage() {
            "[--plot FILE.png]]";
 }
 
+const Help& help() {
+    static const Help h = [] {
+        Help x;
+        x.usage = usage();
+        x.summary = "digital lottery display of a pachinko machine";
+        x.description = {
+            "kd shows the digital lottery display of a pachinko machine in one window: three picture reels, "
+            "a title, a statistics board and a premium lamp. Press Start and it plays game after game by itself.",
+            "With --simulate it runs the same machine headless on a virtual clock, as fast as it can, and prints "
+            "the board. Each file it writes is written whole or not at all: a temporary beside the file is renamed "
+            "into place once everything was written; a failure or an interruption removes it and leaves an "
+            "existing file as it was.",
+        };
+        for (const Row& r : rows()) {
+            std::string term = r.name;
+            if (r.alias) term += std::string(", ") + r.alias;
+            if (r.value) term += std::string(" ") + r.value;
+            x.options.push_back({term, r.help});
+        }
+        x.exits = {
+            {"0", "done"},
+            {"1", "the window could not open a display, or its display went away"},
+            {"2", "refused before anything ran: bad arguments, or an output that cannot be written "
+                  "(the line says which and why)"},
+            {"3", "the machine stalled (no progress for 60 s of virtual time); the files hold the run up to there"},
+            {"4", "an output could not be written (disk full, I/O error, closed stdout); no file was replaced"},
+            {"130, 143", "interrupted by SIGINT (Ctrl-C) or SIGTERM; unfinished files removed"},
+            {"141", "the reader of a pipe went away (quietly, as by SIGPIPE); unfinished files removed"},
+        };
+        return x;
+    }();
+    return h;
+}
+
+std::string helpText() {
+    const Help& h = help();
+    std::string s = h.usage + "\n\n";
+    for (const std::string& p : h.description) s += p + "\n\n";
+    auto table = [&](const char* title, const std::vector<HelpRow>& items, std::size_t width) {
+        s += std::string(title) + ":\n";
+        for (const HelpRow& r : items) {
+            s += "  " + r.term;
+            s += r.term.size() + 2 < width ? std::string(width - r.term.size() - 2, ' ') : std::string("  ");
+            s += r.text + "\n";
+        }
+    };
+    table("options", h.options, 22);
+    s += "\n";
+    table("exit status", h.exits, 12);
+    return s;
+}
+
 ParseResult parseOptions(const std::vector<std::string>& args) {
     ParseResult res;
     Options& o = res.options;
@@ -27,46 +191,25 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         res.error = std::move(msg);
         return res;
     };
+    std::set<std::string> seen;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](std::string& v) {
-            if (i + 1 >= args.size()) return false;
-            v = args[++i];
-            return true;
-        };
+        const Row* row = nullptr;
+        for (const Row& r : rows())
+            if (a == r.name || (r.alias && a == r.alias)) row = &r;
+        if (!row) return fail("unknown option '" + a + "'");
+        if (!seen.insert(row->name).second) return fail(std::string(row->name) + " is given twice");
         std::string v;
-        if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--simulate") {
-            std::int64_t n = 0;
-            if (!value(v)) return fail("--simulate needs a number of games");
-            if (!parseNumber(v, n)) return fail("--simulate: '" + v + "' is not a number");
-            if (n < 1) return fail("--simulate: the number of games must be at least 1");
-            o.simulate = n;
-        } else if (a == "--seed") {
-            std::uint64_t s = 0;
-            if (!value(v)) return fail("--seed needs a number");
-            if (!parseNumber(v, s)) return fail("--seed: '" + v + "' is not a non-negative number");
-            o.seed = s;
-        } else if (a == "--speed") {
-            if (!value(v)) return fail("--speed needs 1, 2, 4 or 8");
-            if (v != "1" && v != "2" && v != "4" && v != "8") return fail("--speed: '" + v + "' is not 1, 2, 4 or 8");
-            o.speed = v[0] - '0';
-        } else if (a == "--mute") {
-            o.mute = true;
-        } else if (a == "--json") {
-            o.json = true;
-        } else if (a == "--trace" || a == "--csv" || a == "--plot") {
-            if (!value(v) || v.empty()) return fail(a + " needs a file name");
-            (a == "--trace" ? o.trace : a == "--csv" ? o.csv : o.plot) = v;
-        } else {
-            return fail("unknown option '" + a + "'");
+        if (row->value) {
+            if (i + 1 >= args.size() || args[i + 1].empty() || looksLikeOption(args[i + 1])) return fail(missing(*row));
+            v = args[++i];
         }
+        if (std::string e = row->set(o, v); !e.empty()) return fail(e);
     }
     if (!o.simulate && (o.json || o.trace || o.csv || o.plot))
         return fail("--json, --trace, --csv and --plot go with --simulate");
     // The headless run has no clock to pace and no sound.
-    if (o.simulate && (o.speed != 1 || o.mute)) return fail("--speed and --mute go with the window, not --simulate");
+    if (o.simulate && (seen.count("--speed") || o.mute)) return fail("--speed and --mute go with the window, not --simulate");
     return res;
 }
 

@@ -25,6 +25,19 @@ struct ParseResult {
 };
 
 ParseResult parseOptions(const std::vector<std::string>& args);
-const char* usage();
+const char* usage();  // the one-line synopsis that follows an error
+
+// The help, from the option table itself: --help prints it as text and the
+// manual page is generated from it, so the two never differ.
+struct HelpRow {
+    std::string term, text;
+};
+struct Help {
+    std::string usage, summary;
+    std::vector<std::string> description;  // paragraphs
+    std::vector<HelpRow> options, exits;
+};
+const Help& help();
+std::string helpText();
 
 }  // namespace kd

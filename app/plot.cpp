@@ -2,12 +2,15 @@
 
 #include "machine/rules.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 
 namespace kd {
 
@@ -86,6 +89,11 @@ void slump(QPainter& p, const QRectF& area, const PlotData& d) {
     }
     p.setPen(QPen(QColor(0xD0, 0x20, 0x30), 1.6));
     p.drawPath(path);
+    if (d.points.size() == 1) {  // a path of one point draws nothing
+        p.setBrush(QColor(0xD0, 0x20, 0x30));
+        p.drawEllipse(f.at(static_cast<double>(d.stride), static_cast<double>(d.points[0])), 3.0, 3.0);
+        p.setBrush(Qt::NoBrush);
+    }
 }
 
 void gaps(QPainter& p, const QRectF& area, const PlotData& d) {
@@ -130,7 +138,7 @@ void gaps(QPainter& p, const QRectF& area, const PlotData& d) {
 
 }  // namespace
 
-bool writePlot(const PlotData& data, const std::string& file) {
+bool writePlot(const PlotData& data, std::ostream& out) {
     QImage img(kWidth, kHeight, QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter p(&img);
@@ -141,7 +149,11 @@ bool writePlot(const PlotData& data, const std::string& file) {
     slump(p, QRectF(130, 60, kWidth - 170, 330), data);
     gaps(p, QRectF(130, 520, kWidth - 170, 360), data);
     p.end();
-    return img.save(QString::fromStdString(file), "PNG");
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !img.save(&buffer, "PNG")) return false;
+    out.write(png.constData(), png.size());
+    return true;
 }
 
 }  // namespace kd

@@ -3,6 +3,7 @@
 
 namespace kd {
 // Renders the slump graph and the spins between jackpots (with the curve the
-// odds predict) into a PNG, without a display. Needs a QGuiApplication.
-bool writePlot(const PlotData& data, const std::string& file);
+// odds predict) as a PNG into `out`, without a display. Needs a
+// QGuiApplication. The caller's output layer owns the file.
+bool writePlot(const PlotData& data, std::ostream& out);
 }

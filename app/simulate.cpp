@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <limits>
 
 #include "stats/game_log.h"
 #include "app/options.h"
+#include "app/outputs.h"
 #include "model/board.h"
 
 namespace kd {
@@ -78,33 +77,27 @@ void printBoard(std::ostream& out, const Window& w, const RunStats& st, std::uin
 
 }  // namespace
 
-namespace {
-// Opens every output file, or none: a bad one leaves no new empty files behind.
-bool openOutputs(std::initializer_list<std::pair<std::ofstream*, const std::optional<std::string>*>> outs,
-                 std::ostream& err) {
-    std::vector<std::string> created;
-    for (auto [stream, file] : outs) {
-        if (!*file) continue;
-        const bool existed = std::filesystem::exists(**file);
-        stream->open(**file, std::ios::out | std::ios::trunc);
-        if (!*stream) {
-            err << "kd: cannot write '" << **file << "'; " << usage() << '\n';
-            for (const std::string& f : created) std::filesystem::remove(f);
-            return false;
-        }
-        if (!existed) created.push_back(**file);
-    }
-    return true;
-}
-}  // namespace
-
 int simulate(const Options& o, std::ostream& out, std::ostream& err, const PlotWriter& plot) {
     if (o.plot && !plot) {
         err << "kd: --plot is not available here; " << usage() << '\n';
-        return 2;
+        return kExitUsage;
     }
-    std::ofstream trace, csv;
-    if (!openOutputs({{&trace, &o.trace}, {&csv, &o.csv}}, err)) return 2;
+    OutputSet outputs;
+    outputs.addStdout(dynamic_cast<FdBuf*>(out.rdbuf()));
+    std::ostream* trace = o.trace ? &outputs.add("--trace", *o.trace) : nullptr;
+    std::ostream* csv = o.csv ? &outputs.add("--csv", *o.csv) : nullptr;
+    std::ostream* png = o.plot ? &outputs.add("--plot", *o.plot) : nullptr;
+    if (!outputs.open()) {
+        err << "kd: " << outputs.error() << '\n';
+        return kExitUsage;
+    }
+    // A write that failed ends the run and the program: nothing is replaced.
+    auto writeFailed = [&] {
+        outputs.abandon();
+        if (outputs.brokenPipe()) return kExitBrokenPipe;
+        err << "kd: " << outputs.error() << '\n';
+        return kExitWriteFailed;
+    };
     const std::uint64_t seed = o.seed ? *o.seed : SeededRandom::freshSeed();
     Window w;
     SeededRandom random(seed);
@@ -116,12 +109,21 @@ int simulate(const Options& o, std::ostream& out, std::ostream& err, const PlotW
         constexpr std::int64_t kMaxPoints = 200000;
         plotData.stride = std::max<std::int64_t>(1, *o.simulate / kMaxPoints);
     }
-    if (o.csv) csv << "game,mode,reach,performance,result,jackpot,relottery,points\n";
+    // A full disk or a closed pipe is noticed within a few thousand lines,
+    // and ends the run there.
+    struct WriteFailed {};
+    std::uint32_t lines = 0;
+    auto checkOutputs = [&] {
+        if (++lines % 4096 == 0 && outputs.failed()) throw WriteFailed{};
+    };
+    if (csv) *csv << "game,mode,reach,performance,result,jackpot,relottery,points\n";
     GameLog log([&](const GameRecord& g) {
-        if (o.csv)
-            csv << g.number << ',' << (g.pcMode ? "probability-change" : "normal") << ',' << (g.reach ? 1 : 0)
+        if (csv) {
+            checkOutputs();
+            *csv << g.number << ',' << (g.pcMode ? "probability-change" : "normal") << ',' << (g.reach ? 1 : 0)
                 << ',' << toString(g.performance) << ',' << (g.reach ? (g.hit ? "hit" : "miss") : "none") << ','
                 << toString(g.jackpot) << ',' << (g.relottery ? 1 : 0) << ',' << g.points << '\n';
+        }
         if (o.plot) {
             if (g.number % plotData.stride == 0) plotData.points.push_back(g.points);
             if (g.jackpot != Jackpot::None) plotData.gaps.push_back(g.spinsAtHit);
@@ -130,27 +132,41 @@ int simulate(const Options& o, std::ostream& out, std::ostream& err, const PlotW
 
     if (o.csv || o.plot) m.listen(log);
     std::function<void(Stage)> onTick;
-    if (o.trace) onTick = [&](Stage s) { trace << m.now() << ' ' << name(s) << '\n'; };
+    if (trace)
+        onTick = [&](Stage s) {
+            *trace << m.now() << ' ' << name(s) << '\n';
+            checkOutputs();
+        };
     const auto t0 = std::chrono::steady_clock::now();
     m.clickStart();
-    const RunStats st = runGames(m, *o.simulate, onTick);
+    RunStats st;
+    try {
+        st = runGames(m, *o.simulate, onTick);
+    } catch (const WriteFailed&) {
+        outputs.finishFiles();  // names the failed output
+        return writeFailed();
+    }
     const double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    if (o.trace) trace.flush();
-    if (o.csv) csv.flush();
     if (st.stalled) {
+        // What was written up to the stall is whole, and is what shows the stall.
+        if (!outputs.finishFiles() || !outputs.commit()) return writeFailed();
         err << "kd: machine stalled at " << st.stalledAt << " ms after "
             << (st.stalledAfter ? name(*st.stalledAfter) : std::string_view("Start")) << '\n';
-        return 3;
+        return kExitStalled;
     }
-    if (o.plot && !plot(plotData, *o.plot)) {
-        err << "kd: cannot write '" << *o.plot << "'\n";
-        return 1;
+    if (png && !plot(plotData, *png)) {
+        outputs.abandon();
+        err << "kd: cannot draw the plot\n";
+        return kExitWriteFailed;
     }
+    if (!outputs.finishFiles()) return writeFailed();
     if (o.json)
         printJson(out, w, st, seed, wallMs);
     else
         printBoard(out, w, st, seed);
-    return 0;
+    out.flush();
+    if (!outputs.checkStdout() || !outputs.commit()) return writeFailed();
+    return kExitOk;
 }
 
 }  // namespace kd

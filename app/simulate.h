@@ -39,11 +39,13 @@ struct PlotData {
     std::vector<std::int64_t> points;
     std::vector<std::int64_t> gaps;
 };
-using PlotWriter = std::function<bool(const PlotData&, const std::string& file)>;
+// Draws the plot as a PNG into `out`; false if it could not be drawn.
+using PlotWriter = std::function<bool(const PlotData&, std::ostream& out)>;
 
 struct Options;
-// kd --simulate: returns the exit status. `plot` renders --plot (the program
-// gives one; without it --plot is refused).
+// kd --simulate: returns the exit status (app/outputs.h). `plot` renders
+// --plot (the program gives one; without it --plot is refused). When `out`
+// writes through an FdBuf, its failures count like those of the files.
 int simulate(const Options& options, std::ostream& out, std::ostream& err, const PlotWriter& plot = {});
 
 }  // namespace kd

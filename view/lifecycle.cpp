@@ -1,6 +1,7 @@
 #include "view/lifecycle.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QString>
@@ -42,24 +43,37 @@ void say(const QByteArray& line) {
 // application; a display it cannot open ends in qFatal (abort, core). Both
 // become one line and status 1 here, straight away.
 QtMessageHandler previousHandler = nullptr;
-QByteArray unreachableDisplay;  // set once the toolkit said it could not connect
+QList<QByteArray> displaysTried;  // each display the toolkit could not connect to, and why
+
+QByteArray envOr(const char* name, const char* fallback) {
+    const QByteArray v = qgetenv(name);
+    return v.isEmpty() ? QByteArray(fallback) : v;
+}
 
 void filterMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (message.contains(QLatin1String("connection broke"))) {
         say("the display went away");
         _exit(1);
     }
+    // A platform that cannot connect says so and the next one is tried; the
+    // fatal below names them all.
     if (message.startsWith(QLatin1String("could not connect to display"))) {
-        unreachableDisplay = message.mid(int(std::strlen("could not connect to display"))).trimmed().toLocal8Bit();
-        if (unreachableDisplay.isEmpty()) unreachableDisplay = "(default)";
-        return;  // a fallback platform may still work; if not, the fatal below says it
+        const QByteArray name = message.mid(int(std::strlen("could not connect to display"))).trimmed().toLocal8Bit();
+        displaysTried += name.isEmpty() ? QByteArray("X11 (DISPLAY is not set)") : "X11 display '" + name + "'";
+        return;
+    }
+    if (message.startsWith(QLatin1String("Failed to create wl_display"))) {
+        const QString why = message.section(QLatin1Char('('), 1).chopped(1);
+        displaysTried += "Wayland display '" + envOr("WAYLAND_DISPLAY", "wayland-0") + "' (" +
+                         (why.isEmpty() ? QByteArray("no compositor") : why.toLocal8Bit()) + ")";
+        return;
     }
     if (qstrcmp(context.category, "qt.qpa.plugin") == 0 && type != QtFatalMsg) {
         return;  // "could not load the plugin": followed by the fatal below when it matters
     }
     if (type == QtFatalMsg) {
-        if (!unreachableDisplay.isEmpty()) {
-            say("cannot open the display " + unreachableDisplay);
+        if (!displaysTried.isEmpty()) {
+            say("cannot open the display: tried " + displaysTried.join(", "));
         } else {
             say("cannot start the window: " + message.section(QLatin1Char('\n'), 0, 0).toLocal8Bit());
         }

@@ -1,45 +1,197 @@
 #!/usr/bin/env bash
-# The kd binary's command line: bad arguments, the JSON report, the committed
-# reference trace, the CSV and the plot. Usage: cli_test.sh KD DATA_DIR IMAGE_CHECK
+# The kd binary's command line as a table of named command lines: what each
+# must exit with, the one line it must print on stderr, and what it must
+# leave behind. Then the reports themselves: the CSV against the board, the
+# JSON keys, the committed reference trace.
+# Usage: cli_test.sh KD DATA_DIR IMAGE_CHECK
 set -uo pipefail
 kd=$(realpath "$1")
 data=$(realpath "$2")
 image_check=$(realpath "$3")
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+mnt=$tmp/small
+cleanup() {
+    mountpoint -q "$mnt" 2>/dev/null && umount "$mnt"
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
 fail=0
 pass=0
-check() {  # name, condition result
+skip=0
+check() {  # name, status
     if [ "$2" -eq 0 ]; then pass=$((pass + 1)); else echo "FAIL: $1"; fail=$((fail + 1)); fi
 }
 
-# Bad command lines: one line on stderr naming the usage, exit 2, nothing on stdout, no file.
-while IFS='|' read -r name args; do
-    (cd "$tmp" && eval "\"$kd\" $args" >out.txt 2>err.txt)
-    status=$?
+# row NAME STATUS STDERR COMMAND [CHECK]
+# Runs COMMAND (bash, `kd` is the program) in a fresh folder. It must exit
+# with STATUS; with 0, stderr must be empty, otherwise one line matching the
+# extended regular expression STDERR. No temporary may be left behind (here
+# or on the small disk), and CHECK (bash) must hold afterwards.
+work=$tmp/work
+row() {
+    local name=$1 want=$2 pattern=$3 cmd=$4 post=${5:-true}
+    rm -rf "$work" && mkdir -p "$work"
+    (cd "$work" && kd() { "$kd" "$@"; } && eval "$cmd") >"$tmp/out.txt" 2>"$tmp/err.txt"
+    local status=$? why=()
+    [ "$status" -eq "$want" ] || why+=("exit $status, not $want")
+    local lines
     lines=$(wc -l < "$tmp/err.txt")
-    [ "$status" -eq 2 ] && [ "$lines" -eq 1 ] && grep -q "usage: kd" "$tmp/err.txt" && [ ! -s "$tmp/out.txt" ] \
-        && [ ! -e "$tmp/t.trace" ]
-    ok=$?
-    check "bad arguments: $name (status $status, $lines lines: $(cat "$tmp/err.txt"))" $ok
-    rm -f "$tmp/out.txt" "$tmp/err.txt"
-done <<'TABLE'
-missing N|--simulate
-missing N before another option|--simulate --json
-non-numeric N|--simulate ten --trace t.trace
-N below one|--simulate 0 --trace t.trace
-negative N|--simulate -5 --trace t.trace
-trailing garbage in N|--simulate 10x --trace t.trace
-unknown option|--simulate 10 --fast --trace t.trace
-bad seed|--simulate 10 --seed -1 --trace t.trace
-trace without a file|--simulate 10 --trace
-unwritable trace file|--simulate 10 --trace /nonexistent/dir/t.trace
-json without simulate|--json
-csv without a file|--simulate 10 --csv
-plot without simulate|--plot p.png
-unwritable csv file|--simulate 10 --csv /nonexistent/dir/g.csv --trace t.trace
-TABLE
+    if [ "$want" -eq 0 ]; then
+        [ "$lines" -eq 0 ] || why+=("stderr not empty")
+    else
+        [ "$lines" -eq 1 ] || why+=("$lines lines on stderr, not 1")
+        grep -Eq -- "$pattern" "$tmp/err.txt" || why+=("stderr does not match /$pattern/")
+    fi
+    local left
+    left=$(find "$work" "$mnt" -name '.*.kd-*' 2>/dev/null | head -3)
+    [ -z "$left" ] || why+=("temporaries left: $left")
+    (cd "$work" && eval "$post") || why+=("check failed: $post")
+    if [ ${#why[@]} -eq 0 ]; then
+        pass=$((pass + 1))
+    else
+        fail=$((fail + 1))
+        echo "FAIL: $name: ${why[*]}"
+        sed 's/^/    stderr: /' "$tmp/err.txt" | head -3
+    fi
+}
+skip() { echo "SKIP: $1: $2"; skip=$((skip + 1)); }
 
+usage='; usage: kd \['
+nothing='[ -z "$(ls -A)" ] && [ ! -s "$tmp/out.txt" ]'
+
+# ---- bad command lines: exit 2, the reason and the usage, nothing written ----
+row "missing N"                          2 "--simulate needs a number of games$usage" 'kd --simulate' "$nothing"
+row "missing N before another option"    2 "--simulate needs a number of games$usage" 'kd --simulate --json' "$nothing"
+row "non-numeric N"                      2 "'ten' is not a number$usage"           'kd --simulate ten --trace t.trace' "$nothing"
+row "N below one"                        2 "'0' is out of range \(1 … 2\^63−1\)"   'kd --simulate 0 --trace t.trace' "$nothing"
+row "negative N"                         2 "'-5' is out of range \(1 … 2\^63−1\)"  'kd --simulate -5 --trace t.trace' "$nothing"
+row "N beyond 2^63-1"                    2 "'9223372036854775808' is out of range" 'kd --simulate 9223372036854775808' "$nothing"
+row "trailing garbage in N"              2 "'10x' is not a number"                 'kd --simulate 10x --trace t.trace' "$nothing"
+row "N in exponent form"                 2 "'1e3' is not a number"                 'kd --simulate 1e3' "$nothing"
+row "unknown option"                     2 "unknown option '--fast'$usage"         'kd --simulate 10 --fast --trace t.trace' "$nothing"
+row "negative seed"                      2 "--seed: '-1' is out of range \(0 … 2\^64−1\)" 'kd --simulate 10 --seed -1' "$nothing"
+row "seed beyond 2^64-1"                 2 "'18446744073709551616' is out of range" 'kd --simulate 10 --seed 18446744073709551616' "$nothing"
+row "trace without a file"               2 "--trace needs a file name$usage"       'kd --simulate 10 --trace' "$nothing"
+row "an option where the file goes"      2 "^kd: --trace needs a file name"        'kd --simulate 3 --trace --json' "$nothing"
+row "an empty file name"                 2 "--csv needs a file name"               'kd --simulate 3 --csv ""' "$nothing"
+row "csv without a file"                 2 "--csv needs a file name"               'kd --simulate 10 --csv' "$nothing"
+row "json without simulate"              2 "go with --simulate$usage"              'kd --json' "$nothing"
+row "plot without simulate"              2 "go with --simulate"                    'kd --plot p.png' "$nothing"
+row "speed with simulate"                2 "--speed and --mute go with the window" 'kd --simulate 3 --speed 2' "$nothing"
+row "repeated option"                    2 "--seed is given twice$usage"           'kd --simulate 3 --seed 1 --seed 2' "$nothing"
+row "repeated switch"                    2 "--json is given twice"                 'kd --simulate 3 --json --json' "$nothing"
+row "repeated file option"               2 "--csv is given twice"                  'kd --simulate 3 --csv a.csv --csv b.csv' "$nothing"
+
+# ---- outputs refused before the run: exit 2, which file and why, nothing touched ----
+precious='echo precious > keep.trace; '
+kept='[ "$(cat keep.trace)" = precious ] && [ "$(ls -A)" = keep.trace ]'
+row "missing folder leaves an existing trace as it was" 2 "cannot write '/nonexistent/d/g.csv' \(--csv\): No such file or directory$" \
+    "${precious}kd --simulate 10 --trace keep.trace --csv /nonexistent/d/g.csv" "$kept"
+row "the same name twice"                2 "--trace 'same.txt' and --csv 'same.txt' are the same file" \
+    'kd --simulate 10 --trace same.txt --csv same.txt' '[ -z "$(ls -A)" ]'
+row "one new file under two names"       2 "--csv 'p.png' and --plot 'sub/../p.png' are the same file" \
+    'mkdir sub; kd --simulate 10 --csv p.png --plot sub/../p.png' '[ "$(ls -A)" = sub ]'
+row "two hard links to one file"         2 "are the same file" \
+    "${precious}ln keep.trace other.trace; kd --simulate 10 --trace keep.trace --csv other.trace" \
+    '[ "$(cat keep.trace)" = precious ]'
+row "a link to the other output"         2 "are the same file" \
+    "${precious}ln -s keep.trace link.csv; kd --simulate 10 --trace keep.trace --csv link.csv" \
+    '[ "$(cat keep.trace)" = precious ] && [ -L link.csv ]'
+row "an output that is the stdout file"  2 "--trace 'out.txt' is the file the standard output goes to" \
+    'kd --simulate 10 --trace out.txt > out.txt' '[ ! -s out.txt ]'
+row "a folder as the plot"               2 "cannot write 'd' \(--plot\): Is a directory$" \
+    'mkdir d; kd --simulate 10 --plot d' '[ "$(ls -A)" = d ]'
+row "a 300-character file name"          2 "\(--csv\): File name too long$" \
+    "kd --simulate 10 --csv $(printf 'x%.0s' {1..300}).csv" '[ -z "$(ls -A)" ]'
+row "a symbolic link loop"               2 "\(--trace\): Too many levels of symbolic links$" \
+    'ln -s loop loop; kd --simulate 10 --trace loop' '[ "$(ls -A)" = loop ]'
+row "a file under a file"                2 "\(--csv\): Not a directory$" \
+    "${precious}kd --simulate 10 --csv keep.trace/g.csv" "$kept"
+row "a closed standard output"           2 "cannot write the standard output: Bad file descriptor$" \
+    'kd --simulate 10 --csv g.csv >&-' '[ -z "$(ls -A)" ]'
+if command -v setpriv >/dev/null && [ "$(id -u)" -eq 0 ]; then
+    # Root may write anywhere: these run as nobody in folders made for them.
+    chmod 755 "$tmp"
+    as_nobody='setpriv --reuid=65534 --regid=65534 --clear-groups'
+    row "a folder the user may not write"    2 "cannot write 'ro/g.csv' \(--csv\): Permission denied$" \
+        "mkdir -m 755 ro; chmod 777 .; $as_nobody $kd --simulate 10 --csv ro/g.csv" '[ -z "$(ls -A ro)" ]'
+    row "a folder the user may not read"     2 "cannot write 'locked/in/g.csv' \(--csv\): Permission denied$" \
+        "mkdir -p locked/in; chmod 700 locked; chmod 777 .; $as_nobody $kd --simulate 10 --csv locked/in/g.csv" \
+        '[ -z "$(ls -A locked/in)" ]'
+    row "a file its owner made read-only"    2 "cannot write 'keep.trace' \(--trace\): Permission denied$" \
+        "chmod 777 .; ${precious}chmod 444 keep.trace; chown 65534 keep.trace; $as_nobody $kd --simulate 10 --trace keep.trace" \
+        "$kept"
+else
+    skip "permission rows" "need root and setpriv to run as another user"
+fi
+
+# ---- write failures: exit 4, the system's reason, nothing replaced, no temporaries ----
+full="No space left on device$"
+row "csv to a full device"               4 "cannot write '/dev/full' \(--csv\): $full" 'kd --simulate 50 --csv /dev/full' "$nothing"
+row "trace to a full device"             4 "cannot write '/dev/full' \(--trace\): $full" 'kd --simulate 50 --trace /dev/full' "$nothing"
+row "the board to a full device"         4 "cannot write the standard output: $full" 'kd --simulate 50 > /dev/full'
+row "the JSON to a full device keeps the csv's old file" 4 "cannot write the standard output: $full" \
+    'echo old > g.csv; kd --simulate 50 --json --csv g.csv > /dev/full' '[ "$(cat g.csv)" = old ] && [ "$(ls -A)" = g.csv ]'
+row "a plot to a full device leaves no csv" 4 "cannot write '/dev/full' \(--plot\): $full" \
+    'kd --simulate 50 --csv g.csv --plot /dev/full' '[ -z "$(ls -A)" ]'
+mkdir -p "$mnt"
+if mount -t tmpfs -o size=1m kd-test "$mnt" 2>/dev/null; then
+    echo precious > "$mnt/keep.csv"
+    row "csv on a full 1 MB disk"            4 "cannot write '$mnt/keep.csv' \(--csv\): $full" \
+        "kd --simulate 60000 --json --csv $mnt/keep.csv" \
+        '[ "$(cat '"$mnt"'/keep.csv)" = precious ] && [ "$(ls -A '"$mnt"')" = keep.csv ] && [ ! -s "$tmp/out.txt" ]'
+    cat /dev/zero > "$mnt/filler" 2>/dev/null  # until the disk is full
+    row "a plot on a nearly full disk"       4 "cannot write '$mnt/p.png' \(--plot\): $full" \
+        "kd --simulate 2000 --csv g.csv --plot $mnt/p.png" \
+        '[ -z "$(ls -A)" ] && [ ! -e '"$mnt"'/p.png ]'
+    umount "$mnt"
+else
+    skip "full-disk rows" "cannot mount a 1 MB tmpfs here (needs root)"
+fi
+
+# ---- the plot: never needs a display; one game; any bytes as its name ----
+decodes='[ "$("$image_check" q.png)" = "1200 960" ]'
+row "plot with QT_QPA_PLATFORM=xcb and no display"     0 "" 'env -u DISPLAY QT_QPA_PLATFORM=xcb "$kd" --simulate 1000 --plot q.png >/dev/null' "$decodes"
+row "plot with QT_QPA_PLATFORM=wayland and no display" 0 "" 'env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=wayland "$kd" --simulate 1000 --plot q.png >/dev/null' "$decodes"
+row "a one-game plot draws its point"    0 "" 'kd --simulate 1 --plot q.png >/dev/null' \
+    '[ "$("$image_check" q.png red)" -gt 10 ]'
+row "a file name that is not UTF-8"      0 "" 'kd --simulate 10 --plot $'"'"'\xff\xfe.png'"'"' >/dev/null' \
+    '[ "$(ls -A | od -An -tx1 | tr -d " \n")" = "fffe2e706e670a" ]'
+
+# ---- the window without a display names what it tried ----
+row "only WAYLAND_DISPLAY, its compositor gone" 1 \
+    "^kd: cannot open the display: tried (Wayland display 'wayland-gone' \(No such file or directory\), )?X11 \(DISPLAY is not set\)$" \
+    'env -u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DISPLAY=wayland-gone XDG_RUNTIME_DIR="$work" "$kd"' "$nothing"
+
+# ---- files that are written: modes, pipes, links ----
+row "a new file gets the usual mode"     0 "" 'umask 027; kd --simulate 10 --csv g.csv >/dev/null' '[ "$(stat -c %a g.csv)" = 640 ]'
+row "a replaced file keeps its mode"     0 "" 'echo old > g.csv; chmod 604 g.csv; kd --simulate 10 --csv g.csv >/dev/null' \
+    '[ "$(stat -c %a g.csv)" = 604 ] && [ "$(wc -l < g.csv)" -eq 11 ]'
+row "a link is followed, not replaced"   0 "" 'echo old > real.csv; ln -s real.csv link.csv; kd --simulate 10 --csv link.csv >/dev/null' \
+    '[ -L link.csv ] && [ "$(wc -l < real.csv)" -eq 11 ]'
+row "a link to a file still to be made"  0 "" 'mkdir d; ln -s d/new.csv link.csv; kd --simulate 10 --csv link.csv >/dev/null' \
+    '[ -L link.csv ] && [ "$(wc -l < d/new.csv)" -eq 11 ]'
+row "trace and board into one pipe"      0 "" 'kd --simulate 10 --seed 7 --trace /dev/stdout | cat > both.txt' \
+    '[ "$(head -1 both.txt)" = "1500 Timer8" ] && grep -q "^seed 7$" both.txt'
+row "a reader that closes the pipe"      0 "" \
+    'kd --simulate 1000000 --trace /dev/stdout --csv g.csv | head -1 > first.txt; [ "${PIPESTATUS[0]}" -eq 141 ]' \
+    '[ -s first.txt ] && [ ! -e g.csv ]'
+row "help"                               0 "" 'kd --help > help.txt' \
+    'head -1 help.txt | grep -q "^usage: kd" && grep -q "^exit status:" help.txt && grep -q "^  4 " help.txt'
+
+# ---- interruptions: the signal's status, no temporaries, existing files as they were ----
+# Waits (without a fixed sleep) until the run has written part of its CSV.
+interrupt() {  # signal
+    echo "echo precious > big.csv; \"\$kd\" --simulate 100000000 --csv big.csv & pid=\$!;
+          for i in {1..600}; do [ -n \"\$(find . -name '.big.csv.kd-*' -size +100k)\" ] && break; sleep 0.05; done;
+          kill -$1 \$pid; wait \$pid"
+}
+row "SIGTERM during a long run"          143 "^kd: interrupted$" "$(interrupt TERM)" \
+    '[ "$(cat big.csv)" = precious ] && [ "$(ls -A)" = big.csv ]'
+row "SIGINT during a long run"           130 "^kd: interrupted$" "$(interrupt INT)" \
+    '[ "$(cat big.csv)" = precious ] && [ "$(ls -A)" = big.csv ]'
+
+# ---- the reports ----
 # The per-game CSV adds up to the board of the same run; the plot decodes.
 "$kd" --simulate 5000 --seed 4 --json --csv "$tmp/g.csv" --plot "$tmp/p.png" > "$tmp/c.json"
 check "csv run" $?
@@ -83,5 +235,5 @@ else
     pass=$((pass + 1))
 fi
 
-echo "$pass passed, $fail failed"
+echo "$pass passed, $fail failed, $skip skipped"
 [ "$fail" -eq 0 ]

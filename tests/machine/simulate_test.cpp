@@ -2,6 +2,7 @@
 #include <sstream>
 
 #include "app/options.h"
+#include "app/outputs.h"
 #include "app/simulate.h"
 #include "tests/support/rig.h"
 
@@ -45,6 +46,12 @@ TEST(Simulate, OptionsTable) {
         {{}, true},
         {{"--seed", "5"}, true},
         {{"--simulate", "10", "--seed", "18446744073709551615", "--json", "--trace", "t"}, true},
+        {{"--simulate", "9223372036854775807"}, true},
+        {{"--simulate", "9223372036854775808"}, false},
+        {{"--simulate", "5", "--csv", "-"}, false},
+        {{"--simulate", "5", "--csv", "-5"}, true},
+        {{"--mute", "--mute"}, false},
+        {{"-h", "--help"}, false},
         {{"--simulate"}, false},
         {{"--simulate", "0"}, false},
         {{"--simulate", "1e3"}, false},
@@ -58,14 +65,14 @@ TEST(Simulate, OptionsTable) {
     }
 }
 
-TEST(Simulate, UnwritableTraceIsABadArgumentAndNothingIsPrinted) {
+TEST(Simulate, UnwritableTraceIsRefusedBeforeTheRunWithTheSystemsReason) {
     Options o;
     o.simulate = 5;
     o.trace = "/nonexistent-dir/t.trace";
     std::ostringstream out, err;
-    EXPECT_EQ(simulate(o, out, err), 2);
+    EXPECT_EQ(simulate(o, out, err), kExitUsage);
     EXPECT_TRUE(out.str().empty());
-    EXPECT_NE(err.str().find("usage"), std::string::npos);
+    EXPECT_EQ(err.str(), "kd: cannot write '/nonexistent-dir/t.trace' (--trace): No such file or directory\n");
 }
 
 }  // namespace

@@ -1,0 +1,341 @@
+#include "app/outputs.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+namespace kd {
+
+// ---- FdBuf ----
+
+FdBuf::FdBuf(int fd) : fd_(fd), buf_(std::size_t(1) << 16) { setp(buf_.data(), buf_.data() + buf_.size()); }
+
+FdBuf::~FdBuf() = default;  // unwritten output is dropped: a run that failed writes nothing more
+
+void FdBuf::reset(int fd) {
+    fd_ = fd;
+    error_ = 0;
+    setp(buf_.data(), buf_.data() + buf_.size());
+}
+
+void FdBuf::fail(int err) {
+    if (error_ == 0) error_ = err;
+}
+
+bool FdBuf::drain() {
+    const char* p = pbase();
+    std::size_t left = std::size_t(pptr() - pbase());
+    while (left > 0 && error_ == 0) {
+        const ssize_t n = ::write(fd_, p, left);
+        if (n < 0) {
+            if (errno != EINTR) error_ = errno;
+            continue;
+        }
+        p += n;
+        left -= std::size_t(n);
+    }
+    setp(buf_.data(), buf_.data() + buf_.size());
+    return error_ == 0;
+}
+
+FdBuf::int_type FdBuf::overflow(int_type c) {
+    if (!drain()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+    }
+    return traits_type::not_eof(c);
+}
+
+int FdBuf::sync() { return drain() ? 0 : -1; }
+
+bool FdBuf::flushAll() { return drain(); }
+
+// ---- temporaries that a signal must remove ----
+
+namespace {
+
+// The handler may only touch what is fixed before it can run: names in
+// static storage, each live while its temporary exists.
+constexpr int kSlots = 16;
+char tempNames[kSlots][PATH_MAX + 1];
+volatile std::sig_atomic_t tempLive[kSlots];
+
+void onInterrupt(int sig) {
+    for (int i = 0; i < kSlots; ++i)
+        if (tempLive[i]) ::unlink(tempNames[i]);
+    static const char msg[] = "kd: interrupted\n";
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, msg, sizeof msg - 1);
+    // Ends with the signal's own status (130 for SIGINT, 143 for SIGTERM in a shell).
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+void installHandlers() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    struct sigaction sa {};
+    sa.sa_handler = onInterrupt;
+    sigemptyset(&sa.sa_mask);
+    sigaddset(&sa.sa_mask, SIGINT);
+    sigaddset(&sa.sa_mask, SIGTERM);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    // A closed pipe shows as EPIPE on the write, so the temporaries can go first.
+    struct sigaction ign {};
+    ign.sa_handler = SIG_IGN;
+    sigemptyset(&ign.sa_mask);
+    sigaction(SIGPIPE, &ign, nullptr);
+}
+
+// Holds SIGINT and SIGTERM while the temporaries change hands.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGINT);
+        sigaddset(&set, SIGTERM);
+        sigprocmask(SIG_BLOCK, &set, &old_);
+    }
+    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t old_;
+};
+
+int takeSlot(const std::string& name) {
+    if (name.size() > PATH_MAX) return -1;
+    for (int i = 0; i < kSlots; ++i) {
+        if (tempLive[i]) continue;
+        std::memcpy(tempNames[i], name.c_str(), name.size() + 1);
+        return i;
+    }
+    return -1;
+}
+
+std::string reason(int err) { return std::strerror(err); }
+
+std::string dirName(const std::string& p) {
+    const auto slash = p.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return p.substr(0, slash);
+}
+
+std::string baseName(const std::string& p) {
+    const auto slash = p.find_last_of('/');
+    return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+// Who a file is: an existing one by device and inode, a new one by its
+// folder's device and inode and its name (so "a.csv" and "./x/../a.csv",
+// or two hard links, are the same file).
+struct Identity {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    std::string name;
+    bool operator==(const Identity&) const = default;
+};
+
+}  // namespace
+
+// ---- OutputSet ----
+
+struct OutputSet::Output {
+    std::string what, path;
+    std::string target;  // the file finally written (links followed)
+    std::string temp;    // empty when written in place (devices, pipes)
+    int slot = -1;
+    Identity id;
+    bool regular = false;  // a plain file (compared with the others)
+    FdBuf buf;
+    std::ostream stream{&buf};
+};
+
+OutputSet::OutputSet() = default;
+
+OutputSet::~OutputSet() { abandon(); }
+
+void OutputSet::addStdout(FdBuf* buf) { stdout_ = buf; }
+
+std::ostream& OutputSet::add(std::string what, std::string path) {
+    auto o = std::make_unique<Output>();
+    o->what = std::move(what);
+    o->path = std::move(path);
+    outputs_.push_back(std::move(o));
+    return outputs_.back()->stream;
+}
+
+bool OutputSet::fail(const std::string& message, bool pipe) {
+    if (error_.empty() && !brokenPipe_) {
+        error_ = message;
+        brokenPipe_ = pipe;
+    }
+    return false;
+}
+
+bool OutputSet::open() {
+    installHandlers();
+    auto cannot = [&](const Output& o, int err) {
+        return fail("cannot write '" + o.path + "' (" + o.what + "): " + reason(err));
+    };
+    std::optional<Identity> stdoutId;
+    if (stdout_) {
+        struct stat st {};
+        if (stdout_->error() != 0) return fail("cannot write the standard output: " + reason(stdout_->error()));
+        if (fstat(stdout_->fd(), &st) != 0) return fail("cannot write the standard output: " + reason(errno));
+        if (S_ISREG(st.st_mode)) stdoutId = Identity{st.st_dev, st.st_ino, {}};
+    }
+
+    // First every name is worked out and compared, before any file is made.
+    for (const auto& op : outputs_) {
+        Output& o = *op;
+        struct stat st {};
+        if (o.path.empty() || o.path.back() == '/') return cannot(o, EISDIR);
+        if (::stat(o.path.c_str(), &st) == 0) {
+            if (S_ISDIR(st.st_mode)) return cannot(o, EISDIR);
+            if (S_ISREG(st.st_mode)) {
+                char* real = ::realpath(o.path.c_str(), nullptr);
+                if (!real) return cannot(o, errno);
+                o.target = real;
+                std::free(real);
+                // A file its owner made read-only is not replaced behind their back.
+                if (::access(o.target.c_str(), W_OK) != 0) return cannot(o, errno);
+                o.regular = true;
+                o.id = Identity{st.st_dev, st.st_ino, {}};
+            } else {
+                o.target = o.path;  // a device or pipe: written as it is
+            }
+        } else if (errno == ENOENT) {
+            // A new file, possibly named through links that point to nothing yet.
+            std::string p = o.path;
+            for (int hops = 0;; ++hops) {
+                struct stat lst {};
+                if (::lstat(p.c_str(), &lst) != 0 || !S_ISLNK(lst.st_mode)) break;
+                if (hops == 40) return cannot(o, ELOOP);
+                std::string to(PATH_MAX, '\0');
+                const ssize_t n = ::readlink(p.c_str(), to.data(), to.size());
+                if (n < 0) return cannot(o, errno);
+                to.resize(std::size_t(n));
+                p = (to.front() == '/' || p.find('/') == std::string::npos) ? to : dirName(p) + "/" + to;
+            }
+            struct stat dir {};
+            if (::stat(dirName(p).c_str(), &dir) != 0) return cannot(o, errno);
+            if (!S_ISDIR(dir.st_mode)) return cannot(o, ENOTDIR);
+            if (p.back() == '/' || baseName(p).empty()) return cannot(o, EISDIR);
+            o.target = p;
+            o.regular = true;
+            o.id = Identity{dir.st_dev, dir.st_ino, baseName(p)};
+        } else {
+            return cannot(o, errno);
+        }
+        if (o.regular && stdoutId && o.id == *stdoutId)
+            return fail(o.what + " '" + o.path + "' is the file the standard output goes to");
+        for (const auto& other : outputs_) {
+            if (other.get() == &o) break;
+            if (other->regular && o.regular && other->id == o.id)
+                return fail(other->what + " '" + other->path + "' and " + o.what + " '" + o.path +
+                            "' are the same file");
+        }
+    }
+
+    // Then every file is opened: plain files as temporaries beside their target.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    for (const auto& op : outputs_) {
+        Output& o = *op;
+        int fd = -1;
+        if (o.regular) {
+            struct stat st {};
+            const mode_t mode = ::stat(o.target.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~mask);
+            std::string name = dirName(o.target) + "/." + baseName(o.target).substr(0, 40) + ".kd-XXXXXX";
+            const SignalsHeld held;
+            const int slot = takeSlot(name);
+            if (slot < 0) return cannot(o, ENAMETOOLONG);
+            fd = ::mkostemp(tempNames[slot], O_CLOEXEC);
+            if (fd < 0) return cannot(o, errno);
+            tempLive[slot] = 1;
+            o.slot = slot;
+            o.temp = tempNames[slot];
+            if (::fchmod(fd, mode) != 0) return cannot(o, errno);
+        } else {
+            fd = ::open(o.target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+            if (fd < 0) return cannot(o, errno);
+        }
+        o.buf.reset(fd);
+    }
+    return true;
+}
+
+bool OutputSet::failed() const {
+    for (const auto& o : outputs_)
+        if (o->buf.error() != 0) return true;
+    return stdout_ && stdout_->error() != 0;
+}
+
+bool OutputSet::failedWrite(const std::string& name, int err) {
+    if (err == EPIPE) return fail({}, true);
+    return fail("cannot write " + name + ": " + reason(err));
+}
+
+bool OutputSet::finishFiles() {
+    for (const auto& op : outputs_) {
+        Output& o = *op;
+        const std::string name = "'" + o.path + "' (" + o.what + ")";
+        if (!o.buf.flushAll()) return failedWrite(name, o.buf.error());
+        // The data must be on the disk before the name points to it.
+        if (!o.temp.empty() && ::fsync(o.buf.fd()) != 0) return failedWrite(name, errno);
+        const int fd = o.buf.fd();
+        o.buf.reset(-1);
+        if (::close(fd) != 0 && errno != EINTR) return failedWrite(name, errno);
+    }
+    return true;
+}
+
+bool OutputSet::checkStdout() {
+    if (!stdout_) return true;
+    if (!stdout_->flushAll()) return failedWrite("the standard output", stdout_->error());
+    return true;
+}
+
+bool OutputSet::commit() {
+    const SignalsHeld held;
+    for (const auto& op : outputs_) {
+        Output& o = *op;
+        if (o.temp.empty()) continue;
+        if (::rename(o.temp.c_str(), o.target.c_str()) != 0)
+            return failedWrite("'" + o.path + "' (" + o.what + ")", errno);
+        tempLive[o.slot] = 0;
+        o.temp.clear();
+    }
+    return true;
+}
+
+void OutputSet::abandon() {
+    const SignalsHeld held;
+    for (const auto& op : outputs_) {
+        Output& o = *op;
+        if (o.buf.fd() >= 0) {
+            ::close(o.buf.fd());
+            o.buf.reset(-1);
+        }
+        if (!o.temp.empty()) {
+            ::unlink(o.temp.c_str());
+            tempLive[o.slot] = 0;
+            o.temp.clear();
+        }
+    }
+}
+
+}  // namespace kd
