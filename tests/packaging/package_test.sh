@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Builds the .deb, unpacks it into a temporary root and checks that the
-# installed program runs and its desktop files validate.
+# Builds the .deb, checks it with lintian (Debian's own package checker: no
+# error, no warning), unpacks it into a temporary root and checks that the
+# installed program runs, its desktop files validate and its manual page
+# carries the options of --help; then installs under a prefix with a space
+# and starts the program through the .desktop file's Exec=.
 # Usage: package_test.sh BUILD_DIR
 # (Each check's status is taken before its message is built: a command
 # substitution in the message would overwrite $?.)
@@ -24,13 +27,27 @@ grep -q "Depends:.*libqt6widgets6" "$tmp/info.txt"; check "the package depends o
 dpkg -x "$deb" "$tmp/root"; check "dpkg -x" $?
 root=$tmp/root/usr
 
-for f in bin/kd lib/kd/kd share/kd/sto.mp3 share/kd/ri.mp3 share/kd/kal.mp3 share/kd/kal2.mp3 share/kd/sai.mp3 \
+lintian --allow-root --fail-on error,warning --display-level ">=warning" "$deb" > "$tmp/lintian.txt" 2>&1
+status=$?
+check "lintian: no error, no warning ($(grep -E '^[EW]:' "$tmp/lintian.txt" | head -5 | tr '\n' ' '))" $status
+
+for f in share/doc/kd/copyright share/doc/kd/changelog.gz share/man/man6/kd.6.gz \
+         bin/kd lib/kd/kd share/kd/sto.mp3 share/kd/ri.mp3 share/kd/kal.mp3 share/kd/kal2.mp3 share/kd/sai.mp3 \
          "share/kd/お読みくださいk.txt" "lib/kd/お読みくださいk.txt" \
          share/applications/example.kdpachinko.kd.desktop share/metainfo/example.kdpachinko.kd.metainfo.xml \
          share/icons/hicolor/16x16/apps/example.kdpachinko.kd.png share/icons/hicolor/256x256/apps/example.kdpachinko.kd.png; do
     [ -e "$root/$f" ]; check "installed $f" $?
 done
 [ "$(ls -d "$root"/share/icons/hicolor/*x*/apps | wc -l)" -eq 15 ]; check "15 icon sizes" $?
+[ ! -e "$root/share/kd/kd.ico" ]; check "the ICO, which nothing reads, is not installed" $?
+! readelf -d "$root/lib/kd/kd" | grep -qE "R(UN)?PATH"; check "no RUNPATH or RPATH in the binary" $?
+grep -qx "Exec=/usr/bin/kd" "$root/share/applications/example.kdpachinko.kd.desktop"; check "Exec= names the installed program" $?
+MANWIDTH=200 man -l "$root/share/man/man6/kd.6.gz" > "$tmp/man.txt" 2>"$tmp/man.err"
+check "the manual page renders" $?
+[ ! -s "$tmp/man.err" ]; check "the manual page renders without warnings ($(head -2 "$tmp/man.err"))" $?
+missing=$("$root/bin/kd" --help | sed -n 's/^  \(-[^ ]*\( [^ ]*\)*\)  .*/\1/p' | sed 's/  .*//' | while read -r term; do
+    grep -qF -- "$term" "$tmp/man.txt" || echo "$term"; done)
+[ -z "$missing" ]; check "the manual page names every option of --help (missing: $missing)" $?
 grep -qx "Path=/usr/share/kd" "$root/share/applications/example.kdpachinko.kd.desktop"; check "Path= is the sounds' folder" $?
 desktop-file-validate "$root/share/applications/example.kdpachinko.kd.desktop"; check "desktop-file-validate" $?
 appstreamcli validate --no-net --pedantic "$root/share/metainfo/example.kdpachinko.kd.metainfo.xml" > "$tmp/as.txt" 2>&1
@@ -40,6 +57,17 @@ check "appstreamcli validate ($(grep -E '^[EW]:' "$tmp/as.txt" | head -3))" $sta
 out=$("$root/bin/kd" --simulate 10 --seed 1 --json)
 check "installed kd --simulate 10 runs" $?
 echo "$out" | grep -q '"total_spins":10,'; check "it played 10 games" $?
+
+# A prefix with a space: Exec= quotes the program's full path.
+prefix="$tmp/pre fix"
+cmake --install "$build" --prefix "$prefix" > "$tmp/install.log" 2>&1; check "install under '$prefix'" $?
+desktop="$prefix/share/applications/example.kdpachinko.kd.desktop"
+desktop-file-validate "$desktop"; check "desktop-file-validate under a prefix with a space" $?
+exec_line=$(sed -n 's/^Exec=//p' "$desktop")
+[ "$exec_line" = "\"$prefix/bin/kd\"" ]; check "Exec= quotes the path ($exec_line)" $?
+out=$(eval "$exec_line --simulate 3 --json")
+check "the Exec= line starts the program" $?
+echo "$out" | grep -q '"total_spins":3,'; check "it played 3 games" $?
 
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]
