@@ -166,16 +166,49 @@ const Help& help() {
     return h;
 }
 
+namespace {
+// Fills words into lines of at most 79 columns (counting UTF-8 characters),
+// the first line going on after `column` characters already written, the
+// next ones indented by `indent`.
+std::string wrap(const std::string& text, std::size_t column, std::size_t indent) {
+    std::string out;
+    std::size_t at = column;
+    bool lineStart = true;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(start, end - start);
+        std::size_t width = 0;
+        for (unsigned char c : word) width += (c & 0xC0) != 0x80;
+        if (!lineStart && at + 1 + width > 79) {
+            out += "\n" + std::string(indent, ' ');
+            at = indent;
+            lineStart = true;
+        }
+        if (!lineStart) {
+            out += ' ';
+            ++at;
+        }
+        out += word;
+        at += width;
+        lineStart = false;
+        start = end + 1;
+    }
+    return out;
+}
+}  // namespace
+
 std::string helpText() {
     const Help& h = help();
     std::string s = h.usage + "\n\n";
-    for (const std::string& p : h.description) s += p + "\n\n";
+    for (const std::string& p : h.description) s += wrap(p, 0, 0) + "\n\n";
     auto table = [&](const char* title, const std::vector<HelpRow>& items, std::size_t width) {
         s += std::string(title) + ":\n";
         for (const HelpRow& r : items) {
             s += "  " + r.term;
             s += r.term.size() + 2 < width ? std::string(width - r.term.size() - 2, ' ') : std::string("  ");
-            s += r.text + "\n";
+            s += wrap(r.text, width, width) + "\n";
         }
     };
     table("options", h.options, 22);
