@@ -32,7 +32,7 @@ status=$?
 check "lintian: no error, no warning ($(grep -E '^[EW]:' "$tmp/lintian.txt" | head -5 | tr '\n' ' '))" $status
 
 for f in share/doc/kd/copyright share/doc/kd/changelog.gz share/man/man6/kd.6.gz \
-         bin/kd lib/kd/kd share/kd/sto.mp3 share/kd/ri.mp3 share/kd/kal.mp3 share/kd/kal2.mp3 share/kd/sai.mp3 \
+         games/kd lib/kd/kd share/kd/sto.mp3 share/kd/ri.mp3 share/kd/kal.mp3 share/kd/kal2.mp3 share/kd/sai.mp3 \
          "share/kd/お読みくださいk.txt" "lib/kd/お読みくださいk.txt" \
          share/applications/example.kdpachinko.kd.desktop share/metainfo/example.kdpachinko.kd.metainfo.xml \
          share/icons/hicolor/16x16/apps/example.kdpachinko.kd.png share/icons/hicolor/256x256/apps/example.kdpachinko.kd.png; do
@@ -41,11 +41,11 @@ done
 [ "$(ls -d "$root"/share/icons/hicolor/*x*/apps | wc -l)" -eq 15 ]; check "15 icon sizes" $?
 [ ! -e "$root/share/kd/kd.ico" ]; check "the ICO, which nothing reads, is not installed" $?
 ! readelf -d "$root/lib/kd/kd" | grep -qE "R(UN)?PATH"; check "no RUNPATH or RPATH in the binary" $?
-grep -qx "Exec=/usr/bin/kd" "$root/share/applications/example.kdpachinko.kd.desktop"; check "Exec= names the installed program" $?
+grep -qx "Exec=/usr/games/kd" "$root/share/applications/example.kdpachinko.kd.desktop"; check "Exec= names the installed program" $?
 MANWIDTH=200 man -l "$root/share/man/man6/kd.6.gz" > "$tmp/man.txt" 2>"$tmp/man.err"
 check "the manual page renders" $?
 [ ! -s "$tmp/man.err" ]; check "the manual page renders without warnings ($(head -2 "$tmp/man.err"))" $?
-missing=$("$root/bin/kd" --help | sed -n 's/^  \(-[^ ]*\( [^ ]*\)*\)  .*/\1/p' | sed 's/  .*//' | while read -r term; do
+missing=$("$root/games/kd" --help | sed -n 's/^  \(-[^ ]*\( [^ ]*\)*\)  .*/\1/p' | sed 's/  .*//' | while read -r term; do
     grep -qF -- "$term" "$tmp/man.txt" || echo "$term"; done)
 [ -z "$missing" ]; check "the manual page names every option of --help (missing: $missing)" $?
 grep -qx "Path=/usr/share/kd" "$root/share/applications/example.kdpachinko.kd.desktop"; check "Path= is the sounds' folder" $?
@@ -54,7 +54,7 @@ appstreamcli validate --no-net --pedantic "$root/share/metainfo/example.kdpachin
 status=$?
 check "appstreamcli validate ($(grep -E '^[EW]:' "$tmp/as.txt" | head -3))" $status
 
-out=$("$root/bin/kd" --simulate 10 --seed 1 --json)
+out=$("$root/games/kd" --simulate 10 --seed 1 --json)
 check "installed kd --simulate 10 runs" $?
 echo "$out" | grep -q '"total_spins":10,'; check "it played 10 games" $?
 
@@ -64,7 +64,7 @@ cmake --install "$build" --prefix "$prefix" > "$tmp/install.log" 2>&1; check "in
 desktop="$prefix/share/applications/example.kdpachinko.kd.desktop"
 desktop-file-validate "$desktop"; check "desktop-file-validate under a prefix with a space" $?
 exec_line=$(sed -n 's/^Exec=//p' "$desktop")
-[ "$exec_line" = "\"$prefix/bin/kd\"" ]; check "Exec= quotes the path ($exec_line)" $?
+[ "$exec_line" = "\"$prefix/games/kd\"" ]; check "Exec= quotes the path ($exec_line)" $?
 out=$(eval "$exec_line --simulate 3 --json")
 check "the Exec= line starts the program" $?
 echo "$out" | grep -q '"total_spins":3,'; check "it played 3 games" $?
