@@ -69,6 +69,23 @@ public:
         for (int i = picked(); i >= 0 && live_[i].due <= t; i = picked()) runSlot(live_[i].stage, t, handler);
     }
 
+    // How far behind (virtual ms) a real-time wake-up may be and still replay
+    // exactly.
+    static constexpr Millis kCatchUpMs = 50;
+
+    // What a real-time driver runs when it wakes at t: a wake-up less than
+    // kCatchUpMs late replays what was due at its exact times (runUntil), so it
+    // follows the headless timeline; one further behind runs each due stage
+    // once (runLate) instead of bursting to catch up.
+    template <class Handler>
+    void runCaughtUp(Millis t, Handler&& handler) {
+        const auto due = next();
+        if (due && t - due->due <= kCatchUpMs)
+            runUntil(t, handler);
+        else
+            runLate(t, handler);
+    }
+
     // Ticks run so far, sleeping poll checks not counted.
     std::uint64_t ticks() const { return ticks_; }
     // The last tick that moved a chain on (not a repeating stage, not an idle

@@ -70,11 +70,8 @@ void Driver::wake() {
 
 void Driver::runDue(Millis now) {
     Scheduler& t = machine_.timers();
-    const auto next = t.next();
-    const bool exact = next && now - next->due <= kCatchUpMs;
-    auto run = [&](auto&& handler) { exact ? t.runUntil(now, handler) : t.runLate(now, handler); };
-    if (!onTick) return run(machine_);
-    run([this](Stage s) {
+    if (!onTick) return t.runCaughtUp(now, machine_);
+    t.runCaughtUp(now, [this](Stage s) {
         machine_(s);
         onTick(s);
     });

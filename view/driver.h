@@ -30,7 +30,7 @@ public:
     Driver(Machine& machine, std::function<void()> afterRun, QObject* parent = nullptr, Clock clock = {});
 
     // How far behind (virtual ms) a wake-up may be and still replay exactly.
-    static constexpr Millis kCatchUpMs = 50;
+    static constexpr Millis kCatchUpMs = Scheduler::kCatchUpMs;
 
     // Virtual milliseconds now, by the wall clock.
     Millis virtualNow() const;

@@ -1,6 +1,8 @@
 #pragma once
 // Window commands that hand a document to the desktop. Results are ignored
 // and no message is ever shown: there is nothing the player could do about it.
+#include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -8,8 +10,16 @@
 
 namespace kd {
 
-// The project's own homepage (a reserved example domain, no real maker's).
-inline constexpr std::string_view kHomepage = "https://kd-pachinko.example/";
+// The project's own homepage, installed with the program as
+// share/kd/homepage: two folders up from an installed program (lib/kd), one
+// up from the build tree's bin.
+inline constexpr std::array<std::string_view, 2> kHomepagePaths{"../../share/kd/homepage/index.html",
+                                                                "../share/kd/homepage/index.html"};
+// Its file: address for a program in `programFolder`: the first of those
+// that exists (the installed one when none does), normalized and
+// percent-encoded.
+std::string homepageAddress(const std::string& programFolder,
+                            const std::function<bool(const std::string&)>& exists = {});
 // The read-me that ships beside the program.
 inline constexpr std::string_view kReadmeName = "お読みくださいk.txt";
 // Environment variable naming the working folder for ShellEx. The original
@@ -22,7 +32,7 @@ class Shell {
 public:
     explicit Shell(Desktop& desktop) : desktop_(desktop) {}
 
-    // Command1: opens the homepage, with no working folder.
+    // Command1: opens the installed homepage, with no working folder.
     void clickCommand1();
     // oyomi: opens the read-me beside the program and returns its path (the
     // window keeps it in Text1).

@@ -119,8 +119,32 @@ TEST_F(Commands, ShellExReportsTheDesktopsVerdict) {
 TEST_F(Commands, HomepageButtonOpensTheHomepageWithNoWorkingFolderEvenWithWindirSet) {
     env.set(kWorkDirVariable, "/srv/win");
     shell.clickCommand1();
-    EXPECT_EQ(fake.calls, (std::vector<FakeDesktop::Call>{{std::string(kHomepage), ""}}));
-    EXPECT_TRUE(std::string(kHomepage).starts_with("https://"));
+    ASSERT_EQ(fake.calls.size(), 1u);
+    EXPECT_EQ(fake.calls[0].document, homepageAddress(fake.folder));
+    EXPECT_EQ(fake.calls[0].workDir, "");
+}
+
+TEST(Homepage, AddressIsTheFirstInstalledPageFoundFromTheProgramsFolder) {
+    struct Case {
+        const char* name;
+        const char* folder;
+        const char* present;  // the one page that exists, or none
+        const char* address;
+    };
+    const Case cases[] = {
+        {"installed under lib/kd", "/usr/lib/kd", "/usr/share/kd/homepage/index.html",
+         "file:///usr/share/kd/homepage/index.html"},
+        {"build tree bin", "/home/a/kd/build/bin", "/home/a/kd/build/share/kd/homepage/index.html",
+         "file:///home/a/kd/build/share/kd/homepage/index.html"},
+        {"none found: the installed place", "/opt/kd/lib/kd", nullptr, "file:///opt/kd/share/kd/homepage/index.html"},
+        {"a space percent-encoded", "/opt/my kd/lib/kd", nullptr, "file:///opt/my%20kd/share/kd/homepage/index.html"},
+        {"non-ASCII bytes percent-encoded", "/opt/ケ/lib/kd", nullptr,
+         "file:///opt/%E3%82%B1/share/kd/homepage/index.html"},
+    };
+    for (const Case& c : cases) {
+        const auto exists = [&](const std::string& p) { return c.present && p == c.present; };
+        EXPECT_EQ(homepageAddress(c.folder, exists), c.address) << c.name;
+    }
 }
 
 TEST(XdgDesktop, ProgramFolderIsTheFolderOfTheRunningBinary) {

@@ -133,9 +133,10 @@ protected:
         fs::permissions(script, fs::perms::owner_all);
         spit(root / "data/applications/kdrecord.desktop",
              "[Desktop Entry]\nType=Application\nName=kd test recorder\nNoDisplay=true\n"
-             "Exec=" + script.string() + " %f\nMimeType=text/plain;x-scheme-handler/https;\n");
+             "Exec=" + script.string() + " %f\nMimeType=text/plain;text/html;x-scheme-handler/https;\n");
         spit(root / "config/mimeapps.list",
-             "[Default Applications]\ntext/plain=kdrecord.desktop\nx-scheme-handler/https=kdrecord.desktop\n");
+             "[Default Applications]\ntext/plain=kdrecord.desktop\ntext/html=kdrecord.desktop\n"
+             "x-scheme-handler/https=kdrecord.desktop\n");
     }
 
     fs::path makeDocument(const std::string& folder) {
@@ -187,13 +188,18 @@ TEST_F(XdgOpen, AWindirThatIsNoFolderFailsWithoutRunningTheHandler) {
     EXPECT_FALSE(handlerRan());
 }
 
-TEST_F(XdgOpen, HomepageGoesToTheWebHandlerWithNoWorkingFolder) {
+TEST_F(XdgOpen, HomepageGoesToTheHtmlHandlerAsTheInstalledPageWithNoWorkingFolder) {
     registerHandler();
     const fs::path windir = root / "win";
     fs::create_directories(windir);
     env.set(kWorkDirVariable, windir.string());
     shell.clickCommand1();
-    EXPECT_EQ(recorded("arg"), std::string(kHomepage));
+    // The installed page (the build tree's here), handed to the HTML handler;
+    // its %f turns the file: address back into the path.
+    const std::string address = homepageAddress(desktop.programFolder());
+    ASSERT_TRUE(address.starts_with("file:///")) << address;
+    EXPECT_EQ(recorded("arg"), address.substr(7));
+    EXPECT_TRUE(fs::exists(address.substr(7))) << "the build writes the homepage where the program finds it";
     EXPECT_EQ(recorded("pwd"), fs::current_path().string());
 }
 

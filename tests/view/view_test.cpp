@@ -509,7 +509,7 @@ TEST(Window, TheReadMeLinkAndTheHomepageButtonHandTheirDocumentsOver) {
 
         QTest::mouseClick(&rig.window.command1Button(), Qt::LeftButton);
         ASSERT_EQ(rec.opened.size(), 2u);
-        EXPECT_EQ(rec.opened[1], std::string(kHomepage));
+        EXPECT_EQ(rec.opened[1], homepageAddress("/opt/kd"));
     }
 }
 

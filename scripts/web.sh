@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds the web edition into build-web/ (the core on WebAssembly and the
+# page) and serves it at http://127.0.0.1:8037/ (KD_WEB_PORT, or --port N).
+#   scripts/web.sh               build and serve
+#   scripts/web.sh --build-only  build, print where the site is
+# The site (build-web/site/) is static and self-contained: any static host
+# serves it as it is.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+port=${KD_WEB_PORT:-8037}
+serve=1
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --port) port=$2; shift 2 ;;
+    --port=*) port=${1#--port=}; shift ;;
+    --build-only) serve=0; shift ;;
+    *) echo "usage: scripts/web.sh [--port N] [--build-only]" >&2; exit 2 ;;
+  esac
+done
+"$top/scripts/deps.sh"
+dir=${KD_WEB_BUILD_DIR:-$top/build-web}
+# Debian's emscripten runs its optimizer on node; a node that is not
+# Debian's own does not look in Debian's module folder by itself.
+export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
+emcmake cmake -S "$top" -B "$dir" -DKD_CORE_ONLY=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$dir" -j"$(nproc)"
+site=$dir/site
+if [ "$serve" = 0 ]; then
+  echo "$site"
+  exit 0
+fi
+echo "kd: serving $site at http://127.0.0.1:$port/ (Ctrl+C stops)"
+cd "$site"
+exec python3 -m http.server "$port" --bind 127.0.0.1

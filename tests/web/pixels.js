@@ -1,0 +1,65 @@
+// Compares the page's canvas with the desktop's offscreen grab of the same
+// seed and virtual time, widget by widget, inside the page (the browser
+// decodes the PNG). Pictures, frames and discs must agree closely where they
+// stand; text is held to a looser bound, for the two font rasterizers.
+
+// Per widget: mean absolute difference over RGB (0..255), and the share of
+// pixels that differ by more than 64 in some channel.
+export const LIMITS = {
+  picture: { mean: 8, far: 0.04 },
+  disc: { mean: 8, far: 0.04 },
+  frame: { mean: 4, far: 0.02 },
+  text: { mean: 40, far: 0.35 },
+};
+
+export async function compareWithGrab(page, pngBase64) {
+  return page.evaluate(async (png, limits) => {
+    const img = new Image();
+    img.src = "data:image/png;base64," + png;
+    await img.decode();
+    const c = document.createElement("canvas");
+    c.width = img.width;
+    c.height = img.height;
+    const cx = c.getContext("2d");
+    cx.drawImage(img, 0, 0);
+    const want = cx.getImageData(0, 0, 703, 666).data;
+    const screen = document.getElementById("screen");
+    if (screen.width !== 703 || screen.height !== 666) return { error: `canvas is ${screen.width}x${screen.height}` };
+    const got = screen.getContext("2d").getImageData(0, 0, 703, 666).data;
+    const { model, painter } = window.kd;
+    const m = model();
+    const results = [];
+    const diffImage = new ImageData(703, 666);
+    for (let i = 0; i < got.length; i += 4) {
+      const d = Math.max(Math.abs(got[i] - want[i]), Math.abs(got[i + 1] - want[i + 1]), Math.abs(got[i + 2] - want[i + 2]));
+      diffImage.data[i] = diffImage.data[i + 1] = diffImage.data[i + 2] = 255 - Math.min(255, d * 3);
+      diffImage.data[i + 3] = 255;
+    }
+    for (const w of m.stack) {
+      if (!w.visible || w.name === "oyomi") continue;
+      const kind = w.kind === "picture" ? "picture" : w.kind === "disc" ? "disc" : w.opaque && !w.text ? "frame" : "text";
+      const { pixelRect } = await import("./paint.js");
+      let r = w.kind === "label" ? painter.labelRect(w) : pixelRect(w.r);
+      const x0 = Math.max(0, r.x), y0 = Math.max(0, r.y);
+      const x1 = Math.min(703, r.x + r.w), y1 = Math.min(666, r.y + r.h);
+      if (x1 <= x0 || y1 <= y0) continue;
+      let sum = 0, far = 0, n = 0;
+      for (let y = y0; y < y1; ++y)
+        for (let x = x0; x < x1; ++x) {
+          const i = (y * 703 + x) * 4;
+          const d0 = Math.abs(got[i] - want[i]), d1 = Math.abs(got[i + 1] - want[i + 1]), d2 = Math.abs(got[i + 2] - want[i + 2]);
+          sum += (d0 + d1 + d2) / 3;
+          far += Math.max(d0, d1, d2) > 64;
+          ++n;
+        }
+      const mean = sum / n, farShare = far / n;
+      const lim = limits[kind];
+      results.push({ name: w.name, kind, mean: +mean.toFixed(2), far: +farShare.toFixed(4),
+        ok: mean <= lim.mean && farShare <= lim.far });
+    }
+    const dc = document.createElement("canvas");
+    dc.width = 703; dc.height = 666;
+    dc.getContext("2d").putImageData(diffImage, 0, 0);
+    return { results, diff: dc.toDataURL("image/png").split(",")[1], page: screen.toDataURL("image/png").split(",")[1] };
+  }, pngBase64, LIMITS);
+}

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# The web edition's browser tests: builds the site (scripts/web.sh), installs
+# the test's npm packages from the lock file, runs every row in one headless
+# Chromium.  run.sh KD DESKTOP_REFERENCE OUT [row...]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/../.." && pwd)
+kd=$1 reference=$2 out=$3
+shift 3
+site=$("$top/scripts/web.sh" --build-only | tail -1)
+command -v npm >/dev/null || { echo "kd: installing npm" >&2; apt-get install -y -qq --no-install-recommends npm >/dev/null; }
+cd "$here"
+if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
+  npm ci --no-audit --no-fund --loglevel=error >/dev/null
+fi
+exec node web_test.js --site "$site" --kd "$kd" --reference "$reference" --out "$out" "$@"

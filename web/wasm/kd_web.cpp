@@ -1,0 +1,314 @@
+// The machine for the web page, through embind. The page owns no rule: it asks
+// this object to run the clock, then paints the widgets and plays the cues it
+// reads back. Everything crosses as numbers, strings and JSON text.
+#include <emscripten/bind.h>
+
+#include <cstdint>
+#include <iomanip>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "app/simulate.h"
+#include "machine/machine.h"
+#include "machine/rules.h"
+#include "stats/data_lamp_model.h"
+
+namespace kd::web {
+
+namespace {
+
+void jsonString(std::ostream& o, std::string_view s) {
+    o << '"';
+    for (char c : s) {
+        if (c == '"' || c == '\\')
+            o << '\\' << c;
+        else if (static_cast<unsigned char>(c) < 0x20)
+            o << "\\u" << std::hex << std::setw(4) << std::setfill('0') << int(c) << std::dec << std::setfill(' ');
+        else
+            o << c;
+    }
+    o << '"';
+}
+
+void jsonRect(std::ostream& o, const Rect& r) {
+    o << '[' << r.left << ',' << r.top << ',' << r.width << ',' << r.height << ']';
+}
+
+void jsonFont(std::ostream& o, const Font& f) {
+    o << "{\"face\":";
+    jsonString(o, f.face);
+    o << ",\"points\":" << f.points << ",\"bold\":" << f.bold << ",\"italic\":" << f.italic
+      << ",\"underline\":" << f.underline << '}';
+}
+
+// The cues as the machine calls them, with the virtual time; the page drains
+// them after every run and plays them.
+class RecordingCues final : public Cues {
+public:
+    explicit RecordingCues(const Scheduler* clock) : clock_(clock) {}
+    void setClock(const Scheduler* clock) { clock_ = clock; }
+    void play(std::string_view file) override { add("play", file); }
+    void close(std::string_view file) override { add("close", file); }
+    std::string take() {
+        std::string s = "[" + pending_ + "]";
+        pending_.clear();
+        return s;
+    }
+
+private:
+    void add(std::string_view op, std::string_view file) {
+        std::ostringstream o;
+        if (!pending_.empty()) o << ',';
+        o << "{\"op\":\"" << op << "\",\"file\":";
+        jsonString(o, file);
+        o << ",\"ms\":" << (clock_ ? clock_->now() : 0) << '}';
+        pending_ += o.str();
+    }
+    const Scheduler* clock_;
+    std::string pending_;
+};
+
+}  // namespace
+
+class Game {
+public:
+    explicit Game(double seed)
+        : random_(static_cast<std::uint64_t>(seed)), cues_(nullptr), machine_(window_, random_, cues_) {
+        cues_.setClock(&machine_.timers());
+        for (const Picture* p : window_.pictures()) pictureIds_.push_back(p);
+    }
+
+    void clickStart() { machine_.clickStart(); }
+    bool startEnabled() const { return window_.Start.enabled; }
+
+    double now() const { return double(machine_.now()); }
+    // Virtual ms of the next tick that can change anything; -1 for none.
+    double nextDue() const {
+        const auto e = machine_.timers().next();
+        return e ? double(e->due) : -1;
+    }
+    // Exact run to t, as the headless simulator does.
+    void runUntil(double t) {
+        machine_.timers().runUntil(Millis(t), [this](Stage s) { tick(s); });
+        flushPending();
+    }
+    // A real-time wake-up at t: the desktop driver's catch-up rule.
+    void wake(double t) {
+        machine_.timers().runCaughtUp(Millis(t), [this](Stage s) { tick(s); });
+        flushPending();
+    }
+
+    // The trace of `kd --simulate N --trace`: started here, N games flat out.
+    std::string traceGames(double games) {
+        std::ostringstream trace;
+        if (window_.Start.enabled) machine_.clickStart();
+        const RunStats st = runGames(machine_, std::int64_t(games), [&](Stage s) {
+            trace << machine_.now() << ' ' << name(s) << '\n';
+            lamp_.after(s, machine_);
+        });
+        if (st.stalled) trace << "stalled\n";
+        return trace.str();
+    }
+    // Lines "ms stage" of every tick run since tracing began (idle poll
+    // checks left out, as in the headless trace).
+    void setTracing(bool on) { tracing_ = on; }
+    std::string takeTrace() { return std::exchange(trace_, {}); }
+
+    // ---- the window model ----
+    double version() const { return double(window_.version()); }
+    std::string pictures() const {
+        std::ostringstream o;
+        o << '[';
+        for (std::size_t i = 0; i < pictureIds_.size(); ++i) {
+            const Picture* p = pictureIds_[i];
+            if (i) o << ',';
+            o << "{\"file\":";
+            jsonString(o, p ? p->resource.substr(p->resource.rfind('/') + 1) : "");
+            o << ",\"w\":" << (p ? p->width : 0) << ",\"h\":" << (p ? p->height : 0) << '}';
+        }
+        o << ']';
+        return o.str();
+    }
+    // Every widget, back to front, with the background first and the buttons
+    // last; pictures as indices into pictures().
+    std::string widgets() const {
+        std::ostringstream o;
+        o << "{\"background\":" << pictureId(window_.background) << ",\"stack\":[";
+        const auto& stack = window_.stacking();
+        bool first = true;
+        for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+            if (!first) o << ',';
+            first = false;
+            if (const auto* box = std::get_if<const PictureBox*>(&*it)) {
+                const PictureBox& b = **box;
+                o << "{\"kind\":\"picture\",\"name\":";
+                jsonString(o, b.name);
+                o << ",\"r\":";
+                jsonRect(o, b.r);
+                o << ",\"visible\":" << b.visible << ",\"picture\":" << pictureId(b.picture)
+                  << ",\"border\":" << b.border << '}';
+            } else if (const auto* label = std::get_if<const Label*>(&*it)) {
+                const Label& l = **label;
+                o << "{\"kind\":\"label\",\"name\":";
+                jsonString(o, l.name);
+                o << ",\"r\":";
+                jsonRect(o, l.r);
+                o << ",\"visible\":" << l.visible << ",\"text\":";
+                jsonString(o, l.text);
+                o << ",\"font\":";
+                jsonFont(o, l.font);
+                o << ",\"color\":" << l.color << ",\"autoSize\":" << l.autoSize << ",\"opaque\":" << l.opaque
+                  << ",\"back\":" << l.back << '}';
+            } else if (const auto* disc = std::get_if<const Disc*>(&*it)) {
+                const Disc& d = **disc;
+                o << "{\"kind\":\"disc\",\"name\":";
+                jsonString(o, d.name);
+                o << ",\"r\":";
+                jsonRect(o, d.r);
+                o << ",\"visible\":" << d.visible << ",\"fill\":" << d.fill << '}';
+            }
+        }
+        o << "],\"buttons\":[";
+        first = true;
+        for (const Button* b : {&window_.Start, &window_.End, &window_.Command1}) {
+            if (!first) o << ',';
+            first = false;
+            o << "{\"name\":";
+            jsonString(o, b->name);
+            o << ",\"r\":";
+            jsonRect(o, b->r);
+            o << ",\"caption\":";
+            jsonString(o, b->caption);
+            o << ",\"font\":";
+            jsonFont(o, b->font);
+            o << ",\"enabled\":" << b->enabled << '}';
+        }
+        o << "]}";
+        return o.str();
+    }
+    // Areas changed since the last call, twips, as [[l,t,w,h],...].
+    std::string takeDirty() {
+        std::ostringstream o;
+        o << '[';
+        bool first = true;
+        for (const Rect& r : window_.takeDirty()) {
+            if (!first) o << ',';
+            first = false;
+            jsonRect(o, r);
+        }
+        o << ']';
+        return o.str();
+    }
+
+    // ---- sound ----
+    std::string takeCues() { return cues_.take(); }
+
+    // ---- the data lamp ----
+    bool takeLampChanged() { return lamp_.takeChanged(); }
+    std::string lamp() const {
+        const LampFigures& f = lamp_.figures();
+        std::ostringstream o;
+        o << "{\"currentSpins\":" << f.currentSpins << ",\"totalSpins\":" << f.totalSpins
+          << ",\"pcHits\":" << f.pcHits << ",\"ordinaryHits\":" << f.ordinaryHits
+          << ",\"relotteries\":" << f.relotteries << ",\"points\":" << f.points << ",\"pcMode\":" << f.pcMode
+          << ",\"longestDrought\":" << f.longestDrought << ",\"printedNormal\":" << rules::kPrintedNormalOdds
+          << ",\"printedPc\":" << rules::kPrintedPcOdds << ",\"trueNormal\":" << rules::kHitNormal.inverse()
+          << ",\"truePc\":" << rules::kHitPc.inverse();
+        for (bool pc : {false, true}) {
+            o << (pc ? ",\"observedPc\":" : ",\"observedNormal\":");
+            if (const auto odds = lamp_.observedOdds(pc))
+                o << *odds;
+            else
+                o << "null";
+        }
+        o << ",\"history\":[";
+        bool first = true;
+        for (const LampHit& h : lamp_.history()) {
+            if (!first) o << ',';
+            first = false;
+            o << "{\"game\":" << h.game << ",\"spins\":" << h.spins << ",\"kind\":\"" << toString(h.kind)
+              << "\",\"relottery\":" << h.relottery << ",\"performance\":\"" << toString(h.performance)
+              << "\",\"pcMode\":" << h.pcMode << '}';
+        }
+        o << "],\"slump\":[";
+        first = true;
+        for (const SlumpPoint& p : lamp_.slump()) {
+            if (!first) o << ',';
+            first = false;
+            o << '[' << p.spins << ',' << p.points << ']';
+        }
+        o << "]}";
+        return o.str();
+    }
+
+private:
+    int pictureId(const Picture* p) const {
+        for (std::size_t i = 0; i < pictureIds_.size(); ++i)
+            if (pictureIds_[i] == p) return int(i);
+        return -1;
+    }
+    // Runs a stage and feeds the data lamp; the trace takes a tick once the
+    // scheduler has counted it (an idle poll check is not counted).
+    void tick(Stage s) {
+        flushPending();
+        const std::uint64_t before = machine_.timers().ticks();
+        machine_(s);
+        lamp_.after(s, machine_);
+        if (tracing_) pending_ = Pending{machine_.now(), s, before};
+    }
+    void flushPending() {
+        if (pending_ && machine_.timers().ticks() != pending_->ticksBefore)
+            trace_ += std::to_string(pending_->at) + ' ' + std::string(name(pending_->stage)) + '\n';
+        pending_.reset();
+    }
+
+    struct Pending {
+        Millis at;
+        Stage stage;
+        std::uint64_t ticksBefore;
+    };
+    Window window_;
+    SeededRandom random_;
+    RecordingCues cues_;
+    Machine machine_;
+    DataLampModel lamp_;
+    std::vector<const Picture*> pictureIds_;
+    bool tracing_ = false;
+    std::string trace_;
+    std::optional<Pending> pending_;
+};
+
+}  // namespace kd::web
+
+EMSCRIPTEN_BINDINGS(kd) {
+    using kd::web::Game;
+    emscripten::class_<Game>("Game")
+        .constructor<double>()
+        .function("clickStart", &Game::clickStart)
+        .function("startEnabled", &Game::startEnabled)
+        .function("now", &Game::now)
+        .function("nextDue", &Game::nextDue)
+        .function("runUntil", &Game::runUntil)
+        .function("wake", &Game::wake)
+        .function("traceGames", &Game::traceGames)
+        .function("setTracing", &Game::setTracing)
+        .function("takeTrace", &Game::takeTrace)
+        .function("version", &Game::version)
+        .function("pictures", &Game::pictures)
+        .function("widgets", &Game::widgets)
+        .function("takeDirty", &Game::takeDirty)
+        .function("takeCues", &Game::takeCues)
+        .function("takeLampChanged", &Game::takeLampChanged)
+        .function("lamp", &Game::lamp);
+    emscripten::constant("catchUpMs", double(kd::Scheduler::kCatchUpMs));
+    emscripten::constant("clientWidth", kd::kClientWidth);
+    emscripten::constant("clientHeight", kd::kClientHeight);
+    emscripten::constant("twipsPerPixel", kd::kTwipsPerPixel);
+}
