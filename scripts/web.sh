@@ -22,8 +22,10 @@ dir=${KD_WEB_BUILD_DIR:-$top/build-web}
 # Debian's emscripten runs its optimizer on node; a node that is not
 # Debian's own does not look in Debian's module folder by itself.
 export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
-emcmake cmake -S "$top" -B "$dir" -DKD_CORE_ONLY=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$dir" -j"$(nproc)"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+emcmake cmake -S "$top" -B "$dir" -DKD_CORE_ONLY=ON -DCMAKE_BUILD_TYPE=Release >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
+cmake --build "$dir" -j"$(nproc)" >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
 site=$dir/site
 if [ "$serve" = 0 ]; then
   echo "$site"

@@ -49,7 +49,7 @@ export async function launch() {
 
 // Opens a page and collects what a clean page must not have: console errors,
 // page errors and failed or refused requests.
-export async function open(browser, url, { width = 1024, height = 760, dpr = 1 } = {}) {
+export async function open(browser, url, { width = 1024, height = 760, dpr = 1, ready = true } = {}) {
   const page = await browser.newPage();
   await page.setViewport({ width, height, deviceScaleFactor: dpr });
   const problems = [];
@@ -59,6 +59,7 @@ export async function open(browser, url, { width = 1024, height = 760, dpr = 1 }
   page.on("requestfailed", (r) => problems.push(`failed: ${r.url()} ${r.failure()?.errorText}`));
   page.on("response", (r) => { requests.push(r.url()); if (r.status() >= 400) problems.push(`HTTP ${r.status()}: ${r.url()}`); });
   await page.goto(url, { waitUntil: "load" });
+  if (!ready) return { page, problems, requests };
   await page.waitForFunction(() => document.documentElement.dataset.ready === "1" || document.body.dataset.failed,
     { timeout: 20000 });
   const failed = await page.evaluate(() => document.body.dataset.failed);

@@ -5,11 +5,15 @@
 
 // Per widget: mean absolute difference over RGB (0..255), and the share of
 // pixels that differ by more than 64 in some channel.
+// Measured here: pictures at most 1.9 mean and no far pixel, frames and the
+// disc under 1; a box one pixel off puts its edge line (1-2 % of its pixels)
+// far out. Text reached 19.5 mean and 19 % far (two rasterizers, and the
+// desktop's display face in its proportional cut).
 export const LIMITS = {
-  picture: { mean: 8, far: 0.04 },
-  disc: { mean: 8, far: 0.04 },
-  frame: { mean: 4, far: 0.02 },
-  text: { mean: 40, far: 0.35 },
+  picture: { mean: 4, far: 0.005 },
+  disc: { mean: 2, far: 0.005 },
+  frame: { mean: 2, far: 0.002 },
+  text: { mean: 30, far: 0.3 },
 };
 
 export async function compareWithGrab(page, pngBase64) {
@@ -35,23 +39,29 @@ export async function compareWithGrab(page, pngBase64) {
       diffImage.data[i] = diffImage.data[i + 1] = diffImage.data[i + 2] = 255 - Math.min(255, d * 3);
       diffImage.data[i + 3] = 255;
     }
-    for (const w of m.stack) {
+    const { pixelRect } = await import("./paint.js");
+    const rectOf = (w) => (w.kind === "label" ? painter.labelRect(w) : pixelRect(w.r));
+    // Text in front of a picture or disc is left to the text's own check.
+    const texts = m.stack.map((w, i) => ({ i, w })).filter(({ w }) => w.visible && w.kind === "label" && w.text);
+    for (const [index, w] of m.stack.entries()) {
       if (!w.visible || w.name === "oyomi") continue;
       const kind = w.kind === "picture" ? "picture" : w.kind === "disc" ? "disc" : w.opaque && !w.text ? "frame" : "text";
-      const { pixelRect } = await import("./paint.js");
-      let r = w.kind === "label" ? painter.labelRect(w) : pixelRect(w.r);
+      const r = rectOf(w);
+      const covers = kind === "text" ? [] : texts.filter(({ i }) => i > index).map(({ w: t }) => rectOf(t));
       const x0 = Math.max(0, r.x), y0 = Math.max(0, r.y);
       const x1 = Math.min(703, r.x + r.w), y1 = Math.min(666, r.y + r.h);
       if (x1 <= x0 || y1 <= y0) continue;
       let sum = 0, far = 0, n = 0;
       for (let y = y0; y < y1; ++y)
         for (let x = x0; x < x1; ++x) {
+          if (covers.some((c) => x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h)) continue;
           const i = (y * 703 + x) * 4;
           const d0 = Math.abs(got[i] - want[i]), d1 = Math.abs(got[i + 1] - want[i + 1]), d2 = Math.abs(got[i + 2] - want[i + 2]);
           sum += (d0 + d1 + d2) / 3;
           far += Math.max(d0, d1, d2) > 64;
           ++n;
         }
+      if (n === 0) continue;
       const mean = sum / n, farShare = far / n;
       const lim = limits[kind];
       results.push({ name: w.name, kind, mean: +mean.toFixed(2), far: +farShare.toFixed(4),

@@ -5,7 +5,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
-kd=$1 reference=$2 out=$3
+kd=$(realpath "$1") reference=$(realpath "$2") out=$(realpath -m "$3")
 shift 3
 site=$("$top/scripts/web.sh" --build-only | tail -1)
 command -v npm >/dev/null || { echo "kd: installing npm" >&2; apt-get install -y -qq --no-install-recommends npm >/dev/null; }

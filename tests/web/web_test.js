@@ -223,6 +223,46 @@ const rows = [
       check(ended, "End did not show that the machine has ended");
     },
   },
+  {
+    // The homepage and the web edition's pages: every link leads somewhere,
+    // every picture loads, no console error; the button opens the homepage
+    // in a new tab and the read-me link the read-me.
+    name: "homepage-and-web-pages-have-no-broken-link-or-picture",
+    async run() {
+      const failures = [];
+      for (const [name, url] of [["homepage", "homepage/index.html"], ["web", "web/?seed=7&manual"], ["readme", "web/readme.html"]]) {
+        const { page, problems } = await open(browser, base + url, { ready: name !== "homepage" });
+        const r = await page.evaluate(async () => {
+          const bad = [];
+          for (const img of document.images) if (!img.complete || img.naturalWidth === 0) bad.push(`picture ${img.src}`);
+          for (const a of document.querySelectorAll("a[href]")) {
+            const u = new URL(a.getAttribute("href"), location.href);
+            if (u.origin !== location.origin) { bad.push(`outside link ${u}`); continue; }
+            if (u.hash && u.pathname === location.pathname) {
+              if (!document.getElementById(u.hash.slice(1))) bad.push(`anchor ${u.hash}`);
+              continue;
+            }
+            const res = await fetch(u);
+            await res.arrayBuffer();
+            if (!res.ok) bad.push(`link ${u} -> ${res.status}`);
+          }
+          return { bad, text: document.body.innerText.length };
+        });
+        await page.screenshot({ path: path.join(out, `${name}.png`), fullPage: true });
+        if (name === "web") {
+          const opened = new Promise((resolve) => browser.once("targetcreated", (t) => resolve(t.url())));
+          await page.click("#Command1");
+          const target = await Promise.race([opened, new Promise((r) => setTimeout(() => r("none"), 5000))]);
+          if (!target.endsWith("/homepage/index.html")) failures.push(`the homepage button opened ${target}`);
+        }
+        await page.close();
+        failures.push(...problems.map((p) => `${name}: ${p}`), ...r.bad.map((b) => `${name}: ${b}`));
+        if (r.text < 20) failures.push(`${name}: almost no text`);
+      }
+      for (const p of await browser.pages()) if (p.url().includes("/homepage/")) await p.close();
+      check(failures.length === 0, failures.join("; "));
+    },
+  },
 ];
 
 async function main() {
