@@ -36,7 +36,7 @@ LICENCE_SOURCE = pathlib.Path("/usr/share/doc/fonts-ipafont-gothic/copyright")
 # Folders whose string literals can reach the screen, and whole texts shown.
 SKIP_DIRS = {".git", "tests", "tools", "bench", "docs", "packaging", "node_modules", "assets"}
 CODE_SUFFIXES = {".cpp", ".h"}
-WEB_SUFFIXES = {".js", ".html", ".css"}
+WEB_SUFFIXES = {".js", ".html", ".css", ".in"}
 WHOLE_TEXTS = [ROOT / "assets" / "readme" / "お読みくださいk.txt"]
 LITERAL = re.compile(r'"((?:[^"\\\n]|\\.)*)"')
 
