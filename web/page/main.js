@@ -89,13 +89,13 @@ async function main() {
     controls.append(el);
     buttons[b.name] = el;
   }
-  // A caption wider than its button is narrowed to fit, as on the desktop.
+  // A caption wider than its button is made smaller to fit inside its frame
+  // (the desktop narrows it; the bundled faces have no condensed cut).
   for (const el of Object.values(buttons)) {
     const room = el.clientWidth - 6;
-    if (el.scrollWidth > room + 6) el.style.fontStretch = Math.max(50, Math.floor(100 * room / el.scrollWidth)) + "%";
-    if (el.scrollWidth > el.clientWidth) {
-      const k = room / el.scrollWidth;
-      el.innerHTML = `<span style="display:inline-block;transform:scaleX(${k.toFixed(3)})">${el.textContent}</span>`;
+    if (el.scrollWidth > room) {
+      const px = parseFloat(getComputedStyle(el).fontSize);
+      el.style.fontSize = Math.max(px / 2, Math.floor(px * room / el.scrollWidth * 10) / 10) + "px";
     }
   }
   const oyomi = model.stack.find((w) => w.name === "oyomi");

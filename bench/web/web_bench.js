@@ -1,0 +1,78 @@
+// The web edition in headless Chromium from a local static server:
+//   time from navigation to the first painted frame, bytes transferred,
+//   the renderer's CPU while games run, and wake-ups later than the catch-up
+//   limit over a minute of play.
+//   node web_bench.js SITE_DIR [seconds]   (run.sh builds the site first)
+import fs from "node:fs";
+import { execFileSync } from "node:child_process";
+import { serve, launch, open } from "../../tests/web/harness.js";
+
+const site = process.argv[2];
+const seconds = Number(process.argv[3] ?? 60);
+const TICK = 100;  // USER_HZ, the unit of /proc/<pid>/stat times
+
+function cpuTicks(pid) {
+  const f = fs.readFileSync(`/proc/${pid}/stat`, "utf8");
+  const fields = f.slice(f.lastIndexOf(")") + 2).split(" ");
+  return Number(fields[11]) + Number(fields[12]);  // utime + stime
+}
+function chromiumProcesses(rootPid) {
+  const out = execFileSync("ps", ["-e", "-o", "pid=,ppid=,args="], { encoding: "utf8" });
+  const rows = out.trim().split("\n").map((l) => {
+    const m = l.trim().match(/^(\d+)\s+(\d+)\s+(.*)$/);
+    return { pid: Number(m[1]), ppid: Number(m[2]), args: m[3] };
+  });
+  const mine = new Set([rootPid]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const r of rows) if (!mine.has(r.pid) && mine.has(r.ppid)) { mine.add(r.pid); grew = true; }
+  }
+  return rows.filter((r) => mine.has(r.pid));
+}
+
+const { server, url } = await serve(fs.realpathSync(site));
+const browser = await launch();
+try {
+  // Cold load: a fresh profile, nothing cached.
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1024, height: 760 });
+  const cdp = await page.createCDPSession();
+  await cdp.send("Network.enable");
+  await cdp.send("Network.setCacheDisabled", { cacheDisabled: true });
+  let bytes = 0, requests = 0;
+  cdp.on("Network.loadingFinished", (e) => { bytes += e.encodedDataLength; ++requests; });
+  await page.goto(url + "web/?seed=7", { waitUntil: "load" });
+  await page.waitForFunction(() => document.documentElement.dataset.ready === "1", { timeout: 20000 });
+  const firstPaint = await page.evaluate(() => window.kd.firstPaint);
+  await page.click("#Start");
+  await new Promise((r) => setTimeout(r, 1000));  // the cues load after the click
+  const transferred = bytes;
+
+  const procs = chromiumProcesses(browser.process().pid);
+  const renderers = procs.filter((p) => p.args.includes("--type=renderer"));
+  const before = new Map(procs.map((p) => [p.pid, cpuTicks(p.pid)]));
+  const statsBefore = await page.evaluate(() => ({ ...window.kd.stats }));
+  const t0 = Date.now();
+  await new Promise((r) => setTimeout(r, seconds * 1000));
+  const wall = (Date.now() - t0) / 1000;
+  const statsAfter = await page.evaluate(() => ({ ...window.kd.stats, games: JSON.parse(window.kd.game.lamp()).totalSpins }));
+  const share = (ps) => ps.reduce((s, p) => s + (cpuTicks(p.pid) - (before.get(p.pid) ?? 0)), 0) / TICK / wall * 100;
+  const result = {
+    first_paint_ms: Math.round(firstPaint),
+    bytes_transferred: transferred,
+    requests,
+    renderer_cpu_percent: +share(renderers).toFixed(1),
+    all_chromium_cpu_percent: +share(procs.filter((p) => fs.existsSync(`/proc/${p.pid}`))).toFixed(1),
+    seconds: +wall.toFixed(1),
+    games: statsAfter.games,
+    frames: statsAfter.frames - statsBefore.frames,
+    wakeups: statsAfter.wakes - statsBefore.wakes,
+    late_wakeups_over_50ms: statsAfter.late - statsBefore.late,
+    max_lateness_ms: statsAfter.maxLateMs,
+  };
+  console.log(JSON.stringify(result, null, 1));
+  await page.close();
+} finally {
+  await browser.close();
+  server.close();
+}

@@ -1,0 +1,32 @@
+// The README's pictures of the web edition: a phone-sized and a
+// desktop-sized viewport, seed 7 during its first super reach.
+//   node tools/web/screenshots.js SITE_DIR OUT_DIR   (npm ci in tests/web first)
+import fs from "node:fs";
+import path from "node:path";
+import { serve, launch, open } from "../../tests/web/harness.js";
+
+const [site, outDir] = process.argv.slice(2);
+const AT = 83204;  // seed 7: super reach, frames and rainbow ring
+const views = [
+  { file: "web-phone.png", width: 390, height: 844, dpr: 2, lamp: false },
+  { file: "web-desktop.png", width: 1280, height: 760, dpr: 1, lamp: true },
+];
+const { server, url } = await serve(fs.realpathSync(site));
+const browser = await launch();
+try {
+  for (const v of views) {
+    const { page, problems } = await open(browser, url + "web/?seed=7&manual", v);
+    await page.evaluate(async (at, lamp) => {
+      window.kd.frame(0);
+      await window.kd.start();
+      window.kd.runTo(at);
+      if (lamp) document.getElementById("lamp-toggle").click();
+    }, AT, v.lamp);
+    await page.screenshot({ path: path.join(outDir, v.file) });
+    if (problems.length) console.error(problems.join("\n"));
+    await page.close();
+  }
+} finally {
+  await browser.close();
+  server.close();
+}
