@@ -69,6 +69,7 @@ try {
     wakeups: statsAfter.wakes - statsBefore.wakes,
     late_wakeups_over_50ms: statsAfter.late - statsBefore.late,
     max_lateness_ms: statsAfter.maxLateMs,
+    page_script_ms_per_s: +((statsAfter.busyMs - statsBefore.busyMs) / wall).toFixed(1),
   };
   console.log(JSON.stringify(result, null, 1));
   await page.close();

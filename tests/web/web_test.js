@@ -113,7 +113,7 @@ const rows = [
         kd.frame(0);
         await kd.start();
         kd.game.traceGames(games);
-        kd.frame(0);  // drains the cues the run queued
+        kd.settle();  // drains the cues the run queued
         return { log: kd.sound.log, starts: kd.sound.starts, state: kd.sound.ctx?.state };
       }, games);
       await page.close();

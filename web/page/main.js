@@ -1,5 +1,5 @@
 // The web edition: the machine (WebAssembly, the desktop's own core) on a
-// clock driven by requestAnimationFrame, painted on one canvas, with the
+// clock driven by requestAnimationFrame (armed for the next due tick), painted on one canvas, with the
 // desktop's keys, the data lamp and the cues on Web Audio.
 //
 // Query: ?seed=S plays the timeline of `kd --simulate --seed S`; ?manual
@@ -44,14 +44,24 @@ class Clock {
   setPaused(on) { if (on !== this.paused) { this.rebase(); this.paused = on; } }
 }
 
-async function loadPictures(list) {
-  const byFile = new Map();
-  await Promise.all([...new Set(list.map((p) => p.file).filter(Boolean))].map(async (file) => {
+// Pictures by index, filled in as they arrive: the ones `first` names
+// before the first frame, the rest after it (onLate repaints).
+function loadPictures(list, first, onLate) {
+  const pictures = list.map(() => null);
+  const load = (file) => new Promise((resolve) => {
     const img = new Image();
+    img.onload = () => {
+      list.forEach((p, i) => { if (p.file === file) pictures[i] = img; });
+      resolve();
+    };
+    img.onerror = () => resolve();  // a missing picture shows nothing
     img.src = "pictures/" + file;
-    try { await img.decode(); byFile.set(file, img); } catch { /* a missing picture shows nothing */ }
-  }));
-  return list.map((p) => byFile.get(p.file) ?? null);
+  });
+  const files = [...new Set(list.map((p) => p.file).filter(Boolean))];
+  const now = files.filter((f) => first.has(f));
+  const ready = Promise.all(now.map(load));
+  const rest = ready.then(() => Promise.all(files.filter((f) => !first.has(f)).map((f) => load(f).then(onLate))));
+  return { pictures, ready, rest };
 }
 
 async function main() {
@@ -61,17 +71,21 @@ async function main() {
   const seed = params.has("seed") ? Number(params.get("seed")) : freshSeed();
 
   const sound = new Sound(CUE_FILES);
-  const soundReady = sound.prefetch();
-  const [Kd] = await Promise.all([
-    createKd(),
-    ...families().map((f) => document.fonts.load(`16px ${f}`, "あ")),
-  ]);
+  const fonts = Promise.all(families().map((f) => document.fonts.load(`16px ${f}`, "あ")));
+  const Kd = await createKd();
   const game = new Kd.Game(seed);
-  const pictures = await loadPictures(JSON.parse(game.pictures()));
+  const pictureList = JSON.parse(game.pictures());
   let model = JSON.parse(game.widgets());
   let version = game.version();
+  // The first frame needs only what is on show; the rest load behind it.
+  const onShow = new Set([model.background, ...model.stack.filter((w) => w.visible && w.kind === "picture")
+    .map((w) => w.picture)].filter((i) => i >= 0).map((i) => pictureList[i].file));
+  let painter = null;
+  const loaded = loadPictures(pictureList, onShow, () => painter?.paint(model, null));
+  await Promise.all([fonts, loaded.ready]);
+  const soundReady = loaded.rest.then(() => sound.prefetch());
 
-  const painter = new Painter(canvas, pictures);
+  painter = new Painter(canvas, loaded.pictures);
   painter.skip.add("oyomi");  // a real link stands there
   painter.fitAutoSize(model);
 
@@ -131,7 +145,7 @@ async function main() {
   const clock = new Clock(() => wallNow());
   let started = false, ended = false, hiddenPause = false, userPause = false;
   let speed = 1, muted = false;
-  const stats = { frames: 0, wakes: 0, late: 0, maxLateMs: 0, paints: 0 };
+  const stats = { frames: 0, wakes: 0, late: 0, maxLateMs: 0, paints: 0, busyMs: 0 };
 
   function virtualNow() { return Math.max(Math.floor(clock.at(wallNow())), game.now()); }
 
@@ -153,6 +167,7 @@ async function main() {
   // One frame: runs what is due by the wall clock, with the desktop driver's
   // catch-up rule (in the core), then paints what changed.
   function frame() {
+    const t0 = performance.now();
     ++stats.frames;
     if (started && !ended && !clock.paused) {
       const now = virtualNow();
@@ -163,13 +178,31 @@ async function main() {
         if (late > stats.maxLateMs) stats.maxLateMs = late;
         if (late > Kd.catchUpMs) ++stats.late;
         game.wake(now);
+        afterRun();
       }
-      afterRun();
     }
+    stats.busyMs += performance.now() - t0;
   }
+  // Frames come only while something is due: a timer, armed for the next due
+  // tick as the desktop driver arms its one timer, asks for the animation
+  // frame that runs it. Nothing enabled, paused or ended: no timer, no frames.
+  const FRAME_MS = 16;
+  let timer = 0, framePending = false;
   function loop() {
+    framePending = false;
     frame();
-    if (!ended) requestAnimationFrame(loop);
+    arm();
+  }
+  function arm() {
+    clearTimeout(timer);
+    timer = 0;
+    if (manual || !started || ended || clock.paused || framePending) return;
+    const due = game.nextDue();
+    if (due < 0) return;
+    const wallAhead = (due - clock.at(wallNow())) / clock.speed;
+    const request = () => { timer = 0; framePending = true; requestAnimationFrame(loop); };
+    if (wallAhead <= FRAME_MS) request();
+    else timer = setTimeout(request, wallAhead - FRAME_MS / 2);
   }
 
   // ---- controls ----
@@ -181,12 +214,14 @@ async function main() {
     clock.setSpeed(f);
     document.getElementById("speed").textContent = "×" + f;
     applySound();
+    arm();
   }
   function applyPause() {
     const on = userPause || hiddenPause;
     clock.setPaused(on);
     sound.setPaused(on);
     document.getElementById("pause").setAttribute("aria-pressed", String(userPause));
+    arm();
   }
   function toggleLamp() {
     lamp.toggle();
@@ -205,6 +240,7 @@ async function main() {
     const soundUnlocked = soundReady.then(() => sound.unlock());
     game.clickStart();
     afterRun();
+    arm();
     await soundUnlocked;
   }
   function clickEnd() {
@@ -254,13 +290,14 @@ async function main() {
     frame(wallMs) { wallNow = () => wallMs; frame(); },
     // Frames at the given wall times, all in one call.
     driveFrames(times) { for (const t of times) { wallNow = () => t; frame(); } },
+    settle: () => afterRun(),  // drains cues and repaints after a run made from outside
     useWallClock() { wallNow = () => performance.now(); clock.rebase(); },
     repaint() { painter.paint(model, null); },
     // The clock run exactly to virtual ms, then a full repaint (the pixel tests).
     runTo(ms) { game.runUntil(ms); afterRun(); painter.paint(model, null); },
   };
   document.documentElement.dataset.ready = "1";
-  if (!manual) requestAnimationFrame(loop);
+
 }
 
 main().catch((e) => {

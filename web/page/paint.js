@@ -66,6 +66,7 @@ export class Painter {
       this.canvas.width = w;
       this.canvas.height = h;
     }
+    if (this.scale !== w / WIDTH) this.copies = new Map();
     this.scale = w / WIDTH;
   }
 
@@ -100,6 +101,31 @@ export class Painter {
     return f ? { x: r.x, y: r.y, w: f.w, h: f.h } : r;
   }
 
+  // A picture stretched to a box once, at the canvas's device pixels, and
+  // kept (as the desktop keeps its stretched pixmaps): the reels redraw the
+  // same few every 30 ms.
+  stretched(index, w, h) {
+    const img = this.pictures[index];
+    if (!img || w <= 0 || h <= 0) return null;
+    const dw = Math.round(w * this.scale), dh = Math.round(h * this.scale);
+    if (img.width === dw && img.height === dh) return img;
+    const key = `${index}:${dw}x${dh}`;
+    this.copies ??= new Map();
+    let c = this.copies.get(key);
+    if (!c) {
+      c = document.createElement("canvas");
+      c.width = dw;
+      c.height = dh;
+      const cx = c.getContext("2d");
+      cx.imageSmoothingEnabled = true;
+      cx.imageSmoothingQuality = "high";
+      cx.drawImage(img, 0, 0, dw, dh);
+      if (this.copies.size > 256) this.copies.clear();
+      this.copies.set(key, c);
+    }
+    return c;
+  }
+
   // dirty: twips rectangles to repaint, or null for the whole canvas.
   paint(model, dirty) {
     const ctx = this.ctx;
@@ -127,8 +153,8 @@ export class Painter {
         const r = pixelRect(w.r);
         if (!hits(r)) continue;
         const inner = w.border ? { x: r.x + 1, y: r.y + 1, w: r.w - 2, h: r.h - 2 } : r;
-        const img = this.pictures[w.picture];
-        if (img && inner.w > 0 && inner.h > 0) ctx.drawImage(img, inner.x, inner.y, inner.w, inner.h);
+        const img = this.stretched(w.picture, inner.w, inner.h);
+        if (img) ctx.drawImage(img, inner.x, inner.y, inner.w, inner.h);
         if (w.border) {
           ctx.fillStyle = BORDER;
           ctx.fillRect(r.x, r.y, r.w, 1);
