@@ -70,7 +70,6 @@ int main(int argc, char** argv) {
         {"@TITLE@", html(w.Tai[0].text + w.Tai[1].text + w.Tai[2].text)},
         {"@NOTICE_GROUP@", html(w.Tai[3].text)},
         {"@NOTICE_SPEAR@", html(w.Tai[4].text)},
-        {"@NOTICE_PREMIUM@", html(w.Tai[5].text)},
         {"@FEATURES@", html(w.Tai[6].text)},
         {"@START@", html(w.Start.caption)},
         {"@HOMEPAGE@", html(w.Command1.caption)},
