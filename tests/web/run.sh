@@ -8,7 +8,14 @@ top=$(cd "$here/../.." && pwd)
 kd=$(realpath "$1") reference=$(realpath "$2") out=$(realpath -m "$3")
 shift 3
 site=$("$top/scripts/web.sh" --build-only | tail -1)
-command -v npm >/dev/null || { echo "kd: installing npm" >&2; apt-get install -y -qq --no-install-recommends npm >/dev/null; }
+if ! command -v npm >/dev/null; then
+  # Debian's nodejs comes without npm; a nodejs from elsewhere brings its own.
+  echo "kd: installing npm" >&2
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends npm >/dev/null
+fi
 cd "$here"
 if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
   npm ci --no-audit --no-fund --loglevel=error >/dev/null
