@@ -82,6 +82,7 @@ public:
     explicit Game(double seed)
         : random_(static_cast<std::uint64_t>(seed)), cues_(nullptr), machine_(window_, random_, cues_) {
         cues_.setClock(&machine_.timers());
+        machine_.listen(lamp_);
         for (const Picture* p : window_.pictures()) pictureIds_.push_back(p);
     }
 
@@ -109,10 +110,8 @@ public:
     std::string traceGames(double games) {
         std::ostringstream trace;
         if (window_.Start.enabled) machine_.clickStart();
-        const RunStats st = runGames(machine_, std::int64_t(games), [&](Stage s) {
-            trace << machine_.now() << ' ' << name(s) << '\n';
-            lamp_.after(s, machine_);
-        });
+        const RunStats st = runGames(machine_, std::int64_t(games),
+                                     [&](Stage s) { trace << machine_.now() << ' ' << name(s) << '\n'; });
         if (st.stalled) trace << "stalled\n";
         return trace.str();
     }
@@ -260,7 +259,6 @@ private:
         flushPending();
         const std::uint64_t before = machine_.timers().ticks();
         machine_(s);
-        lamp_.after(s, machine_);
         if (tracing_) pending_ = Pending{machine_.now(), s, before};
     }
     void flushPending() {
@@ -278,7 +276,7 @@ private:
     SeededRandom random_;
     RecordingCues cues_;
     Machine machine_;
-    DataLampModel lamp_;
+    DataLampModel lamp_{window_};
     std::vector<const Picture*> pictureIds_;
     bool tracing_ = false;
     std::string trace_;
