@@ -3,7 +3,8 @@
 #   scripts/test.sh             the normal build (build/)
 #   scripts/test.sh --sanitize  the same suite built with AddressSanitizer and
 #                               UndefinedBehaviorSanitizer (build-asan/), long
-#                               runs left out
+#                               runs and the browser test (its code is
+#                               WebAssembly, not the native build) left out
 # Further arguments go to ctest.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,7 +16,7 @@ if [ "${1:-}" = "--sanitize" ]; then
     export LSAN_OPTIONS=suppressions=$top/tests/sanitizer/lsan.supp:print_suppressions=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     cd "$KD_BUILD_DIR"
-    exec ctest --output-on-failure -j"$(nproc)" -LE long "$@"
+    exec ctest --output-on-failure -j"$(nproc)" -LE "long|browser" "$@"
 fi
 "$top/scripts/build.sh"
 cd "${KD_BUILD_DIR:-$top/build}"
