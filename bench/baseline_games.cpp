@@ -1,7 +1,7 @@
 // The engine of an earlier commit, built beside today's for bench_core: this
 // file and that commit's sources are compiled with its namespace renamed, so
 // both engines run in one process on the same seeds.
-#include "bench/baseline_games.h"
+#include "baseline_games.h"
 
 #include "app/simulate.h"
 #include "machine/machine.h"

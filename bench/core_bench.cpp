@@ -5,7 +5,7 @@
 #include "app/simulate.h"
 #include "machine/machine.h"
 #ifdef KD_BENCH_BASELINE
-#include "bench/baseline_games.h"
+#include "baseline_games.h"
 #endif
 
 namespace {
