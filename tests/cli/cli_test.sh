@@ -83,7 +83,7 @@ row "repeated switch"                    2 "--json is given twice"              
 row "repeated file option"               2 "--csv is given twice"                  'kd --simulate 3 --csv a.csv --csv b.csv' "$nothing"
 row "study of no runs"                   2 "--runs: '0' is out of range"           'kd --simulate 10 --runs 0' "$nothing"
 row "study on no threads"                2 "--jobs: '0' is out of range"           'kd --simulate 10 --runs 3 --jobs 0' "$nothing"
-row "study with a trace"                 2 "--trace follows one run$usage"         'kd --simulate 10 --runs 3 --trace t.trace' "$nothing"
+row "study with a trace"                 2 "--trace follows one run, not a study of --runs$usage" 'kd --simulate 10 --runs 3 --trace t.trace' "$nothing"
 row "jobs without runs"                  2 "--jobs goes with --runs$usage"         'kd --simulate 10 --jobs 2' "$nothing"
 row "runs without simulate"              2 "--runs and --jobs go with --simulate"  'kd --runs 3' "$nothing"
 
@@ -264,7 +264,7 @@ check "study json: complete, with the exact figures" $?
 [ "$("$image_check" "$tmp/s.png")" = "1200 960" ]; check "study plot decodes as a 1200 x 960 PNG" $?
 
 # Ctrl-C: the runs that finished, marked partial, exit 130; the CSV has those rows.
-timeout -s INT 1 "$kd" --simulate 3000 --runs 100000 --jobs 2 --seed 1 --csv "$tmp/p.csv" > "$tmp/p.txt" 2>"$tmp/p.err"
+timeout --preserve-status -s INT 1 "$kd" --simulate 3000 --runs 100000 --jobs 2 --seed 1 --csv "$tmp/p.csv" > "$tmp/p.txt" 2>"$tmp/p.err"
 status=$?
 done_runs=$(sed -n 's/^PARTIAL: interrupted after \([0-9]*\) of 100000 runs$/\1/p' "$tmp/p.txt")
 [ "$status" -eq 130 ] && [ -n "$done_runs" ] && [ "$(($(wc -l < "$tmp/p.csv") - 1))" -eq "$done_runs" ] \
