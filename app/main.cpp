@@ -1,4 +1,5 @@
 // kd: the window, or with --simulate the same machine headless.
+#include <atomic>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "app/outputs.h"
 #include "app/plot.h"
 #include "app/simulate.h"
+#include "app/study.h"
 #include "view/window_app.h"
 
 namespace {
@@ -48,6 +50,10 @@ bool standardStreamsOpen() {
 }
 }  // namespace
 
+// Ctrl-C during a study: the runs stop and what finished is written.
+std::atomic<bool> studyStop{false};
+extern "C" void stopStudy(int) { studyStop.store(true); }
+
 int main(int argc, char** argv) {
     const bool stdoutOpen = standardStreamsOpen();
     ensureRuntimeDir();
@@ -65,6 +71,33 @@ int main(int argc, char** argv) {
             return kd::kExitWriteFailed;
         }
         return kd::kExitOk;
+    }
+    if (parsed.options.simulate && parsed.options.runs) {
+        static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+        auto plot = [&](const kd::StudyPlotData& d, std::ostream& out) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            int qtArgc = 1;
+            QGuiApplication app(qtArgc, argv);
+            return kd::writeStudyPlot(d, out);
+        };
+        // Taken over from the output layer's handler once the files are open:
+        // an interrupted study still writes the runs that finished.
+        auto armStop = [] {
+            struct sigaction sa {};
+            sa.sa_handler = stopStudy;
+            sigemptyset(&sa.sa_mask);
+            sigaction(SIGINT, &sa, nullptr);
+        };
+        kd::FdBuf outBuf(STDOUT_FILENO);
+        if (!stdoutOpen) outBuf.fail(EBADF);
+        std::ostream out(&outBuf);
+        const int status =
+            kd::study(parsed.options, out, std::cerr, plot, studyStop, armStop, isatty(STDERR_FILENO) == 1);
+        if (status == kd::kExitBrokenPipe) {
+            std::signal(SIGPIPE, SIG_DFL);
+            std::raise(SIGPIPE);
+        }
+        return status;
     }
     if (parsed.options.simulate) {
         // Plots never need a display, whatever the environment names; the

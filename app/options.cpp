@@ -107,6 +107,22 @@ const std::vector<Row>& rows() {
              o.plot = v;
              return std::string();
          }},
+        {"--runs", nullptr, "R",
+         "with --simulate: a study of R runs (1 … 2^63−1) of N games each, summed up beside the exact figures",
+         [](Options& o, const std::string& v) {
+             std::int64_t n = 0;
+             std::string e = readNumber<std::int64_t>("--runs", v, 1, std::numeric_limits<std::int64_t>::max(),
+                                                      "1 … 2^63−1", n);
+             if (e.empty()) o.runs = n;
+             return e;
+         }},
+        {"--jobs", nullptr, "J", "with --runs: the study on J threads (1 … 1024; every core if not given)",
+         [](Options& o, const std::string& v) {
+             int n = 0;
+             std::string e = readNumber<int>("--jobs", v, 1, 1024, "1 … 1024", n);
+             if (e.empty()) o.jobs = n;
+             return e;
+         }},
         {"--help", "-h", nullptr, "prints this help",
          [](Options& o, const std::string&) {
              o.help = true;
@@ -120,7 +136,7 @@ const std::vector<Row>& rows() {
 std::string missing(const Row& r) {
     const std::string v = r.value;
     if (v == "N") return std::string(r.name) + " needs a number of games";
-    if (v == "S") return std::string(r.name) + " needs a number";
+    if (v == "S" || v == "R" || v == "J") return std::string(r.name) + " needs a number";
     if (v == "X") return std::string(r.name) + " needs 1, 2, 4 or 8";
     return std::string(r.name) + " needs a file name";
 }
@@ -129,7 +145,7 @@ std::string missing(const Row& r) {
 
 const char* usage() {
     return "usage: kd [--seed S] [--speed 1|2|4|8] [--mute] [--simulate N [--json] [--trace FILE] [--csv FILE] "
-           "[--plot FILE.png]]";
+           "[--plot FILE.png] [--runs R [--jobs J]]]";
 }
 
 const Help& help() {
@@ -241,6 +257,9 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     }
     if (!o.simulate && (o.json || o.trace || o.csv || o.plot))
         return fail("--json, --trace, --csv and --plot go with --simulate");
+    if ((o.runs || o.jobs) && !o.simulate) return fail("--runs and --jobs go with --simulate");
+    if (o.jobs && !o.runs) return fail("--jobs goes with --runs");
+    if (o.runs && o.trace) return fail("--trace follows one run, not a study of --runs");
     // The headless run has no clock to pace and no sound.
     if (o.simulate && (seen.count("--speed") || o.mute)) return fail("--speed and --mute go with the window, not --simulate");
     return res;

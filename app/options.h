@@ -17,6 +17,8 @@ struct Options {
     bool help = false;
     int speed = 1;                         // window pace: 1, 2, 4 or 8 times real time
     bool mute = false;                     // window starts with its sound off
+    std::optional<std::int64_t> runs;      // a study: this many runs of `simulate` games
+    std::optional<int> jobs;               // threads of a study; the number of cores if not given
 };
 
 struct ParseResult {

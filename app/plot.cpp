@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <ostream>
 
 namespace kd {
@@ -148,6 +149,84 @@ bool writePlot(const PlotData& data, std::ostream& out) {
     p.setFont(font);
     slump(p, QRectF(130, 60, kWidth - 170, 330), data);
     gaps(p, QRectF(130, 520, kWidth - 170, 360), data);
+    p.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !img.save(&buffer, "PNG")) return false;
+    out.write(png.constData(), png.size());
+    return true;
+}
+
+}  // namespace kd
+
+namespace kd {
+
+namespace {
+
+// Bars of equal width over the values' range; `curve`, if given, is drawn over
+// them as expected counts per bar.
+void histogram(QPainter& p, const QRectF& area, const std::vector<std::int64_t>& values, const QString& title,
+               const QString& xLabel, const std::function<double(double, double)>& curve = {}) {
+    constexpr int kBars = 40;
+    std::int64_t lo = 0, hi = 1;
+    if (!values.empty()) {
+        const auto [a, b] = std::minmax_element(values.begin(), values.end());
+        lo = *a;
+        hi = std::max(*b, *a + 1);
+    }
+    const double width = static_cast<double>(hi - lo) / kBars;
+    std::vector<double> counts(kBars, 0);
+    for (std::int64_t v : values)
+        counts[static_cast<std::size_t>(std::min<double>(kBars - 1, std::floor(static_cast<double>(v - lo) / width)))] += 1;
+    std::vector<double> expected(kBars, 0);
+    if (curve)
+        for (int b = 0; b < kBars; ++b)
+            expected[static_cast<std::size_t>(b)] = curve(static_cast<double>(lo) + b * width, static_cast<double>(lo) + (b + 1) * width);
+    const double top = std::max(*std::max_element(counts.begin(), counts.end()),
+                                *std::max_element(expected.begin(), expected.end())) * 1.08 + 1;
+    const Frame f{area, static_cast<double>(lo), static_cast<double>(lo) + kBars * width, 0, top};
+    axes(p, f, title, xLabel, QStringLiteral("runs"));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x3C, 0x6E, 0xD0, 200));
+    for (int b = 0; b < kBars; ++b) {
+        const double x0 = static_cast<double>(lo) + b * width;
+        p.drawRect(QRectF(f.at(x0 + width * 0.04, counts[static_cast<std::size_t>(b)]), f.at(x0 + width * 0.96, 0)));
+    }
+    if (!curve) return;
+    QPainterPath path;
+    for (int b = 0; b < kBars; ++b) {
+        const QPointF pt = f.at(static_cast<double>(lo) + (b + 0.5) * width, expected[static_cast<std::size_t>(b)]);
+        b == 0 ? path.moveTo(pt) : path.lineTo(pt);
+    }
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(0xE0, 0x80, 0x10), 2.4));
+    p.drawPath(path);
+}
+
+}  // namespace
+
+bool writeStudyPlot(const StudyPlotData& d, std::ostream& out) {
+    QImage img(kWidth, kHeight, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont font(QStringLiteral("IPAPGothic"));
+    font.setPixelSize(14);
+    p.setFont(font);
+    const double n = static_cast<double>(d.finalPoints.size());
+    // Expected runs per bar if the final points were normal with the exact mean and sd.
+    auto normal = [&](double a, double b) {
+        if (d.exactSd <= 0) return 0.0;
+        auto cdf = [&](double x) { return 0.5 * std::erfc(-(x - d.exactMean) / (d.exactSd * std::sqrt(2.0))); };
+        return n * (cdf(b) - cdf(a));
+    };
+    histogram(p, QRectF(130, 60, kWidth - 170, 330), d.finalPoints,
+              QStringLiteral("最終ポイント  final points after %1 games (%2 runs)").arg(d.games).arg(d.finalPoints.size()),
+              QStringLiteral("points (line: normal curve of the exact mean %1 and sd %2)")
+                  .arg(d.exactMean, 0, 'f', 1).arg(d.exactSd, 0, 'f', 1),
+              normal);
+    histogram(p, QRectF(130, 520, kWidth - 170, 360), d.deepestFall,
+              QStringLiteral("deepest fall below the start (%1 runs)").arg(d.deepestFall.size()), QStringLiteral("points below the start"));
     p.end();
     QByteArray png;
     QBuffer buffer(&png);

@@ -4,6 +4,9 @@
 
 #include "app/simulate.h"
 #include "machine/machine.h"
+#ifdef KD_BENCH_BASELINE
+#include "baseline_games.h"
+#endif
 
 namespace {
 
@@ -57,6 +60,31 @@ void FullGames(benchmark::State& state) {
     state.counters["ticks/s"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
 }
 BENCHMARK(FullGames)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+#ifdef KD_BENCH_BASELINE
+// The same games on the engine of the baseline commit (bench/CMakeLists.txt),
+// which must reach the same virtual time.
+void FullGamesBaseline(benchmark::State& state) {
+    const std::int64_t games = state.range(0);
+    Millis expected = 0;
+    {
+        Window w;
+        SeededRandom r(1);
+        SilentCues c;
+        Machine m(w, r, c);
+        m.clickStart();
+        expected = runGames(m, games).virtualMs;
+    }
+    for (auto _ : state) {
+        const std::int64_t reached = bench_baseline::fullGames(games, 1);
+        if (reached != expected) state.SkipWithError("the baseline engine played a different run");
+        benchmark::DoNotOptimize(reached);
+    }
+    state.counters["games/s"] = benchmark::Counter(static_cast<double>(games * state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(FullGamesBaseline)->Arg(100000)->Unit(benchmark::kMillisecond);
+#endif
 
 // The scheduler alone: three 30 ms reels and a 70 ms and a 700 ms stage.
 void SchedulerTicks(benchmark::State& state) {

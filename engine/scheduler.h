@@ -12,6 +12,7 @@
 // give the same answer at the same moment. This keeps both the simulator and
 // the window from doing a thousand idle ticks a second.
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -42,14 +43,16 @@ public:
     };
     // The next tick that can change anything; nothing when only sleeping polls
     // (or nothing at all) are enabled.
-    std::optional<Event> next() const;
+    std::optional<Event> next() const {
+        if (size_ == 0) return std::nullopt;
+        return Event{q_[0].due, static_cast<Stage>(q_[0].stage())};
+    }
 
     // Runs the next tick if it is due at or before `limit`; false if none is.
     template <class Handler>
     bool runNext(Millis limit, Handler&& handler) {
-        const int i = picked();
-        if (i < 0 || live_[i].due > limit) return false;
-        runSlot(live_[i].stage, live_[i].due, handler);
+        if (size_ == 0 || q_[0].due > limit) return false;
+        runFront(q_[0].due, handler);
         return true;
     }
 
@@ -66,7 +69,7 @@ public:
     template <class Handler>
     void runLate(Millis t, Handler&& handler) {
         if (t > now_) now_ = t;
-        for (int i = picked(); i >= 0 && live_[i].due <= t; i = picked()) runSlot(live_[i].stage, t, handler);
+        while (size_ > 0 && q_[0].due <= t) runFront(t, handler);
     }
 
     // How far behind (virtual ms) a real-time wake-up may be and still replay
@@ -100,86 +103,115 @@ private:
     struct Slot {
         bool enabled = false;
         bool asleep = false;  // a poll whose last check failed, nothing run since
+        bool queued = false;  // in the queue below
         int interval = 0;
-        int live = -1;        // its place in live_, or -1
-    };
-    // Enabled stages that are awake, packed for the search of the next tick.
-    struct Live {
-        Millis due;
-        std::uint64_t seq;  // order of (re)scheduling, for ties
-        std::uint8_t stage;
     };
 
     Slot& slot(Stage s) { return slots_[index(s)]; }
     const Slot& slot(Stage s) const { return slots_[index(s)]; }
+
+    // The queue: awake enabled stages sorted by (due, seq), the next tick in
+    // front. A tick moves its stage a few places back, past the stages due no
+    // later than its new time (it was scheduled last, so it goes after every
+    // tie); finding the next tick is then reading the front, where a search of
+    // all the stages on every tick used to take most of a game's time.
+    // 16 bytes: the order of (re)scheduling, for ties, shares a word with the
+    // stage, below it, so comparing that word compares the order.
+    struct Entry {
+        Millis due;
+        std::uint64_t order;
+        std::uint8_t stage() const { return static_cast<std::uint8_t>(order); }
+        bool before(const Entry& o) const { return due < o.due || (due == o.due && order < o.order); }
+    };
+    Entry entry(std::uint8_t i, Millis due, std::uint64_t seq) const { return {due, seq << 8 | i}; }
+    Entry& at(int k) { return q_[static_cast<std::size_t>(k)]; }
+    int find(std::uint8_t i) const {
+        int k = 0;
+        while (q_[static_cast<std::size_t>(k)].stage() != i) ++k;
+        return k;
+    }
+    // Puts e into the queue, a new entry or the one at `from` moved: one step
+    // of an insertion sort, the entries it passes shifted by one.
+    void put(const Entry& e, int from) {
+        int k = from;
+        if (k < 0) {
+            k = size_++;
+            slots_[e.stage()].queued = true;
+        }
+        while (k + 1 < size_ && at(k + 1).before(e)) {
+            at(k) = at(k + 1);
+            ++k;
+        }
+        while (k > 0 && e.before(at(k - 1))) {
+            at(k) = at(k - 1);
+            --k;
+        }
+        at(k) = e;
+    }
+    void drop(std::uint8_t i) {
+        if (!slots_[i].queued) return;
+        slots_[i].queued = false;
+        --size_;
+        for (int k = find(i); k < size_; ++k) at(k) = at(k + 1);
+    }
+
     void schedule(std::uint8_t i, Millis from) {
         Slot& s = slots_[i];
         const Millis due = from + s.interval;
-        if (s.live >= 0) {
-            live_[static_cast<std::size_t>(s.live)].due = due;
-            live_[static_cast<std::size_t>(s.live)].seq = ++seq_;
-            picked_ = kStale;
-        } else if (s.asleep) {
+        if (s.asleep) {
             sleepDue_[i] = due;
             sleepSeq_[i] = ++seq_;
         } else {
-            addLive(i, due, ++seq_);
+            put(entry(i, due, ++seq_), s.queued ? find(i) : -1);
         }
     }
-    void addLive(std::uint8_t i, Millis due, std::uint64_t seq);
-    void removeLive(std::uint8_t i);
-    int pick() const {
-        int best = liveCount_ > 0 ? 0 : -1;
-        for (int k = 1; k < liveCount_; ++k) {
-            const Live& e = live_[static_cast<std::size_t>(k)];
-            const Live& b = live_[static_cast<std::size_t>(best)];
-            const bool earlier = (e.due < b.due) | ((e.due == b.due) & (e.seq < b.seq));
-            best = earlier ? k : best;
-        }
-        return best;
+    void changed() {  // something happened: sleeping polls look again
+        if (!sleepers_.empty()) wake();
     }
-    // pick(), remembered until anything changes.
-    int picked() const {
-        if (picked_ == kStale) picked_ = pick();
-        return picked_;
-    }
-    void changed();  // something happened: sleeping polls look again
+    void wake();
     void mutated() {
         ++mutations_;
         if (!inTick_) changed();  // a click, between ticks
     }
 
+    // Runs the front entry's tick at `when` (its due time, or later in runLate).
     template <class Handler>
-    void runSlot(std::uint8_t i, Millis at, Handler& handler) {
+    void runFront(Millis when, Handler& handler) {
+        const std::uint8_t i = q_[0].stage();
         Slot& s = slots_[i];
-        now_ = at;
-        schedule(i, at);
+        assert(when >= now_ && "time never runs back");
+        now_ = when;
+        // The tick's own stage goes back past the stages due no later: it
+        // was scheduled last, so it follows them on a tie.
+        const Entry e = entry(i, when + s.interval, ++seq_);
+        int k = 0;
+        for (; k + 1 < size_ && at(k + 1).due <= e.due; ++k) at(k) = at(k + 1);
+        at(k) = e;
         const bool poll = s.interval == 1;
         const std::uint64_t before = mutations_;
         inTick_ = true;
         handler(static_cast<Stage>(i));
         inTick_ = false;
         if (poll && s.enabled && s.interval == 1 && mutations_ == before) {
-            // Nothing to do yet: sleep until something else has run.
+            // Nothing to do yet: sleep until something else has run. Nothing
+            // was scheduled in the handler, so its entry is still the newest.
             if (!s.asleep) {
                 s.asleep = true;
-                sleepDue_[i] = live_[s.live].due;
-                sleepSeq_[i] = live_[s.live].seq;
-                removeLive(i);
+                sleepDue_[i] = when + 1;
+                sleepSeq_[i] = seq_;
+                drop(i);
                 sleepers_.push_back(i);
             }
             return;
         }
         ++ticks_;
-        if (kStages[i].kind != StageKind::Repeating) progress_ = {at, static_cast<Stage>(i)};
+        if (kStages[i].kind != StageKind::Repeating) progress_ = {when, static_cast<Stage>(i)};
         changed();
     }
 
-    static constexpr int kStale = -2;
     std::array<Slot, kStageCount> slots_{};
-    std::array<Live, kStageCount> live_{};
-    int liveCount_ = 0;
-    mutable int picked_ = kStale;
+    std::array<Entry, kStageCount> q_{};  // size_ entries in use
+    int size_ = 0;
     std::array<Millis, kStageCount> sleepDue_{};
     std::array<std::uint64_t, kStageCount> sleepSeq_{};
     std::vector<std::uint8_t> sleepers_;

@@ -81,6 +81,11 @@ row "speed with simulate"                2 "--speed and --mute go with the windo
 row "repeated option"                    2 "--seed is given twice$usage"           'kd --simulate 3 --seed 1 --seed 2' "$nothing"
 row "repeated switch"                    2 "--json is given twice"                 'kd --simulate 3 --json --json' "$nothing"
 row "repeated file option"               2 "--csv is given twice"                  'kd --simulate 3 --csv a.csv --csv b.csv' "$nothing"
+row "study of no runs"                   2 "--runs: '0' is out of range"           'kd --simulate 10 --runs 0' "$nothing"
+row "study on no threads"                2 "--jobs: '0' is out of range"           'kd --simulate 10 --runs 3 --jobs 0' "$nothing"
+row "study with a trace"                 2 "--trace follows one run, not a study of --runs$usage" 'kd --simulate 10 --runs 3 --trace t.trace' "$nothing"
+row "jobs without runs"                  2 "--jobs goes with --runs$usage"         'kd --simulate 10 --jobs 2' "$nothing"
+row "runs without simulate"              2 "--runs and --jobs go with --simulate"  'kd --runs 3' "$nothing"
 
 # ---- outputs refused before the run: exit 2, which file and why, nothing touched ----
 precious='echo precious > keep.trace; '
@@ -234,6 +239,37 @@ if ! cmp -s "$tmp/seed7.trace" <(gzip -dc "$data/seed7.trace.gz"); then
 else
     pass=$((pass + 1))
 fi
+
+# ---- studies ----
+# The number of threads changes nothing; run i is the single run with the
+# seed in its CSV row; the plot decodes.
+json_of() { grep -o "\"$2\":-\?[0-9]*" "$1" | cut -d: -f2; }
+for j in 1 2 3; do
+    "$kd" --simulate 400 --runs 9 --jobs $j --seed 5 --csv "$tmp/s$j.csv" > "$tmp/s$j.txt"
+    check "study exit status, $j threads" $?
+done
+cmp -s "$tmp/s1.txt" "$tmp/s2.txt" && cmp -s "$tmp/s1.txt" "$tmp/s3.txt" \
+    && cmp -s "$tmp/s1.csv" "$tmp/s2.csv" && cmp -s "$tmp/s1.csv" "$tmp/s3.csv"
+check "study output and csv the same on 1, 2 and 3 threads" $?
+[ "$(wc -l < "$tmp/s1.csv")" -eq 10 ]; check "study csv: a header and one row per run" $?
+IFS=, read -r run seed points jackpots pc_jackpots _ < <(sed -n 4p "$tmp/s1.csv")
+"$kd" --simulate 400 --seed "$seed" --json > "$tmp/one.json"
+single="$(json_of "$tmp/one.json" points) $(( $(json_of "$tmp/one.json" pc_hits) + $(json_of "$tmp/one.json" ordinary_hits) )) $(json_of "$tmp/one.json" pc_hits)"
+[ "$run" = 3 ] && [ "$single" = "$points $jackpots $pc_jackpots" ]
+check "study run $run ($points $jackpots $pc_jackpots) equals kd --simulate 400 --seed $seed ($single)" $?
+"$kd" --simulate 300 --runs 50 --seed 3 --json --plot "$tmp/s.png" > "$tmp/s.json"
+check "study json and plot" $?
+grep -q '"partial":false' "$tmp/s.json" && grep -q '"exact_final_points":{"mean":' "$tmp/s.json"
+check "study json: complete, with the exact figures" $?
+[ "$("$image_check" "$tmp/s.png")" = "1200 960" ]; check "study plot decodes as a 1200 x 960 PNG" $?
+
+# Ctrl-C: the runs that finished, marked partial, exit 130; the CSV has those rows.
+timeout --preserve-status -s INT 1 "$kd" --simulate 3000 --runs 100000 --jobs 2 --seed 1 --csv "$tmp/p.csv" > "$tmp/p.txt" 2>"$tmp/p.err"
+status=$?
+done_runs=$(sed -n 's/^PARTIAL: interrupted after \([0-9]*\) of 100000 runs$/\1/p' "$tmp/p.txt")
+[ "$status" -eq 130 ] && [ -n "$done_runs" ] && [ "$(($(wc -l < "$tmp/p.csv") - 1))" -eq "$done_runs" ] \
+    && grep -q "^study: $done_runs runs of 3000 games" "$tmp/p.txt" && [ ! -s "$tmp/p.err" ]
+check "study stopped by SIGINT: status $status, $done_runs runs reported" $?
 
 echo "$pass passed, $fail failed, $skip skipped"
 [ "$fail" -eq 0 ]

@@ -1,0 +1,56 @@
+#pragma once
+// kd --simulate N --runs R: R independent days of N games on every core,
+// summed up, beside what the odds say.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "stats/study.h"
+
+namespace kd {
+
+struct Options;
+
+// Plays run `run` of a study seeded with `seed`: the same games as
+// `kd --simulate games --seed studySeed(seed, run)`. Empty when `stop` was
+// set before it finished.
+struct PlayedRun {
+    RunResult result;
+    bool finished = false;
+    bool stalled = false;
+};
+PlayedRun playRun(std::int64_t games, std::uint64_t seed, std::int64_t run, const std::atomic<bool>& stop);
+
+// Runs 1..runs on `jobs` threads, each run on a machine of its own. The
+// results come back in run order whatever the threads did; after `stop`,
+// only the runs that finished. `progress(done)` is called on the calling
+// thread about ten times a second.
+struct StudyResults {
+    std::vector<RunResult> runs;
+    bool partial = false;
+    bool stalled = false;
+};
+StudyResults runStudy(std::int64_t games, std::int64_t runs, int jobs, std::uint64_t seed,
+                      const std::atomic<bool>& stop, const std::function<void(std::int64_t)>& progress = {});
+
+// What --plot draws for a study: histograms of the final points and of the
+// deepest fall.
+struct StudyPlotData {
+    std::int64_t games = 0;
+    std::vector<std::int64_t> finalPoints;
+    std::vector<std::int64_t> deepestFall;
+    double exactMean = 0, exactSd = 0;
+};
+using StudyPlotWriter = std::function<bool(const StudyPlotData&, std::ostream& out)>;
+
+// kd --simulate N --runs R: returns the exit status (app/outputs.h; 130 when
+// `stop` cut it short, the finished runs written all the same). `armStop` is
+// called once the output files are open, to let Ctrl-C set `stop` from then
+// on. `progressBar`: stderr is a terminal, so a bar may be drawn there.
+int study(const Options& options, std::ostream& out, std::ostream& err, const StudyPlotWriter& plot,
+          const std::atomic<bool>& stop, const std::function<void()>& armStop, bool progressBar);
+
+}  // namespace kd

@@ -1,0 +1,61 @@
+#pragma once
+// A study: many independent days at the machine, each a run of N games from
+// Start with every counter at zero. What one run leaves behind, the summary
+// of many, and what the odds say the final points should be.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "machine/events.h"
+
+namespace kd {
+
+// The seed of run i (1, 2, ...) of a study seeded with S: the i-th output of
+// SplitMix64 started at S. `kd --simulate N --seed <it>` plays that run alone.
+std::uint64_t studySeed(std::uint64_t studySeed, std::int64_t run);
+
+struct RunResult {
+    std::int64_t run = 0;             // 1-based
+    std::uint64_t seed = 0;
+    std::int64_t finalPoints = 0;
+    std::int64_t jackpots = 0;
+    std::int64_t pcJackpots = 0;      // jackpots that lead to probability-change mode
+    std::int64_t deepestFall = 0;     // start minus the lowest points reached; 0 if never below
+    std::int64_t longestDrought = 0;  // the highest the spins-since-jackpot counter climbed
+    bool operator==(const RunResult&) const = default;
+};
+
+// Listens to one run's machine and keeps its RunResult figures. The lowest
+// points of a game come right after its cost is taken, before any payout.
+class RunTally final : public GameEvents {
+public:
+    void gameStarted(std::int64_t number, bool pcMode) override;
+    void jackpotWon(Jackpot kind, bool relottery, std::int64_t spins) override;
+    void gameEnded(std::int64_t points) override;
+    // Figures so far (the run and seed fields are left to the caller).
+    RunResult result() const;
+
+private:
+    std::int64_t points_ = 0, lowest_ = 0, sinceJackpot_ = 0;
+    RunResult r_;
+};
+
+// Mean, standard deviation (with R - 1) and the quantiles below, linear
+// between the order statistics at (R - 1)·p.
+inline constexpr std::array<double, 7> kQuantiles{0.01, 0.05, 0.25, 0.50, 0.75, 0.95, 0.99};
+struct Summary {
+    double mean = 0, sd = 0;
+    std::array<double, kQuantiles.size()> q{};
+};
+Summary summarize(std::vector<double> values);
+
+// The mean and standard deviation of the final points after `games` games
+// from Start, from the odds alone: per game the mode decides the cost and the
+// chance of a jackpot, a jackpot pays and decides the next game's mode. A
+// Markov chain over the mode, its first two moments worked backwards.
+struct Exact {
+    double mean = 0, sd = 0;
+};
+Exact exactFinalPoints(std::int64_t games);
+
+}  // namespace kd
