@@ -5,7 +5,6 @@
 #include <vector>
 
 #include <QGuiApplication>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fcntl.h>
@@ -22,16 +21,6 @@
 #include "view/window_app.h"
 
 namespace {
-// Qt warns on stderr when XDG_RUNTIME_DIR is unset (as under a bare X server
-// or in CI) and then uses /tmp/runtime-<user>; give it that folder quietly.
-void ensureRuntimeDir() {
-    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return;
-    const QByteArray dir = "/tmp/runtime-" + QByteArray::number(static_cast<qulonglong>(getuid()));
-    if (mkdir(dir.constData(), 0700) != 0 && errno != EEXIST) return;
-    struct stat st {};
-    if (stat(dir.constData(), &st) == 0 && st.st_uid == getuid() && (st.st_mode & 0777) == 0700)
-        qputenv("XDG_RUNTIME_DIR", dir);
-}
 // A standard stream that was closed must not be reused by the next file
 // opened (a temporary output would become stdout, or take the error
 // messages). It gets /dev/null; a closed stdout is remembered as failed.
@@ -56,7 +45,6 @@ extern "C" void stopStudy(int) { studyStop.store(true); }
 
 int main(int argc, char** argv) {
     const bool stdoutOpen = standardStreamsOpen();
-    ensureRuntimeDir();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const kd::ParseResult parsed = kd::parseOptions(args);
     if (!parsed.error.empty()) {

@@ -68,6 +68,12 @@ void filterMessages(QtMsgType type, const QMessageLogContext& context, const QSt
                          (why.isEmpty() ? QByteArray("no compositor") : why.toLocal8Bit()) + ")";
         return;
     }
+    if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) {
+        // Normal in a session without logind (su, a bare X server, a
+        // container); Qt then uses a folder of its own, and the sound
+        // server's client library finds its socket by other means.
+        return;
+    }
     if (qstrcmp(context.category, "qt.qpa.plugin") == 0 && type != QtFatalMsg) {
         return;  // "could not load the plugin": followed by the fatal below when it matters
     }

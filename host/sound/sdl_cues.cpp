@@ -4,16 +4,16 @@
 #include <SDL_mixer.h>
 #include <alsa/asoundlib.h>
 
-#include <dirent.h>
-#include <sys/socket.h>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <string>
+#include <utility>
 
 namespace kd {
 namespace {
@@ -25,6 +25,9 @@ constexpr int kFrames = 1024;
 // A hard halt clicks; a fade this short still sounds like "at once".
 constexpr int kCloseFadeMs = 15;
 constexpr auto kRetryEvery = std::chrono::seconds(1);
+// A cue is seconds long (the longest file here is 129 kB); a much larger file
+// would decode into hundreds of MB of samples.
+constexpr off_t kMaxFileBytes = 4 << 20;
 
 // SDL falls back to ALSA when there is no sound server, and ALSA reports the
 // missing device on stderr. Silence is the defined behaviour then.
@@ -46,77 +49,128 @@ void configureSdlOnce() {
     (void)done;
 }
 
-// A server killed hard leaves its socket file behind: a connect tells (it
-// is refused at once when nobody listens).
-bool listening(const std::string& path) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) return false;
-    sockaddr_un addr{};
-    if (path.size() >= sizeof addr.sun_path) return true;  // cannot check: let SDL try
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return true;
-    const bool ok = connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
-    ::close(fd);
-    return ok;
-}
-
-// Whether opening the device could succeed at all. With no sound server's
-// socket and no sound card, SDL would still load its drivers and ALSA parse
-// its configuration on every retry: 5 to 80 ms on the window's thread, for
-// nothing. A server that starts later creates its socket, so sound still
-// comes back at the next retry.
-bool deviceMayExist() {
-    if (const char* d = std::getenv("SDL_AUDIODRIVER"); d && *d) return true;  // chosen on purpose (dummy, disk...)
-    if (const char* s = std::getenv("PULSE_SERVER"); s && *s) {
-        std::string server = s;
-        if (server.rfind("unix:", 0) == 0) server.erase(0, 5);
-        // A network server or a list of servers cannot be checked cheaply.
-        if (server.empty() || server[0] != '/' || server.find(' ') != std::string::npos) return true;
-        if (listening(server)) return true;
-    } else {
-        std::string runtime;
-        if (const char* r = std::getenv("XDG_RUNTIME_DIR"); r && *r) {
-            runtime = r;
-        } else {
-            runtime = "/run/user/" + std::to_string(getuid());
-        }
-        for (const char* socket : {"/pulse/native", "/pipewire-0"}) {
-            if (listening(runtime + socket)) return true;
-        }
-    }
-    // A sound card: an ALSA playback device.
-    DIR* dir = opendir("/dev/snd");
-    if (!dir) return false;
-    bool card = false;
-    while (const dirent* e = readdir(dir)) {
-        const std::size_t n = std::strlen(e->d_name);
-        if (std::strncmp(e->d_name, "pcmC", 4) == 0 && n > 0 && e->d_name[n - 1] == 'p') {
-            card = true;
-            break;
-        }
-    }
-    closedir(dir);
-    return card;
-}
-
 }  // namespace
+}  // namespace kd
 
-SdlCues::SdlCues() {
+// The MP3 decoder (libmpg123, which SDL_mixer links) reports every damaged
+// frame of a file on stderr unless its handle is made quiet, and SDL_mixer
+// never asks for that: a bit-flipped file printed 20 kB. Its handles are made
+// here on their way through, quiet like ALSA and SDL above. (The program's
+// definition comes first for the libraries it loads.)
+extern "C" __attribute__((visibility("default"))) void* mpg123_new(const char* decoder, int* error) {
+    using New = void* (*)(const char*, int*);
+    using Param = int (*)(void*, int, long, double);
+    static const auto real = reinterpret_cast<New>(dlsym(RTLD_NEXT, "mpg123_new"));
+    static const auto param = reinterpret_cast<Param>(dlsym(RTLD_NEXT, "mpg123_param"));
+    constexpr int kAddFlags = 2;    // MPG123_ADD_FLAGS
+    constexpr long kQuiet = 0x20;  // MPG123_QUIET
+    if (!real) {
+        if (error) *error = -1;  // MPG123_ERR
+        return nullptr;
+    }
+    void* handle = real(decoder, error);
+    if (handle && param) param(handle, kAddFlags, kQuiet, 0.0);
+    return handle;
+}
+
+namespace kd {
+
+std::vector<std::string> dataFoldersOf(const std::string& programFolder) {
+    std::string folder = programFolder;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    std::vector<std::string> folders{folder};
+    // <prefix>/bin/kd or <prefix>/lib/kd/kd -> <prefix>/share/kd
+    for (std::string_view tail : {std::string_view("/bin"), std::string_view("/lib/kd")}) {
+        if (folder.size() > tail.size() && folder.compare(folder.size() - tail.size(), tail.size(), tail) == 0) {
+            folders.push_back(folder.substr(0, folder.size() - tail.size()) + "/share/kd");
+        }
+    }
+    return folders;
+}
+
+SdlCues::SdlCues(std::vector<std::string> dataFolders) : dataFolders_(std::move(dataFolders)) {
     configureSdlOnce();
-    if (!open()) nextTry_ = std::chrono::steady_clock::now() + kRetryEvery;
+    post(Call{Verb::Open, {}});
+    worker_ = std::thread([this] { run(); });
 }
 
 SdlCues::~SdlCues() {
+    {
+        std::lock_guard lock(mutex_);
+        quit_ = true;
+    }
+    wake_.notify_one();
+    worker_.join();
     // Only what this instance opened is closed (SDL counts subsystem users);
     // chunks are plain memory and outlive the device.
     shut();
     for (Track& t : tracks_) Mix_FreeChunk(t.chunk);
 }
 
+void SdlCues::post(Call call) {
+    {
+        std::lock_guard lock(mutex_);
+        calls_.push_back(std::move(call));
+    }
+    wake_.notify_one();
+}
+
+void SdlCues::run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return quit_ || !calls_.empty(); });
+        if (quit_) return;
+        const Call call = std::move(calls_.front());
+        calls_.pop_front();
+        lock.unlock();
+        perform(call);
+        lock.lock();
+    }
+}
+
+void SdlCues::perform(const Call& call) {
+    switch (call.verb) {
+        case Verb::Open:
+            ready();
+            return;
+        case Verb::Mute:
+            muted_ = call.on;
+            if (open_) applyVolume();
+            return;
+        case Verb::Pause:
+            paused_ = call.on;
+            if (!open_) return;
+            // A paused channel still counts as playing, so a cue held here is
+            // not started afresh by the next play.
+            paused_ ? Mix_Pause(-1) : Mix_Resume(-1);
+            return;
+        case Verb::Play: {
+            if (!ready()) return;
+            const int channel = channelOf(call.file);
+            Mix_Chunk* chunk = chunkOf(channel);
+            if (!chunk) return;
+            // A closed cue fades out for a few ms but still counts as playing:
+            // it must restart, so only a cue that is not fading out plays on.
+            if (Mix_Playing(channel) != 0 && Mix_FadingChannel(channel) != MIX_FADING_OUT) return;
+            Mix_HaltChannel(channel);
+            Mix_PlayChannel(channel, chunk, 0);
+            return;
+        }
+        case Verb::Close: {
+            if (!ready()) return;
+            const int channel = channelOf(call.file);
+            if (Mix_Playing(channel) != 0 && Mix_FadingChannel(channel) != MIX_FADING_OUT) {
+                Mix_FadeOutChannel(channel, kCloseFadeMs);
+            }
+            return;
+        }
+    }
+}
+
 bool SdlCues::open() {
-    if (!deviceMayExist()) return false;
+    // SDL asks the sound server's own client library, which knows every place
+    // a server can be announced (PULSE_SERVER, client.conf, the X11 root
+    // window, the runtime folder or its link in ~/.config/pulse, PipeWire).
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     // No format changes allowed: SDL converts for the device, so chunks decoded
     // for an earlier device stay valid after a reopen.
@@ -195,46 +249,48 @@ int SdlCues::channelOf(std::string_view file) {
 Mix_Chunk* SdlCues::chunkOf(int channel) {
     Track& t = tracks_[static_cast<std::size_t>(channel)];
     if (!t.chunk && !t.broken) {
-        // Decoding needs an open device (it converts to the device's format).
-        t.chunk = Mix_LoadWAV(t.file.c_str());
+        t.chunk = load(t.file);
         t.broken = t.chunk == nullptr;
     }
     return t.chunk;
 }
 
+Mix_Chunk* SdlCues::load(const std::string& file) const {
+    std::vector<std::string> paths{file};
+    for (const std::string& folder : dataFolders_) paths.push_back(folder + "/" + file);
+    for (const std::string& path : paths) {
+        // Non-blocking, so a FIFO or device under a cue's name cannot hang the
+        // open; only a regular file of a cue's size is read.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > kMaxFileBytes) {
+            ::close(fd);
+            return nullptr;  // found, but not a cue: silent, not another file's sound
+        }
+        std::vector<unsigned char> bytes(static_cast<std::size_t>(st.st_size));
+        std::size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+        if (got == 0) return nullptr;
+        // Decoding needs an open device (it converts to the device's format).
+        return Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(got)), 1);
+    }
+    return nullptr;
+}
+
 void SdlCues::applyVolume() { Mix_Volume(-1, muted_ ? 0 : MIX_MAX_VOLUME); }
 
-void SdlCues::play(std::string_view file) {
-    if (!ready()) return;
-    const int channel = channelOf(file);
-    Mix_Chunk* chunk = chunkOf(channel);
-    if (!chunk) return;
-    // A closed cue fades out for a few ms but still counts as playing: it must
-    // restart, so only a cue that is not fading out is left to play on.
-    if (Mix_Playing(channel) != 0 && Mix_FadingChannel(channel) != MIX_FADING_OUT) return;
-    Mix_HaltChannel(channel);
-    Mix_PlayChannel(channel, chunk, 0);
-}
+void SdlCues::play(std::string_view file) { post(Call{Verb::Play, std::string(file)}); }
 
-void SdlCues::close(std::string_view file) {
-    if (!ready()) return;
-    const int channel = channelOf(file);
-    if (Mix_Playing(channel) != 0 && Mix_FadingChannel(channel) != MIX_FADING_OUT) {
-        Mix_FadeOutChannel(channel, kCloseFadeMs);
-    }
-}
+void SdlCues::close(std::string_view file) { post(Call{Verb::Close, std::string(file)}); }
 
-void SdlCues::setMuted(bool muted) {
-    muted_ = muted;
-    if (open_) applyVolume();
-}
+void SdlCues::setMuted(bool muted) { post(Call{Verb::Mute, {}, muted}); }
 
-void SdlCues::setPaused(bool paused) {
-    paused_ = paused;
-    if (!open_) return;
-    // A paused channel still counts as playing, so a cue held here is not
-    // started afresh by the next play.
-    paused ? Mix_Pause(-1) : Mix_Resume(-1);
-}
+void SdlCues::setPaused(bool paused) { post(Call{Verb::Pause, {}, paused}); }
 
 }  // namespace kd

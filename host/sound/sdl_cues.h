@@ -1,15 +1,23 @@
 #pragma once
 // Sound cues on SDL2_mixer: one mixer channel per file, each file decoded once
-// into memory (looked up in the current directory): the five files of the
-// machine when the device first opens, any other name on its first play.
+// into memory: the five files of the machine when the device first opens, any
+// other name on its first play. A file is looked up in the current folder
+// first, then in the program's data folders.
 //
-// Everything runs on the caller's thread apart from SDL's own audio thread.
-// The device is opened when the cues are made; if that fails, or the sound
-// server goes away later, every call is silent and the open is retried from
-// play/close at most once per second, so sound returns with the server.
+// Every SDL call runs on one worker thread that takes the calls in order: the
+// caller only queues them, so opening the device (SDL's own search for a
+// sound server, 5-80 ms when there is none) and decoding the files never hold
+// up the window. If the open fails, or the sound server goes away later,
+// calls are silent and the open is retried at most once per second when a
+// call comes, so sound returns with the server and an idle program never
+// wakes up.
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "host/sound/system_cues.h"
@@ -20,7 +28,8 @@ namespace kd {
 
 class SdlCues final : public SystemCues {
 public:
-    SdlCues();
+    // dataFolders: where files not in the current folder are looked for.
+    explicit SdlCues(std::vector<std::string> dataFolders);
     ~SdlCues() override;
     SdlCues(const SdlCues&) = delete;
     SdlCues& operator=(const SdlCues&) = delete;
@@ -31,25 +40,49 @@ public:
     void setPaused(bool paused) override;
 
 private:
+    enum class Verb { Open, Play, Close, Mute, Pause };
+    struct Call {
+        Verb verb;
+        std::string file;
+        bool on = false;
+    };
     struct Track {
         std::string file;
         Mix_Chunk* chunk = nullptr;
-        bool broken = false;  // missing or undecodable: stays silent
+        bool broken = false;  // missing, not a sane regular file, or undecodable: stays silent
     };
 
-    bool ready();                // device open, after noticing a lost device and retrying
+    void post(Call call);
+    void run();
+    void perform(const Call& call);
+
+    // The rest belongs to the worker thread alone.
+    bool ready();  // device open, after noticing a lost device and retrying
     bool open();
     void shut();
     bool deviceLost();
     int channelOf(std::string_view file);  // the track's index is its channel
     Mix_Chunk* chunkOf(int channel);
+    Mix_Chunk* load(const std::string& file) const;
     void applyVolume();
 
+    const std::vector<std::string> dataFolders_;
     std::vector<Track> tracks_;
     bool open_ = false;
     bool muted_ = false;
     bool paused_ = false;
     std::chrono::steady_clock::time_point nextTry_{};
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Call> calls_;
+    bool quit_ = false;
+    std::thread worker_;
 };
+
+// The folders beside a program file where its data may be installed: the
+// program's own folder (a build tree) and <prefix>/share/kd for a program in
+// <prefix>/bin or <prefix>/lib/kd.
+std::vector<std::string> dataFoldersOf(const std::string& programFolder);
 
 }  // namespace kd

@@ -59,10 +59,12 @@ copy_program() {
   done
 }
 
-# start_kd [ENV=VALUE...]: starts kd --seed 356 in the copy, waits for its
-# window and clicks Start; T0 is the shell's clock at the click.
+# start_kd [env arguments...]: starts kd --seed 356 (plus $KD_ARGS) in the
+# copy, waits for its window and clicks Start; T0 is the shell's clock at the
+# click.
 start_kd() {
-  (cd "$work" && exec env KD_STATS=1 "$@" ./kd --seed 356) >"$PULSE_DIR/kd.out" 2>"$PULSE_DIR/kd.err" &
+  # shellcheck disable=SC2086
+  (cd "$work" && exec env "$@" KD_STATS=1 ./kd --seed 356 ${KD_ARGS:-}) >"$PULSE_DIR/kd.out" 2>"$PULSE_DIR/kd.err" &
   KD_PID=$!
   win=""
   for _ in $(seq 100); do
@@ -109,9 +111,10 @@ ends_with() {
 
 # The machine went on: the stages run by the end are (nearly) those the
 # headless run of the same seed runs in the same time. A window thread that
-# stalled would have skipped ticks. went_on SECONDS [ALLOWED_STALL_SECONDS]
+# stalled would have skipped ticks. went_on SECONDS [on-time]: with on-time,
+# also no wake-up more than 50 ms late.
 went_on() {
-  local seconds=$1 stall=${2:-0} stats stages expected
+  local seconds=$1 stall=0 stats stages expected
   stats=$(grep '^kd stats:' "$PULSE_DIR/kd.out")
   [ -n "$stats" ] || { fail "no stats line on stdout"; return; }
   echo "  $stats"
@@ -120,6 +123,9 @@ went_on() {
   expected=$(awk -v t="$seconds" -v s="$stall" '$1 <= (t - s) * 1000 { n++ } END { print n }' "$PULSE_DIR/trace.txt")
   echo "  stages run: $stages; headless by ${seconds} s: $expected"
   [ "$stages" -ge $((expected * 9 / 10)) ] || fail "only $stages stages run, expected about $expected"
+  if [ "${2:-}" = on-time ]; then
+    grep -q 'over 50 ms 0,' <<<"$stats" || fail "a wake-up more than 50 ms late"
+  fi
 }
 
 quiet() {
@@ -169,6 +175,97 @@ case $case_name in
     alive 12 "after the server came back"
     ends_with TERM 0
     went_on 11.5
+    quiet
+    ;;
+
+  sound-via-runtime-link | sound-via-client-conf | sound-via-pulse-server)
+    # The sound server is announced only one way; the program finds it as
+    # every client of it does, and the first reel stops are heard. (No
+    # XDG_RUNTIME_DIR is also what makes Qt warn: that stays off stderr.)
+    copy_program
+    start_server
+    case $case_name in
+      sound-via-runtime-link)
+        # A session without logind: ~/.config/pulse/<machine-id>-runtime.
+        mkdir -p "$HOME/.config/pulse"
+        ln -s "$PULSE_DIR/run" "$HOME/.config/pulse/$(cat /etc/machine-id)-runtime"
+        env_args=(-u XDG_RUNTIME_DIR -u PULSE_SERVER -u PULSE_RUNTIME_PATH -u PULSE_STATE_PATH) ;;
+      sound-via-client-conf)
+        mkdir -p "$PULSE_DIR/other-run" && chmod 700 "$PULSE_DIR/other-run"
+        printf 'autospawn = no\ndefault-server = unix:%s\n' "$PULSE_DIR/run/native" >"$PULSE_DIR/client-default.conf"
+        env_args=(-u PULSE_SERVER -u PULSE_RUNTIME_PATH XDG_RUNTIME_DIR="$PULSE_DIR/other-run"
+          PULSE_CLIENTCONFIG="$PULSE_DIR/client-default.conf") ;;
+      sound-via-pulse-server)
+        env_args=(-u XDG_RUNTIME_DIR -u PULSE_RUNTIME_PATH) ;;
+    esac
+    # At x2 the left reel stops (a cue) 1.6 s after Start.
+    KD_ARGS="--speed 2" start_kd "${env_args[@]}"
+    until_s 0.8
+    record_start "$PULSE_DIR/rec.wav"
+    until_s 2.6
+    record_stop
+    heard "$PULSE_DIR/rec.wav"
+    [ "$onset_ms" -ge 0 ] || fail "the first game's cues were not heard"
+    ends_with TERM 0
+    quiet
+    ;;
+
+  sound-installed-elsewhere)
+    # Installed as the package lays it out (program in lib/kd, sounds in
+    # share/kd) and started from the home folder: the sounds are found in
+    # the program's data folder.
+    mkdir -p "$work/usr/lib/kd" "$work/usr/share/kd" "$HOME"
+    cp "$bin/kd" "$work/usr/lib/kd/"
+    for f in sto.mp3 ri.mp3 kal.mp3 kal2.mp3 sai.mp3; do cp "$bin/$f" "$work/usr/share/kd/"; done
+    start_server
+    (cd "$HOME" && exec env KD_STATS=1 "$work/usr/lib/kd/kd" --seed 356 --speed 2) >"$PULSE_DIR/kd.out" 2>"$PULSE_DIR/kd.err" &
+    KD_PID=$!
+    for _ in $(seq 100); do
+      win=$(xdotool search --onlyvisible --name '^kd$' 2>/dev/null | head -1 || true)
+      [ -n "$win" ] && break
+      sleep 0.1
+    done
+    [ -n "$win" ] || { fail "no window"; exit 1; }
+    click_twips 10177 787
+    T0=$(date +%s%N)
+    until_s 0.8
+    record_start "$PULSE_DIR/rec.wav"
+    until_s 2.6
+    record_stop
+    heard "$PULSE_DIR/rec.wav"
+    [ "$onset_ms" -ge 0 ] || fail "no cue heard from the installed program started in \$HOME"
+    ends_with TERM 0
+    quiet
+    ;;
+
+  odd-sound-files)
+    # A bit-flipped stop cue, a FIFO for the reach music and 60 MB for the
+    # jackpot music: the window comes at once, the reach cue still plays and
+    # nothing reaches stderr (the decoder's complaints included).
+    WITHOUT="sto.mp3 kal.mp3 kal2.mp3" copy_program
+    python3 - "$bin/sto.mp3" "$work/sto.mp3" <<'PY'
+import sys
+data = bytearray(open(sys.argv[1], 'rb').read())
+for i in range(200, len(data), 37):
+    data[i] ^= 0x10
+open(sys.argv[2], 'wb').write(data)
+PY
+    mkfifo "$work/kal.mp3"
+    head -c 60000000 /dev/urandom >"$work/kal2.mp3"
+    start_server
+    launched=$(date +%s%N)
+    KD_ARGS="--speed 2" start_kd
+    shown_ms=$(( (T0 - launched) / 1000000 ))
+    echo "  window shown and Start clicked ${shown_ms} ms after launch"
+    until_s 1.7
+    record_start "$PULSE_DIR/rec.wav"
+    until_s 2.8
+    record_stop
+    heard "$PULSE_DIR/rec.wav"
+    # At x2 the reach cue plays 2.0 s after Start.
+    [ "$onset_ms" -ge 0 ] || fail "the reach cue was not heard"
+    alive 2.8 "with odd sound files"
+    ends_with TERM 0
     quiet
     ;;
 
