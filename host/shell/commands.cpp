@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <system_error>
 
 namespace kd {
 
@@ -45,8 +46,12 @@ std::string Shell::clickOyomi() {
 }
 
 bool Shell::ShellEx(const std::string& FileName) {
+    // Some environments export a Windows path here ("C:\\Windows"); a folder
+    // that does not exist would keep the handler from starting at all.
     const char* dir = std::getenv(kWorkDirVariable);
-    return desktop_.open(FileName, dir ? dir : "");
+    std::error_code ec;
+    const bool folder = dir && *dir && std::filesystem::is_directory(dir, ec);
+    return desktop_.open(FileName, folder ? dir : "");
 }
 
 const std::string& Shell::fMyPath() {

@@ -38,9 +38,9 @@ public:
     // window keeps it in Text1).
     std::string clickOyomi();
 
-    // Asks the desktop to open a document; true when it accepted it. The
-    // handler starts in the folder named by "windir" when that is set and
-    // not empty.
+    // Asks the desktop to open a document; true when the hand-off started.
+    // The handler starts in the folder named by "windir" when that names an
+    // existing folder, else in ours.
     bool ShellEx(const std::string& FileName);
     // The program's folder with a trailing "/", looked up once per window.
     const std::string& fMyPath();

@@ -7,10 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <condition_variable>
 #include <filesystem>
-#include <memory>
-#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -69,13 +66,6 @@ pid_t spawnOpener(const std::string& opener, const std::string& document, const 
     return pid;
 }
 
-struct Outcome {
-    std::mutex m;
-    std::condition_variable cv;
-    bool done = false;
-    int status = 0;
-};
-
 pid_t waitFor(pid_t pid, int& status) {
     pid_t r;
     do r = waitpid(pid, &status, 0);
@@ -88,30 +78,16 @@ pid_t waitFor(pid_t pid, int& status) {
 bool XdgDesktop::open(const std::string& document, const std::string& workDir) {
     const pid_t pid = spawnOpener(settings_.opener, document, workDir);
     if (pid < 0) return false;
-
-    // A helper thread reaps the opener whenever it ends, so the window never
-    // waits longer than the limit and no zombie stays behind.
-    auto outcome = std::make_shared<Outcome>();
     try {
-        std::thread([pid, outcome] {
+        std::thread([pid] {
             int status = 0;
-            const bool reaped = waitFor(pid, status) == pid;
-            {
-                std::lock_guard lock(outcome->m);
-                outcome->done = true;
-                outcome->status = reaped ? status : -1;
-            }
-            outcome->cv.notify_all();
+            waitFor(pid, status);
         }).detach();
     } catch (const std::system_error&) {
-        // No thread to be had: wait here, which is still correct, only unbounded.
-        int status = 0;
-        return waitFor(pid, status) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        // No thread to be had: the opener stays a zombie until we exit, which
+        // is harmless, while waiting here would freeze the window.
     }
-
-    std::unique_lock lock(outcome->m);
-    if (!outcome->cv.wait_for(lock, settings_.limit, [&] { return outcome->done; })) return true;
-    return outcome->status != -1 && WIFEXITED(outcome->status) && WEXITSTATUS(outcome->status) == 0;
+    return true;
 }
 
 }  // namespace kd

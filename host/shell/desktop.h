@@ -1,6 +1,5 @@
 #pragma once
 // The desktop that documents and web pages are handed to.
-#include <chrono>
 #include <string>
 
 namespace kd {
@@ -9,8 +8,9 @@ class Desktop {
 public:
     virtual ~Desktop() = default;
     // Hands a file path or web address to the desktop's default handler,
-    // started in workDir (empty: the caller's folder). True when the desktop
-    // accepted it. Never shows a message.
+    // started in workDir (empty: the caller's folder), and returns at once:
+    // true when the hand-off started. Whether a handler then opened it is not
+    // waited for. Never shows a message.
     virtual bool open(const std::string& document, const std::string& workDir) = 0;
     // The folder that holds the program file ("/opt/kd", or "/" at the root).
     virtual std::string programFolder() = 0;
@@ -20,15 +20,12 @@ public:
 std::string folderOf(const std::string& programFile);
 
 // The Linux desktop: documents go to `xdg-open`, the program file is
-// /proc/self/exe.
+// /proc/self/exe. xdg-open may take seconds (it runs a generic handler in the
+// foreground), so it is reaped by a helper thread whenever it ends.
 class XdgDesktop final : public Desktop {
 public:
     struct Settings {
         std::string opener = "xdg-open";  // looked up on PATH
-        // Longest wait for the opener's verdict. The generic opener runs the
-        // handler in the foreground, so one still running after this has the
-        // document; it is reaped in the background when it ends.
-        std::chrono::milliseconds limit{2500};
     };
     XdgDesktop() = default;
     explicit XdgDesktop(Settings s) : settings_(std::move(s)) {}

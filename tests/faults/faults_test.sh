@@ -302,11 +302,11 @@ PY
     [ "$onset_ms" -lt 0 ] || fail "sound with no sound files"
     alive 11.5 "with no sound files"
     ends_with TERM 0
-    went_on 11
+    went_on 11 on-time
     quiet
     ;;
 
-  no-xdg-open | no-handler | readme-missing)
+  no-xdg-open | no-handler | readme-missing | slow-handler | windir-elsewhere)
     # The homepage and read-me clicks do nothing visible and the program goes on.
     case $case_name in
       no-xdg-open)
@@ -321,6 +321,22 @@ PY
       readme-missing)
         WITHOUT="お読みくださいk.txt" copy_program
         env_args=() ;;
+      slow-handler | windir-elsewhere)
+        # A handler that takes 3 s, found by xdg-open's generic path (which
+        # waits for it); with windir-elsewhere, windir names a Windows
+        # folder that does not exist here, and the read-me must still open.
+        copy_program
+        desk=$PULSE_DIR/desk
+        mkdir -p "$desk/applications" "$desk/config" "$desk/sys"
+        printf '#!/bin/sh\necho "$1" >>"%s/opened"\nsleep 3\n' "$desk" >"$desk/handler"
+        chmod +x "$desk/handler"
+        printf '[Desktop Entry]\nType=Application\nName=slow\nNoDisplay=true\nExec=%s %%f\nMimeType=text/plain;x-scheme-handler/https;\n' \
+          "$desk/handler" >"$desk/applications/slow.desktop"
+        printf '[Default Applications]\ntext/plain=slow.desktop\nx-scheme-handler/https=slow.desktop\n' \
+          >"$desk/config/mimeapps.list"
+        env_args=(XDG_DATA_HOME="$desk" XDG_CONFIG_HOME="$desk/config" XDG_DATA_DIRS="$desk/sys"
+          XDG_CONFIG_DIRS="$desk/sys" BROWSER= XDG_CURRENT_DESKTOP= DE=generic)
+        [ "$case_name" = windir-elsewhere ] && env_args+=('windir=C:\Windows') ;;
     esac
     start_kd "${env_args[@]}"
     before=$(xdotool search --onlyvisible --name '.' 2>/dev/null | wc -l)
@@ -332,10 +348,15 @@ PY
     alive 7 "after the clicks"
     after=$(xdotool search --onlyvisible --name '.' 2>/dev/null | wc -l)
     [ "$after" -eq "$before" ] || fail "windows on show went from $before to $after"
+    case $case_name in
+      slow-handler)
+        [ "$(wc -l <"$desk/opened" 2>/dev/null)" = 2 ] || fail "the handler did not get both documents" ;;
+      windir-elsewhere)
+        grep -q 'お読みくださいk.txt$' "$desk/opened" 2>/dev/null || fail "the read-me was not opened" ;;
+    esac
     ends_with TERM 0
-    # A click waits on the window's thread for the opener's verdict (up to
-    # 2.5 s; ~0.6 s when xdg-open tries a dozen browsers): no stage ticks then.
-    went_on 6.5 1.5
+    # The clicks hand over and return at once: no stage is late for them.
+    went_on 6.5 on-time
     quiet
     ;;
 

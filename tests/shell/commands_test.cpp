@@ -88,25 +88,30 @@ TEST_F(Commands, ARefusedReadmeChangesNothingElse) {
     EXPECT_EQ(fake.folderLookups, 1);
 }
 
-TEST_F(Commands, ShellExStartsTheHandlerInTheWindirFolderWhenOneIsSet) {
+TEST_F(Commands, ShellExStartsTheHandlerInTheWindirFolderOnlyWhenItNamesAnExistingFolder) {
+    const std::filesystem::path here = std::filesystem::temp_directory_path() / "kd-commands-test ウィン dows";
+    std::filesystem::create_directories(here);
     struct Case {
+        const char* name;
         const char* windir;  // nullptr: not set
         std::string workDir;
     };
     const std::vector<Case> cases = {
-        {nullptr, ""},
-        {"", ""},
-        {"/srv/win", "/srv/win"},
-        {"/srv/ウィン dows", "/srv/ウィン dows"},
+        {"unset", nullptr, ""},
+        {"empty", "", ""},
+        {"existing folder", here.c_str(), here.string()},
+        {"Windows path exported by some environments", "C:\\Windows", ""},
+        {"absolute path to nothing", "/nonexistent/win", ""},
+        {"a file, not a folder", "/proc/self/exe", ""},
     };
     for (const auto& c : cases) {
         if (c.windir) env.set(kWorkDirVariable, c.windir);
         else env.unset(kWorkDirVariable);
         fake.calls.clear();
-        EXPECT_TRUE(shell.ShellEx("/tmp/a.txt"));
-        EXPECT_EQ(fake.calls, (std::vector<FakeDesktop::Call>{{"/tmp/a.txt", c.workDir}}))
-            << (c.windir ? c.windir : "(unset)");
+        EXPECT_TRUE(shell.ShellEx("/tmp/a.txt")) << c.name;
+        EXPECT_EQ(fake.calls, (std::vector<FakeDesktop::Call>{{"/tmp/a.txt", c.workDir}})) << c.name;
     }
+    std::filesystem::remove(here);
 }
 
 TEST_F(Commands, ShellExReportsTheDesktopsVerdict) {

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -46,7 +47,12 @@ std::vector<int> ourChildren() {
     for (const auto& e : fs::directory_iterator("/proc")) {
         const std::string name = e.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const std::string stat = slurp(e.path() / "stat");
+        std::string stat;
+        try {
+            stat = slurp(e.path() / "stat");
+        } catch (const std::ios_base::failure&) {
+            continue;  // the process ended while being read
+        }
         const auto close = stat.rfind(')');
         if (close == std::string::npos) continue;
         std::istringstream rest(stat.substr(close + 1));
@@ -147,6 +153,9 @@ protected:
     }
 
     bool handlerRan() const { return fs::exists(root / "record/arg"); }
+    // The hand-off returns at once; this waits until the opener has ended and
+    // been reaped, so what the handler recorded is there.
+    void settled() const { ASSERT_TRUE(eventually([] { return ourChildren().empty(); })) << "opener left unreaped"; }
     std::string recorded(const char* what) const { return slurp(root / "record" / what); }
 };
 
@@ -156,36 +165,36 @@ TEST_F(XdgOpen, ThePathReachesTheHandlerIntactAsOneArgument) {
         fs::remove(root / "record/arg");
         const fs::path doc = makeDocument(folder);
         EXPECT_TRUE(shell.ShellEx(doc.string())) << folder;
+        settled();
         EXPECT_EQ(recorded("arg"), doc.string());
         EXPECT_EQ(recorded("count"), "1");
     }
 }
 
-TEST_F(XdgOpen, TheHandlerStartsInTheWindirFolderWhenSetAndInOursOtherwise) {
+TEST_F(XdgOpen, TheHandlerStartsInAnExistingWindirFolderAndInOursOtherwise) {
     registerHandler();
     const fs::path doc = makeDocument("docs");
     const fs::path windir = root / "win dir 窓";
     fs::create_directories(windir);
-
-    env.set(kWorkDirVariable, windir.string());
-    ASSERT_TRUE(shell.ShellEx(doc.string()));
-    EXPECT_EQ(recorded("pwd"), windir.string());
-
-    env.set(kWorkDirVariable, "");
-    ASSERT_TRUE(shell.ShellEx(doc.string()));
-    EXPECT_EQ(recorded("pwd"), fs::current_path().string());
-
-    env.unset(kWorkDirVariable);
-    ASSERT_TRUE(shell.ShellEx(doc.string()));
-    EXPECT_EQ(recorded("pwd"), fs::current_path().string());
-}
-
-TEST_F(XdgOpen, AWindirThatIsNoFolderFailsWithoutRunningTheHandler) {
-    registerHandler();
-    const fs::path doc = makeDocument("docs");
-    env.set(kWorkDirVariable, "C:\\WINDOWS");
-    EXPECT_FALSE(shell.ShellEx(doc.string()));
-    EXPECT_FALSE(handlerRan());
+    struct Case {
+        const char* name;
+        std::optional<std::string> windir;
+        std::string pwd;
+    };
+    const std::vector<Case> cases = {
+        {"existing folder", windir.string(), windir.string()},
+        {"empty", "", fs::current_path().string()},
+        {"unset", std::nullopt, fs::current_path().string()},
+        {"a Windows path that is no folder here", "C:\\WINDOWS", fs::current_path().string()},
+    };
+    for (const auto& c : cases) {
+        fs::remove(root / "record/pwd");
+        if (c.windir) env.set(kWorkDirVariable, *c.windir);
+        else env.unset(kWorkDirVariable);
+        ASSERT_TRUE(shell.ShellEx(doc.string())) << c.name;
+        settled();
+        EXPECT_EQ(recorded("pwd"), c.pwd) << c.name;
+    }
 }
 
 TEST_F(XdgOpen, HomepageGoesToTheHtmlHandlerAsTheInstalledPageWithNoWorkingFolder) {
@@ -194,6 +203,7 @@ TEST_F(XdgOpen, HomepageGoesToTheHtmlHandlerAsTheInstalledPageWithNoWorkingFolde
     fs::create_directories(windir);
     env.set(kWorkDirVariable, windir.string());
     shell.clickCommand1();
+    settled();
     // The installed page (the build tree's here), handed to the HTML handler;
     // its %f turns the file: address back into the path.
     const std::string address = homepageAddress(desktop.programFolder());
@@ -206,40 +216,49 @@ TEST_F(XdgOpen, HomepageGoesToTheHtmlHandlerAsTheInstalledPageWithNoWorkingFolde
 TEST_F(XdgOpen, ReadmeLinkOpensTheReadmeShippedBesideTheProgram) {
     registerHandler();
     const std::string path = shell.clickOyomi();
+    settled();
     EXPECT_EQ(path, folderOf(fs::read_symlink("/proc/self/exe").string()) + "/" + std::string(kReadmeName));
     EXPECT_EQ(recorded("arg"), path);
 }
 
-TEST_F(XdgOpen, NoMethodNoOpenerNoFileOrAFailingHandlerGiveFalse) {
+TEST_F(XdgOpen, NoMethodNoFileOrAFailingHandlerEndQuietlyAndLeaveNoChild) {
     const fs::path doc = makeDocument("docs");
-    EXPECT_FALSE(shell.ShellEx(doc.string())) << "no handler registered (xdg-open: no method)";
+    EXPECT_TRUE(shell.ShellEx(doc.string())) << "no handler registered: the hand-off itself started";
+    settled();
 
     registerHandler();
-    EXPECT_FALSE(shell.ShellEx((root / "docs/missing.txt").string())) << "missing file";
-    EXPECT_FALSE(handlerRan());
+    shell.ShellEx((root / "docs/missing.txt").string());
+    settled();
+    EXPECT_FALSE(handlerRan()) << "missing file";
 
-    env.set("PATH", (root / "nobin").string());
-    EXPECT_FALSE(shell.ShellEx(doc.string())) << "no xdg-open on PATH";
-    EXPECT_FALSE(handlerRan());
-
-    env.set("PATH", "/usr/bin:/bin");
     registerHandler(Handler::Fails);
-    EXPECT_FALSE(shell.ShellEx(doc.string())) << "handler failed";
-    EXPECT_TRUE(handlerRan());
+    shell.ShellEx(doc.string());
+    settled();
+    EXPECT_TRUE(handlerRan()) << "failing handler";
 }
 
-TEST_F(XdgOpen, AHandlerThatStaysOpenDoesNotHoldTheCallerAndIsReapedWhenItEnds) {
+TEST_F(XdgOpen, NoOpenerOnPathIsRefused) {
+    registerHandler();
+    const fs::path doc = makeDocument("docs");
+    env.set("PATH", (root / "nobin").string());
+    EXPECT_FALSE(shell.ShellEx(doc.string()));
+    EXPECT_TRUE(ourChildren().empty());
+    EXPECT_FALSE(handlerRan());
+}
+
+TEST_F(XdgOpen, TheCallerReturnsWhileTheHandlerStillRunsAndItIsReapedWhenItEnds) {
     registerHandler(Handler::RecordsThenWaits);
     const fs::path doc = makeDocument("docs");
-    XdgDesktop desk(XdgDesktop::Settings{"xdg-open", 300ms});
 
-    EXPECT_TRUE(desk.open(doc.string(), ""));
-    EXPECT_FALSE(ourChildren().empty()) << "the opener returned before its handler ended";
+    // The handler blocks on a FIFO until released below: a caller that
+    // waited for it would never get here.
+    EXPECT_TRUE(desktop.open(doc.string(), ""));
+    EXPECT_FALSE(ourChildren().empty());
 
     int fd = -1;
     ASSERT_TRUE(eventually([&] { return (fd = ::open((root / "release").c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }));
     ::close(fd);
-    EXPECT_TRUE(eventually([] { return ourChildren().empty(); })) << "xdg-open left unreaped";
+    settled();
     EXPECT_EQ(recorded("arg"), doc.string());
 }
 
