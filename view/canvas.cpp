@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QFontMetrics>
+#include <algorithm>
 #include <cmath>
 #include <variant>
 
@@ -106,7 +107,9 @@ void Canvas::paintEvent(QPaintEvent* e) {
             p.setRenderHint(QPainter::Antialiasing);
             p.setPen(Qt::NoPen);
             p.setBrush(rgb(d.fill));
-            p.drawEllipse(QRectF(r));
+            // The circle inscribed in the box (93 x 83 px: 83 across), centred.
+            const qreal side = std::min(r.width(), r.height());
+            p.drawEllipse(QRectF(r.left() + (r.width() - side) / 2.0, r.top() + (r.height() - side) / 2.0, side, side));
             p.restore();
         }
     }

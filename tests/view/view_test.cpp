@@ -156,17 +156,37 @@ TEST(Window, LetterKStandsInFrontOfTheLampDisc) {
     EXPECT_EQ(countOf(rig.canvas(), core, Qt::black), 0) << "the black came from the letter";
 }
 
-TEST(Window, DiscIsAFilledEllipseWithNoOutline) {
+TEST(Window, DiscIsTheFilledCircleInscribedInItsBoxWithNoOutline) {
     Rig rig;
     rig.plain();
     rig.model.setVisible(rig.model.T, false);
     const QImage img = rig.canvas();
     const QRect d = pixelRect(rig.model.T2.r);
+    ASSERT_GT(d.width(), d.height()) << "a wide box tells a circle from an oval";
+    const QPointF c = QRectF(d).center();
+    const qreal radius = d.height() / 2.0;
     const QColor grey(0x80, 0x80, 0x80);
-    EXPECT_EQ(at(img, d.center()), grey);
-    EXPECT_EQ(at(img, d.left() + 2, d.center().y()), grey);
-    EXPECT_EQ(at(img, d.center().x(), d.top() + 2), grey);
-    EXPECT_EQ(at(img, d.topLeft() + QPoint(3, 3)), Canvas::kBackdrop) << "corners of the box stay clear";
+    struct Probe {
+        const char* name;
+        QPointF offset;  // from the box's centre
+        bool inside;
+    };
+    const std::vector<Probe> probes = {
+        {"centre", {0, 0}, true},
+        {"just inside the top", {0, -radius + 2}, true},
+        {"just inside the left of the circle", {-radius + 2, 0}, true},
+        {"just inside the right of the circle", {radius - 2, 0}, true},
+        {"the box's left end, outside the circle", {-d.width() / 2.0 + 3, 0}, false},
+        {"the box's right end, outside the circle", {d.width() / 2.0 - 3, 0}, false},
+        {"a corner of the box", {-d.width() / 2.0 + 3, -d.height() / 2.0 + 3}, false},
+    };
+    for (const Probe& p : probes) {
+        const QPoint px = (c + p.offset).toPoint();
+        EXPECT_EQ(at(img, px), p.inside ? grey : Canvas::kBackdrop) << p.name << " at " << px.x() << "," << px.y();
+    }
+    // Ink of a circle: pi r^2, within the antialiased rim.
+    const int ink = countNot(img, d, Canvas::kBackdrop);
+    EXPECT_NEAR(ink, 3.14159 * radius * radius, 2 * 3.14159 * radius);
 }
 
 TEST(Window, MiniCharactersLieOutsideTheClientAreaAtStart) {
