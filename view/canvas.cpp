@@ -23,9 +23,23 @@ QColor rgb(Color c) { return QColor(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF),
 // one 24th of the pixel size.
 constexpr int kLargestEmboldenedGlyph = 64;  // device pixels
 
+// The font as given, narrowed (never shrunk in height) until the text fits
+// the box: a board figure that outgrew its box would otherwise lose digits at
+// both ends and read as another number.
+QFont fitted(QFont font, const QString& text, int room) {
+    int advance = QFontMetrics(font).horizontalAdvance(text);
+    for (int stretch = 100 * room / std::max(1, advance); advance > room && stretch >= 20; stretch -= 2) {
+        font.setStretch(stretch);
+        advance = QFontMetrics(font).horizontalAdvance(text);
+    }
+    return font;
+}
+
 void drawLabelText(QPainter& p, const Label& l, const QRect& r, qreal dpr) {
-    const QFont font = qtFont(l.font);
     const QString text = qt(l.text);
+    const QFont base = qtFont(l.font);
+    // Narrowed with a pixel to spare each side, so the ink shows whole.
+    const QFont font = QFontMetrics(base).horizontalAdvance(text) > r.width() ? fitted(base, text, r.width() - 2) : base;
     const QFontMetrics fm(font);
     // Auto-size boxes were fitted to the text, so it starts at their left.
     const int x = l.autoSize ? r.left() : r.left() + (r.width() - fm.horizontalAdvance(text)) / 2;

@@ -1,5 +1,6 @@
 #include "view/controls.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -109,8 +110,9 @@ Controls::Controls(MainWindow& window, Machine& machine, SystemCues* cues, QObje
     connect(&window_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { showMenu(&window_, p); });
     lamp_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lamp_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { showMenu(lamp_, p); });
-    // Keys reach the focused widget (a button, say) first; the filter sees
-    // them before it, so Space pauses rather than clicking Start.
+    // Keys reach the focused widget first; the filter sees them before it, so
+    // the play keys work wherever the focus is, except on a button reached
+    // with Tab, which keeps Space and Enter.
     qApp->installEventFilter(this);
 }
 
@@ -241,6 +243,19 @@ bool Controls::eventFilter(QObject* watched, QEvent* e) {
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || (w->window() != &window_ && w->window() != lamp_)) return false;
     auto* k = static_cast<QKeyEvent*>(e);
+    // A button the player reached with Tab works as buttons do: Space (its
+    // own key) and Enter click it, Escape hands the keys back to the machine.
+    if (auto* button = qobject_cast<QAbstractButton*>(w); button && button->hasFocus()) {
+        switch (k->key()) {
+            case Qt::Key_Space: return false;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                if (!k->isAutoRepeat()) button->click();
+                return true;
+            case Qt::Key_Escape: window_.setFocus(Qt::OtherFocusReason); return true;
+            default: break;
+        }
+    }
     if (k->isAutoRepeat()) {
         // Held keys would flicker pause and the lamp; swallow the repeats of ours.
         return k->key() == Qt::Key_Space || k->key() == Qt::Key_D || k->key() == Qt::Key_M;

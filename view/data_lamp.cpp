@@ -188,6 +188,9 @@ void DataLampPanel::placeBeside(const QWidget& main) {
     // With no room either side it covers the window's left part (title and
     // board) rather than the buttons on the right.
     if (x + w > screen.right() + 1) x = std::max(screen.left(), m.left() - 8 - w);
+    // Never past the screen's right edge either (a window placed off to the
+    // left of a small screen); the left edge wins if both cannot be kept.
+    x = std::max(screen.left(), std::min(x, screen.right() + 1 - w));
     const int y = std::clamp(m.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - kHeight));
     move(x, y);
 }
@@ -278,8 +281,12 @@ void DataLampPanel::paintEvent(QPaintEvent*) {
     }
     lo = std::min(lo, f.points);
     hi = std::max(hi, f.points);
-    const double pad = std::max<double>(10, double(hi - lo) * 0.06);
-    const double y0 = double(lo) - pad, y1 = double(hi) + pad;
+    // The edges stand a little beyond the extremes, at whole points, and are
+    // labelled with what they are (not with the extremes, which after a game
+    // or two would read "0" at both).
+    const auto pad = std::max<std::int64_t>(10, std::llround(double(hi - lo) * 0.06));
+    const std::int64_t top = hi + pad, bottom = lo - pad;
+    const double y0 = double(bottom), y1 = double(top);
     const double x1 = double(std::max<std::int64_t>(f.totalSpins, 1));
     auto at = [&](double spins, double points) {
         return QPointF(g.left() + spins / x1 * g.width(), g.bottom() - (points - y0) / (y1 - y0) * g.height());
@@ -291,9 +298,9 @@ void DataLampPanel::paintEvent(QPaintEvent*) {
     p.drawLine(at(0, 0), at(x1, 0));
     p.setFont(gothic(10, false));
     p.setPen(kDim);
-    p.drawText(QRectF(slump.left() + 2, g.top() - 7, 40, 14), Qt::AlignRight | Qt::AlignVCenter, number(hi));
+    p.drawText(QRectF(slump.left() + 2, g.top() - 7, 40, 14), Qt::AlignRight | Qt::AlignVCenter, number(top));
     p.drawText(QRectF(slump.left() + 2, at(0, 0).y() - 7, 40, 14), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("0"));
-    p.drawText(QRectF(slump.left() + 2, g.bottom() - 7, 40, 14), Qt::AlignRight | Qt::AlignVCenter, number(lo));
+    p.drawText(QRectF(slump.left() + 2, g.bottom() - 7, 40, 14), Qt::AlignRight | Qt::AlignVCenter, number(bottom));
     p.drawText(QRectF(g.left(), g.bottom() + 2, g.width(), 14), Qt::AlignRight | Qt::AlignTop,
                QStringLiteral("総回転数 %1").arg(f.totalSpins));
     // Long runs keep each pixel column's lowest and highest point only.

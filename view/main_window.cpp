@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QIcon>
+#include <QMoveEvent>
 #include <QScreen>
 #include <QTimer>
 
@@ -74,8 +75,17 @@ MainWindow::MainWindow(Machine& machine, Shell& shell, QWidget* parent, Driver::
     for (QPushButton* b : {start_, end_, command1_}) b->setCursor(pointer);
     canvas_->setLinkCursor(pointer);
 
+    // Buttons take the focus from Tab only, so at start (and after a click)
+    // the window has it and the play keys go to the machine.
+    for (QPushButton* b : {start_, end_, command1_}) b->setFocusPolicy(Qt::TabFocus);
+    setFocusPolicy(Qt::StrongFocus);
+    setFocus(Qt::OtherFocusReason);
+
     connect(start_, &QPushButton::clicked, this, [this] {
         driver_->act([this] { machine_.clickStart(); });
+        // A disabled Start would pass its focus on to End, where the next
+        // Space would end the program.
+        if (!machine_.window().Start.enabled && start_->hasFocus()) setFocus(Qt::OtherFocusReason);
         start_->setEnabled(machine_.window().Start.enabled);
     });
     connect(end_, &QPushButton::clicked, this, [] { QCoreApplication::exit(0); });
@@ -103,9 +113,28 @@ QPushButton* MainWindow::makeButton(const Button& b) {
 void MainWindow::centre() {
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!s) return;
-    QRect g(QPoint(0, 0), frameGeometry().size().expandedTo(size()));
-    g.moveCenter(s->availableGeometry().center());
+    // The whole window, frame included, once the window manager has framed
+    // it; before that the client area alone.
+    const QSize outer = frameGeometry().size().expandedTo(size());
+    const QRect avail = s->availableGeometry();
+    QRect g(QPoint(0, 0), outer);
+    g.moveCenter(avail.center());
+    // On a screen smaller than the window its top left stays on screen (the
+    // caption to drag it by, the board); the buttons on the right may not.
+    g.moveLeft(std::max(g.left(), avail.left()));
+    g.moveTop(std::max(g.top(), avail.top()));
+    centredFor_ = outer;
     move(g.topLeft());
+}
+
+void MainWindow::moveEvent(QMoveEvent* e) {
+    QWidget::moveEvent(e);
+    // The frame is known only once the window manager has put it on: centre
+    // again then, once, for the whole window.
+    if (!centredFor_.isEmpty() && frameGeometry().size() != centredFor_ && frameGeometry().size() != size()) {
+        centre();
+        centredFor_ = QSize();
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {

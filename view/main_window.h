@@ -31,11 +31,13 @@ public:
     QPushButton& command1Button() { return *command1_; }
     Shell& shell() { return shell_; }
 
-    // Centres the window on its screen's available area.
+    // Centres the window, frame included, on its screen's available area,
+    // keeping its top left on screen; again once the frame is known.
     void centre();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
 
 private:
     QPushButton* makeButton(const Button& b);
@@ -48,6 +50,7 @@ private:
     QPushButton* start_;
     QPushButton* end_;
     QPushButton* command1_;
+    QSize centredFor_;  // the outer size the last centring used; empty once framed
 };
 
 // The application icon, from its largest image down, and the pointer made of

@@ -251,16 +251,47 @@ TEST(Controls, TheLampOpensBesideTheWindowClearOfItsButtons) {
     }
 }
 
-// Space goes to the machine even when a button has the focus, where it
-// would otherwise click it.
-TEST(Controls, SpaceOnAFocusedButtonPausesInsteadOfClickingIt) {
+// With no button focused (as at start) Space pauses; a button reached with
+// Tab takes Space and Enter as buttons do, and Escape gives the keys back.
+TEST(Controls, SpacePausesUnlessTabFocusedAButtonWhichSpaceOrEnterThenClicks) {
+    struct Case {
+        const char* name;
+        int tabs;  // Tab presses before the key
+        int key;
+        bool paused;
+        bool started;
+    };
+    const std::vector<Case> cases = {
+        {"Space with no button focused", 0, Qt::Key_Space, true, false},
+        {"Tab to Start, Space", 1, Qt::Key_Space, false, true},
+        {"Tab to Start, Enter", 1, Qt::Key_Return, false, true},
+        {"Tab to Start, keypad Enter", 1, Qt::Key_Enter, false, true},
+    };
+    for (const Case& c : cases) {
+        Rig r;
+        r.window.show();
+        r.window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&r.window)) << c.name;
+        EXPECT_FALSE(qobject_cast<QPushButton*>(QApplication::focusWidget())) << c.name << ": a button has the focus at start";
+        for (int i = 0; i < c.tabs; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (c.tabs) ASSERT_EQ(QApplication::focusWidget(), &r.window.startButton()) << c.name;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(c.key));
+        EXPECT_EQ(r.controls.paused(), c.paused) << c.name;
+        EXPECT_EQ(r.machine.timers().enabled(Stage::Timer8), c.started) << c.name;
+        if (c.started) {
+            EXPECT_NE(QApplication::focusWidget(), &r.window.endButton()) << c.name << ": the focus slid on to End";
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            EXPECT_TRUE(r.controls.paused()) << c.name << ": Space pauses once Start has gone grey";
+        }
+    }
     Rig r;
     r.window.show();
-    r.window.startButton().setFocus();
-    QTest::keyClick(&r.window.startButton(), Qt::Key_Space);
-    EXPECT_TRUE(r.controls.paused());
-    EXPECT_TRUE(r.model.Start.enabled) << "Start was not clicked";
-    EXPECT_FALSE(r.machine.timers().enabled(Stage::Timer8));
+    r.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&r.window));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(r.controls.paused()) << "Escape hands Space back to the machine";
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
     QCoreApplication::sendEvent(&r.window, &repeat);
     EXPECT_TRUE(r.controls.paused()) << "a held key does not flicker";

@@ -223,6 +223,36 @@ TEST(Window, EveryShownCaptionIsPaintedInItsBox) {
     }
 }
 
+// A board figure wider than its box is narrowed to fit, never cut at the
+// edges (where "100000" would read "0000").
+TEST(Window, BoardFiguresThatOutgrowTheirBoxesAreNarrowedSoEveryDigitShows) {
+    struct Case {
+        const char* name;
+        int row;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"a day of total spins", row::TotalSpins, "100000"},
+        {"a long losing run of points", row::Points, "-1234567"},
+        {"a narrow box in the right column", row::NormalHits, "123456"},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        rig.plain();
+        Label& l = rig.model.Date1[c.row];
+        rig.model.setText(l, c.text);
+        const QImage img = rig.canvas();
+        const QRect box = pixelRect(l.r);
+        const QColor back = l.opaque ? QColor(int((l.back >> 16) & 0xFF), int((l.back >> 8) & 0xFF), int(l.back & 0xFF))
+                                     : Canvas::kBackdrop;
+        auto inked = [&](int x) { return countNot(img, QRect(x, box.top(), 1, box.height()), back) > 0; };
+        int columns = 0;
+        for (int x = box.left(); x <= box.right(); ++x) columns += inked(x);
+        EXPECT_FALSE(inked(box.left()) || inked(box.right())) << c.name << ": cut at an edge";
+        EXPECT_GT(columns, box.width() * 6 / 10) << c.name << ": drawn far too small";
+    }
+}
+
 // The faces have no bold style: bold must still show, at every size and at a
 // device pixel ratio of 2 (the 80-pixel "K" is past the size Qt emboldens).
 TEST(Window, BoldCaptionsAreHeavierThanRegularOnesAtEverySize) {

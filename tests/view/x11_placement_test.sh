@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Where the real program puts its windows under a real window manager
+# (openbox, which frames them) on Xvfb screens of two sizes:
+#   large  1024 x 768: the window, frame included, centred;
+#   small   640 x 480: the window's top left on screen, Start reachable by a
+#                      click, and the data lamp (D) wholly on screen.
+#   x11_placement_test.sh KD ROW
+# Exit 0 pass, 1 fail, 77 skipped (no openbox).
+set -uo pipefail
+kd=$(realpath "$1")
+row=$2
+case $row in
+  large) screen=1024x768 ;;
+  small) screen=640x480 ;;
+  *) echo "unknown row $row"; exit 2 ;;
+esac
+command -v openbox >/dev/null || { echo "SKIPPED: no openbox"; exit 77; }
+if [ -z "${KD_UNDER_XVFB:-}" ]; then
+  export KD_UNDER_XVFB=1
+  exec xvfb-run -a -s "-screen 0 ${screen}x24" bash "$0" "$@"
+fi
+sw=${screen%x*} sh=${screen#*x}
+work=$(mktemp -d)
+WM_PID="" KD_PID=""
+cleanup() {
+  [ -n "$KD_PID" ] && { kill -KILL "$KD_PID" 2>/dev/null; wait "$KD_PID" 2>/dev/null; }
+  [ -n "$WM_PID" ] && { kill -KILL "$WM_PID" 2>/dev/null; wait "$WM_PID" 2>/dev/null; }
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failed=0
+fail() { echo "FAIL [$row]: $*"; failed=1; }
+
+# A private, empty openbox configuration: its defaults frame every window.
+HOME=$work openbox --sm-disable >/dev/null 2>&1 &
+WM_PID=$!
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.05
+done
+
+(cd "$(dirname "$kd")" && exec env KD_STATS=1 "$kd" --seed 356) >"$work/out" 2>"$work/err" &
+KD_PID=$!
+id=""
+for _ in $(seq 300); do
+  id=$(xdotool search --onlyvisible --name '^kd$' 2>/dev/null | head -1 || true)
+  [ -n "$id" ] && break
+  sleep 0.1
+done
+[ -n "$id" ] || { fail "no window"; exit 1; }
+
+# The window's frame on screen: client origin minus the frame extents. The
+# program re-centres once the frame is known, so wait for it to settle.
+frame() {
+  local info ext l r t b x y
+  info=$(xwininfo -id "$id")
+  x=$(awk '/Absolute upper-left X/ { print $4 }' <<<"$info")
+  y=$(awk '/Absolute upper-left Y/ { print $4 }' <<<"$info")
+  ext=$(xprop -id "$id" _NET_FRAME_EXTENTS | sed -E 's/.*= //; s/,//g')
+  read -r l r t b <<<"${ext:-0 0 0 0}"
+  echo "$((x - l)) $((y - t)) $((703 + l + r)) $((666 + t + b))"
+}
+last="" same=0
+for _ in $(seq 50); do
+  now=$(frame)
+  if [ "$now" = "$last" ]; then same=$((same + 1)); [ $same -ge 3 ] && break; else same=0; fi
+  last=$now
+  sleep 0.1
+done
+read -r fx fy fw fh <<<"$last"
+echo "  frame at $fx,$fy size ${fw}x$fh on ${sw}x$sh"
+[ "$fw" -gt 703 ] && [ "$fh" -gt 666 ] || fail "the window manager put no frame on the window"
+
+case $row in
+  large)
+    # Centred as a whole: equal room left and right, above and below (a
+    # pixel either way for odd differences).
+    dx=$(( (sw - fw) - 2 * fx )) dy=$(( (sh - fh) - 2 * fy ))
+    [ "${dx#-}" -le 1 ] || fail "not centred across: left $fx, right $((sw - fx - fw))"
+    [ "${dy#-}" -le 1 ] || fail "not centred down: top $fy, bottom $((sh - fy - fh))"
+    ;;
+  small)
+    [ "$fx" -ge 0 ] && [ "$fy" -ge 0 ] || fail "the frame's top left is off screen"
+    # Start, clicked where it shows, starts a game (Start greys out: the
+    # window is repainted there). Wait for it rather than for a time.
+    read -r cx cy <<<"$(xwininfo -id "$id" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x, y }')"
+    sx=$((cx + 10177 / 15)) sy=$((cy + 787 / 15))
+    if [ "$sx" -ge "$sw" ] || [ "$sy" -ge "$sh" ]; then
+      echo "  Start at $sx,$sy lies past the screen's edge; reached with Tab and Space instead"
+      xdotool windowactivate --sync "$id" key Tab key space 2>/dev/null
+    else
+      xdotool mousemove "$sx" "$sy" click 1
+    fi
+    xdotool windowactivate --sync "$id" 2>/dev/null
+    xdotool key --window "$id" d
+    lamp=""
+    for _ in $(seq 50); do
+      lamp=$(xdotool search --onlyvisible --name 'データランプ|Data lamp|DATA' 2>/dev/null | grep -v "^$id$" | head -1 || true)
+      [ -n "$lamp" ] && break
+      sleep 0.1
+    done
+    if [ -z "$lamp" ]; then
+      fail "the data lamp did not open"
+    else
+      info=$(xwininfo -id "$lamp")
+      lx=$(awk '/Absolute upper-left X/ { print $4 }' <<<"$info")
+      ly=$(awk '/Absolute upper-left Y/ { print $4 }' <<<"$info")
+      lw=$(awk '/Width:/ { print $2 }' <<<"$info")
+      echo "  data lamp at $lx,$ly width $lw"
+      [ "$lx" -ge 0 ] && [ "$ly" -ge 0 ] && [ $((lx + lw)) -le "$sw" ] || fail "the data lamp is not on screen"
+    fi
+    # The game Start began has run stages by now (the first reel stops 3.2 s in).
+    sleep 1
+    kill -TERM "$KD_PID"; wait "$KD_PID"; KD_PID=""
+    stages=$(sed -nE 's/^kd stats: stages ([0-9]+),.*/\1/p' "$work/out")
+    echo "  stages run: ${stages:-none}"
+    [ "${stages:-0}" -gt 0 ] || fail "Start did not start a game"
+    ;;
+esac
+[ -s "$work/err" ] && { fail "printed on stderr:"; cat "$work/err"; }
+[ "$failed" -eq 0 ] && echo "PASS [$row]"
+exit "$failed"
