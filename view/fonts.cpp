@@ -15,7 +15,11 @@ bool isDisplayFace(std::string_view face) { return face == kDisplayS || face == 
 void installFontSubstitutes() {
     QFont::insertSubstitutions(qt(kGothic), QStringList{QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
     QFont::insertSubstitutions(qt(kMincho), QStringList{QStringLiteral("IPAPMincho"), QStringLiteral("IPAMincho")});
-    for (std::string_view face : {kDisplayS, kDisplayP, kDisplay})
+    // Same pitch as the face named: "HG..." is fixed pitch (every kana and
+    // kanji a full em, spaces half), "HGP..." proportional and "HGS..."
+    // proportional kana; the captions were spaced for that.
+    QFont::insertSubstitutions(qt(kDisplay), QStringList{QStringLiteral("IPAGothic"), QStringLiteral("IPAPGothic")});
+    for (std::string_view face : {kDisplayS, kDisplayP})
         QFont::insertSubstitutions(qt(face), QStringList{QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
 }
 
@@ -33,12 +37,13 @@ QFont qtFont(const Font& f) {
 }
 
 void fitAutoSizeLabels(Window& w) {
-    auto fit = [](Label& l) {
+    auto fit = [](Label& l, bool keepCentre = false) {
         if (!l.autoSize) return;
         const QFontMetrics fm(qtFont(l.font));
         const QString text = qt(l.text);
         // Italic glyphs lean past their advance; the box takes the ink too.
         const int width = std::max(fm.horizontalAdvance(text), fm.tightBoundingRect(text).right() + 1);
+        if (keepCentre) l.r.left += (l.r.width - width * kTwipsPerPixel) / 2;
         l.r.width = width * kTwipsPerPixel;
         l.r.height = fm.height() * kTwipsPerPixel;
     };
@@ -46,8 +51,11 @@ void fitAutoSizeLabels(Window& w) {
     for (Label& l : w.Siyou) fit(l);
     for (Label& l : w.Date1) fit(l);
     for (Label& l : w.Waku2) fit(l);
-    fit(w.Kaku);
-    fit(w.T);
+    // These two were laid out as wide as their text in the original faces,
+    // centred on the middle reel and on the premium lamp's disc; a face of
+    // another width keeps them centred there.
+    fit(w.Kaku, true);
+    fit(w.T, true);
     fit(w.oyomi);
 }
 

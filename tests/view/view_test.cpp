@@ -253,6 +253,45 @@ TEST(Window, BoardFiguresThatOutgrowTheirBoxesAreNarrowedSoEveryDigitShows) {
     }
 }
 
+// Columns of `img` within `r` that hold a pixel other than `back`: the
+// ink's left and right edges (-1, -1 when there is none).
+std::pair<int, int> inkSpan(const QImage& img, const QRect& r, QColor back) {
+    int left = -1, right = -1;
+    for (int x = r.left(); x <= r.right(); ++x) {
+        if (countNot(img, QRect(x, r.top(), 1, r.height()), back) == 0) continue;
+        if (left < 0) left = x;
+        right = x;
+    }
+    return {left, right};
+}
+
+// "HG..." is a fixed-pitch face: "確  変  中" spaced in it is about as wide
+// as its box and centred on the middle reel; the premium lamp's "K" stands
+// on the middle of its disc.
+TEST(Window, DisplayCaptionsKeepTheirPitchAndStandCentred) {
+    Rig rig;
+    rig.plain();
+    rig.model.setVisible(rig.model.Kaku, true);
+    rig.model.T2.visible = false;
+    const QImage img = rig.canvas();
+
+    const double reel = QRectF(pixelRect(rig.model.Waku2[1].r)).center().x();
+    const double designed = 1665.0 / kTwipsPerPixel;  // the box as laid out: 111 px
+    const QRect reelBox = pixelRect(rig.model.Waku2[1].r);
+    const QRect kakuBand(reelBox.left(), pixelRect(rig.model.Kaku.r).top(), reelBox.width(), pixelRect(rig.model.Kaku.r).height());
+    const auto [kl, kr] = inkSpan(img, kakuBand, Canvas::kBackdrop);
+    ASSERT_GE(kl, 0) << "Kaku not drawn";
+    EXPECT_NEAR((kl + kr + 1) / 2.0, reel, 3.0) << "Kaku's ink from " << kl << " to " << kr;
+    EXPECT_NEAR(kr - kl + 1, designed, designed * 0.10) << "Kaku's ink width";
+
+    const double disc = QRectF(pixelRect(rig.model.T2.r)).center().x();
+    // The disc's box (the disc itself hidden) holds nothing but the K.
+    const QRect tBand = pixelRect(rig.model.T2.r);
+    const auto [tl, tr] = inkSpan(img, tBand, Canvas::kBackdrop);
+    ASSERT_GE(tl, 0) << "the K not drawn";
+    EXPECT_NEAR((tl + tr + 1) / 2.0, disc, 2.0) << "the K's ink from " << tl << " to " << tr;
+}
+
 // The faces have no bold style: bold must still show, at every size and at a
 // device pixel ratio of 2 (the 80-pixel "K" is past the size Qt emboldens).
 TEST(Window, BoldCaptionsAreHeavierThanRegularOnesAtEverySize) {
@@ -310,6 +349,8 @@ TEST(Window, FontSizesArePointsAt96Dpi) {
     EXPECT_EQ(qtFont(Font{kGothic, 21.75, true, true}).pixelSize(), 29);
 }
 
+// Kaku and the premium lamp's K keep the centre they were laid out with
+// instead (on the middle reel and on the disc).
 TEST(Window, AutoSizeLabelsKeepTheirCornerAndTakeTheSizeOfTheirText) {
     Rig rig;
     const Window fresh;
@@ -319,7 +360,11 @@ TEST(Window, AutoSizeLabelsKeepTheirCornerAndTakeTheSizeOfTheirText) {
     for (std::size_t i = 0; i < after.size(); ++i) {
         const Label& l = *after[i];
         SCOPED_TRACE(std::string(l.name));
-        EXPECT_EQ(l.r.left, before[i]->r.left);
+        if (&l == &rig.model.T || &l == &rig.model.Kaku) {
+            EXPECT_NEAR(2 * l.r.left + l.r.width, 2 * before[i]->r.left + before[i]->r.width, 2);
+        } else {
+            EXPECT_EQ(l.r.left, before[i]->r.left);
+        }
         EXPECT_EQ(l.r.top, before[i]->r.top);
         if (!l.autoSize) {
             EXPECT_EQ(l.r, before[i]->r);
