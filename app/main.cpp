@@ -18,6 +18,7 @@
 #include "app/plot.h"
 #include "app/simulate.h"
 #include "app/study.h"
+#include "view/lifecycle.h"
 #include "view/window_app.h"
 
 namespace {
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
         // toolkit sees no arguments of ours.
         auto plot = [&](const kd::PlotData& d, std::ostream& out) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
+            kd::view::quietRuntimeDirNotice();
             int qtArgc = 1;
             QGuiApplication app(qtArgc, argv);
             return kd::writePlot(d, out);

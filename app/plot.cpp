@@ -13,6 +13,8 @@
 #include <functional>
 #include <ostream>
 
+#include "view/fonts.h"
+
 namespace kd {
 
 namespace {
@@ -144,7 +146,9 @@ bool writePlot(const PlotData& data, std::ostream& out) {
     img.fill(Qt::white);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    QFont font(QStringLiteral("IPAPGothic"));
+    // The proportional gothic compiled into the program, as in the window.
+    view::registerEmbeddedFonts();
+    QFont font(QStringLiteral("kd PGothic"));
     font.setPixelSize(14);
     p.setFont(font);
     slump(p, QRectF(130, 60, kWidth - 170, 330), data);

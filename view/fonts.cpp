@@ -1,5 +1,6 @@
 #include "view/fonts.h"
 
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QStringList>
 #include <cmath>
@@ -12,15 +13,30 @@ namespace {
 bool isDisplayFace(std::string_view face) { return face == kDisplayS || face == kDisplayP || face == kDisplay; }
 }  // namespace
 
+bool registerEmbeddedFonts() {
+    static const bool all = [] {
+        bool ok = true;
+        for (const char* file : {":/fonts/kd-gothic.ttf", ":/fonts/kd-pgothic.ttf", ":/fonts/kd-pmincho.ttf"})
+            ok = QFontDatabase::addApplicationFont(QString::fromLatin1(file)) >= 0 && ok;
+        return ok;
+    }();
+    return all;
+}
+
 void installFontSubstitutes() {
-    QFont::insertSubstitutions(qt(kGothic), QStringList{QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
-    QFont::insertSubstitutions(qt(kMincho), QStringList{QStringLiteral("IPAPMincho"), QStringLiteral("IPAMincho")});
+    // The faces come with the program (subsets of the IPA fonts, renamed as
+    // their licence asks), so the window looks the same with no Japanese
+    // font installed; installed IPA fonts are the fallback.
+    registerEmbeddedFonts();
+    const QString fixed = QStringLiteral("kd Gothic"), proportional = QStringLiteral("kd PGothic");
+    QFont::insertSubstitutions(qt(kGothic), QStringList{proportional, QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
+    QFont::insertSubstitutions(qt(kMincho), QStringList{QStringLiteral("kd PMincho"), QStringLiteral("IPAPMincho"), QStringLiteral("IPAMincho")});
     // Same pitch as the face named: "HG..." is fixed pitch (every kana and
     // kanji a full em, spaces half), "HGP..." proportional and "HGS..."
     // proportional kana; the captions were spaced for that.
-    QFont::insertSubstitutions(qt(kDisplay), QStringList{QStringLiteral("IPAGothic"), QStringLiteral("IPAPGothic")});
+    QFont::insertSubstitutions(qt(kDisplay), QStringList{fixed, QStringLiteral("IPAGothic"), proportional});
     for (std::string_view face : {kDisplayS, kDisplayP})
-        QFont::insertSubstitutions(qt(face), QStringList{QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
+        QFont::insertSubstitutions(qt(face), QStringList{proportional, QStringLiteral("IPAPGothic"), fixed});
 }
 
 int pixelSize(double points) { return static_cast<int>(std::lround(points * 96.0 / 72.0)); }

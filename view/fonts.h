@@ -1,7 +1,7 @@
 #pragma once
 // The window's fonts: the Windows face names of the model mapped to Japanese
-// faces that Debian ships, sized in pixels so the look does not depend on the
-// DPI the screen reports.
+// faces compiled into the program (subsets of Debian's IPA fonts), sized in
+// pixels so the look does not depend on the DPI the screen reports.
 #include <QFont>
 #include <QString>
 
@@ -9,7 +9,12 @@
 
 namespace kd::view {
 
-// Maps the model's face names to installed faces; safe to call more than once.
+// Registers the faces compiled into the program ("kd Gothic", fixed pitch;
+// "kd PGothic"; "kd PMincho"); true when all three are there. Once per run.
+bool registerEmbeddedFonts();
+
+// Maps the model's face names to the embedded faces, then installed ones;
+// safe to call more than once.
 void installFontSubstitutes();
 
 // Points at 96 dpi, as pixels: 8.25 pt -> 11 px, 60 pt -> 80 px.

@@ -42,6 +42,10 @@ void say(const QByteArray& line) {
 // calls exit(), which would run the static destructors under a live
 // application; a display it cannot open ends in qFatal (abort, core). Both
 // become one line and status 1 here, straight away.
+bool runtimeDirNotice(const QString& message) {
+    return message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"));
+}
+
 QtMessageHandler previousHandler = nullptr;
 QList<QByteArray> displaysTried;  // each display the toolkit could not connect to, and why
 
@@ -68,7 +72,7 @@ void filterMessages(QtMsgType type, const QMessageLogContext& context, const QSt
                          (why.isEmpty() ? QByteArray("no compositor") : why.toLocal8Bit()) + ")";
         return;
     }
-    if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) {
+    if (runtimeDirNotice(message)) {
         // Normal in a session without logind (su, a bare X server, a
         // container); Qt then uses a folder of its own, and the sound
         // server's client library finds its socket by other means.
@@ -88,6 +92,12 @@ void filterMessages(QtMsgType type, const QMessageLogContext& context, const QSt
     if (previousHandler) {
         previousHandler(type, context, message);
     }
+}
+
+QtMessageHandler beforeQuiet = nullptr;
+void dropRuntimeDirNotice(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (runtimeDirNotice(message)) return;
+    if (beforeQuiet) beforeQuiet(type, context, message);
 }
 
 bool isSet(const char* name) { return !qEnvironmentVariableIsEmpty(name); }
@@ -115,6 +125,8 @@ bool prepareLifecycle() {
     sigaction(SIGPIPE, &pipeBroken, nullptr);
     return true;
 }
+
+void quietRuntimeDirNotice() { beforeQuiet = qInstallMessageHandler(dropRuntimeDirNotice); }
 
 void watchSignals(QCoreApplication& app) {
     if (wakeFd[0] < 0) return;

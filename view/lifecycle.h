@@ -13,6 +13,10 @@ namespace kd::view {
 // the toolkit's display failures into the one line and status 1.
 bool prepareLifecycle();
 
+// For the headless plots: leaves out Qt's notice that XDG_RUNTIME_DIR is not
+// set (normal without logind; Qt then uses a folder of its own).
+void quietRuntimeDirNotice();
+
 // After the application object: a caught signal quits its event loop with 0.
 void watchSignals(QCoreApplication& app);
 

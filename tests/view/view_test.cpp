@@ -318,9 +318,13 @@ TEST(Window, BoldCaptionsAreHeavierThanRegularOnesAtEverySize) {
 }
 
 // Every character of every caption is in the face the caption resolves to,
-// so nothing is drawn as a box or in a stray fallback face.
-TEST(Window, CaptionsResolveToJapaneseFacesThatHoldEveryCharacter) {
+// so nothing is drawn as a box or in a stray fallback face. The faces ship
+// inside the program, so this holds whatever fonts the machine has (the test
+// also runs under a font configuration with no Japanese font at all).
+TEST(Window, CaptionsResolveToTheEmbeddedFacesThatHoldEveryCharacter) {
+    ASSERT_TRUE(registerEmbeddedFonts());
     Rig rig;
+    EXPECT_EQ(QFontInfo(qtFont(rig.model.Kaku.font)).family(), QStringLiteral("kd Gothic")) << "the fixed-pitch face";
     std::vector<std::pair<std::string, Font>> texts;
     for (const WidgetRef& ref : rig.model.stacking())
         if (const auto* l = std::get_if<const Label*>(&ref); l && !(*l)->text.empty())
@@ -330,7 +334,7 @@ TEST(Window, CaptionsResolveToJapaneseFacesThatHoldEveryCharacter) {
     for (const auto& [text, font] : texts) {
         const QFont f = qtFont(font);
         const QString family = QFontInfo(f).family();
-        EXPECT_TRUE(family.startsWith(QStringLiteral("IPA"))) << text << " in " << family.toStdString();
+        EXPECT_TRUE(family.startsWith(QStringLiteral("kd "))) << text << " in " << family.toStdString();
         const QRawFont raw = QRawFont::fromFont(f);
         for (const char32_t ch : QString::fromStdString(text).toUcs4())
             if (ch != U' ') {
