@@ -18,6 +18,9 @@ int runWindow(int argc, char** argv, const WindowSettings& options) {
     QApplication app(argc, argv);
     view::watchSignals(app);
     app.setApplicationName(QStringLiteral("kd"));
+    // The installed .desktop file's id: Wayland docks and task bars take the
+    // window's icon and name from it (the app id).
+    app.setDesktopFileName(QStringLiteral("example.kdpachinko.kd"));
     app.setWindowIcon(view::appIcon());
 
     Window model;
