@@ -274,7 +274,9 @@ TEST(Controls, SpacePausesUnlessTabFocusedAButtonWhichSpaceOrEnterThenClicks) {
         ASSERT_TRUE(QTest::qWaitForWindowActive(&r.window)) << c.name;
         EXPECT_FALSE(qobject_cast<QPushButton*>(QApplication::focusWidget())) << c.name << ": a button has the focus at start";
         for (int i = 0; i < c.tabs; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        if (c.tabs) ASSERT_EQ(QApplication::focusWidget(), &r.window.startButton()) << c.name;
+        if (c.tabs) {
+            ASSERT_EQ(QApplication::focusWidget(), &r.window.startButton()) << c.name;
+        }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(c.key));
         EXPECT_EQ(r.controls.paused(), c.paused) << c.name;
         EXPECT_EQ(r.machine.timers().enabled(Stage::Timer8), c.started) << c.name;
