@@ -149,9 +149,13 @@ case $case_name in
     ;;
 
   missing-files)
-    # Missing, empty and broken files stay silent; nothing crashes.
+    # Missing, empty and broken files stay silent; nothing crashes. The driver
+    # runs from a copy with no sound files beside it (it would find the build's
+    # there, as the program finds its installed ones).
     start_server
-    mkdir -p "$PULSE_DIR/empty"
+    mkdir -p "$PULSE_DIR/empty" "$PULSE_DIR/lone"
+    cp "$driver" "$PULSE_DIR/lone/"
+    driver="$PULSE_DIR/lone/$(basename "$driver")"
     head -c 20000 /dev/urandom >"$PULSE_DIR/empty/sto.mp3"
     : >"$PULSE_DIR/empty/ri.mp3"
     printf 'ID3 not really an mp3\n' >"$PULSE_DIR/empty/sai.mp3"
