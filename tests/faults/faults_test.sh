@@ -57,6 +57,11 @@ copy_program() {
   for f in sto.mp3 ri.mp3 kal.mp3 kal2.mp3 sai.mp3 "お読みくださいk.txt"; do
     [[ " ${WITHOUT:-} " == *" $f "* ]] || cp "$bin/$f" "$work/"
   done
+  # The homepage Command1 opens, where the program looks for it beside itself.
+  if [ -d "$bin/../share/kd/homepage" ]; then
+    mkdir -p "$work/../share/kd"
+    cp -r "$bin/../share/kd/homepage" "$work/../share/kd/"
+  fi
 }
 
 # start_kd [env arguments...]: starts kd --seed 356 (plus $KD_ARGS) in the
@@ -330,9 +335,9 @@ PY
         mkdir -p "$desk/applications" "$desk/config" "$desk/sys"
         printf '#!/bin/sh\necho "$1" >>"%s/opened"\nsleep 3\n' "$desk" >"$desk/handler"
         chmod +x "$desk/handler"
-        printf '[Desktop Entry]\nType=Application\nName=slow\nNoDisplay=true\nExec=%s %%f\nMimeType=text/plain;x-scheme-handler/https;\n' \
+        printf '[Desktop Entry]\nType=Application\nName=slow\nNoDisplay=true\nExec=%s %%f\nMimeType=text/plain;text/html;x-scheme-handler/https;\n' \
           "$desk/handler" >"$desk/applications/slow.desktop"
-        printf '[Default Applications]\ntext/plain=slow.desktop\nx-scheme-handler/https=slow.desktop\n' \
+        printf '[Default Applications]\ntext/plain=slow.desktop\ntext/html=slow.desktop\nx-scheme-handler/https=slow.desktop\n' \
           >"$desk/config/mimeapps.list"
         env_args=(XDG_DATA_HOME="$desk" XDG_CONFIG_HOME="$desk/config" XDG_DATA_DIRS="$desk/sys"
           XDG_CONFIG_DIRS="$desk/sys" BROWSER= XDG_CURRENT_DESKTOP= DE=generic)
