@@ -14,6 +14,7 @@ extern "C" {
 #include <iostream>
 #include <vector>
 
+#include "host/shell/commands.h"
 #include "machine/machine.h"
 #include "machine/random.h"
 #include "record/cue_mix.h"
@@ -51,6 +52,13 @@ public:
 private:
     record::CueMix* mix_;
     const Scheduler* clock_ = nullptr;
+};
+
+// Nobody clicks in a clip: the window's buttons hand nothing to the desktop.
+class NoDesktop final : public Desktop {
+public:
+    bool open(const std::string&, const std::string&) override { return false; }
+    std::string programFolder() override { return "/"; }
 };
 
 // Where the sound files are: the current folder (as for the window), beside
@@ -128,7 +136,9 @@ int recordClip(int argc, char** argv, const ClipSettings& r) {
     ClipCues cues(r.mute ? nullptr : &mix);
     Machine machine(model, random, cues);
     cues.setClock(&machine.timers());
-    view::MainWindow window(machine);
+    NoDesktop desktop;
+    Shell shell(desktop);
+    view::MainWindow window(machine, shell);
     // Start is clicked at virtual 0, as in the span's search.
     machine.clickStart();
     window.startButton().setEnabled(model.Start.enabled);
@@ -160,7 +170,9 @@ int recordClip(int argc, char** argv, const ClipSettings& r) {
     const int coded = record::Encoder::codedWidth(set.width, set.container);
     QImage frame(coded, set.height, QImage::Format_RGB32);
     frame.setDevicePixelRatio(r.scale);
-    const std::int64_t frames = ((span.to - span.from) * r.fps + 999) / 1000;
+    // The nearest whole number of frames: the picture track ends within half
+    // a frame of the sound's exact end.
+    const std::int64_t frames = std::max<std::int64_t>(1, ((span.to - span.from) * r.fps + 500) / 1000);
     const std::int64_t endSample = span.to * record::kSamplesPerMs;
     std::int64_t sample = span.from * record::kSamplesPerMs;
     std::vector<float> audio;

@@ -28,12 +28,16 @@ SpanResult findSpan(const ClipSettings& r, const std::atomic<bool>* stop, std::i
     std::int64_t first = r.games ? r.games->first : 0;  // 0: not found yet
     std::int64_t last = r.games ? r.games->second : 0;
     std::int64_t seen = 0;  // games of the kind so far
+    Span span;
+    Millis started = 0;     // the present game's first spin
     GameLog log([&](const GameRecord& g) {
         if (first != 0 || !kind || !matches(g, *kind)) return;
-        if (++seen == r.nth) first = last = g.number;
+        if (++seen == r.nth) {
+            first = last = g.number;
+            span.gamesFrom = started;
+        }
     });
 
-    Span span;
     std::int64_t games = 0;
     m.listen(log);
     m.clickStart();
@@ -42,6 +46,7 @@ SpanResult findSpan(const ClipSettings& r, const std::atomic<bool>* stop, std::i
         if (!ev || ev->due - t.lastProgress().at > kStallMs) return {std::nullopt, "the machine stalled"};
         if (ev->stage == Stage::Timer8) {
             // Game `games + 1` starts at this tick.
+            started = ev->due;
             if (games + 1 == first) span.gamesFrom = ev->due;
             if (first != 0 && games == last) {
                 span.gamesTo = ev->due;
