@@ -106,7 +106,7 @@ int recordClip(int argc, char** argv, const ClipSettings& r) {
     std::string why;
     if (!out.create(file, why)) {
         say("cannot write '" + file + "': " + why);
-        return 1;
+        return 2;
     }
 
     const record::SpanResult found = record::findSpan(r, &gStop);
@@ -155,7 +155,7 @@ int recordClip(int argc, char** argv, const ClipSettings& r) {
         encoder.abandon();
         out.discard();
         say("cannot write '" + file + "': " + encoder.error());
-        return 1;
+        return 4;
     };
     if (!encoder.open(out.temporary(), set)) return writeFailed();
 
@@ -225,7 +225,7 @@ int recordClip(int argc, char** argv, const ClipSettings& r) {
     if (gStop) return interrupted();
     if (!out.commit(why)) {
         say("cannot write '" + file + "': " + why);
-        return 1;
+        return 4;
     }
     return 0;
 }

@@ -23,8 +23,9 @@ struct ClipSettings {
     bool mute = false;  // no audio track
 };
 
-// Returns the exit status: 0 written; 1 the file could not be written; 2 no
-// such span (no game of the kind); 128 + signal when interrupted. It prints
+// Returns the exit status: 0 written; 2 refused before rendering (no game of
+// the kind, a FILE that cannot be written); 4 the write failed mid-render;
+// 128 + signal when interrupted. It prints
 // its one line of error itself.
 int recordClip(int argc, char** argv, const ClipSettings& clip);
 

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # kd --record speed and memory: a one-minute span at 60 fps, 703 x 666, as
 # MP4 (and WebM), on one core and on two. Speed is the clip's length over the
-# wall time of the whole command (search, render, encode, write); peak RSS
-# from /usr/bin/time. Usage: bench/record/run.sh [build dir]
+# wall time of the whole command (search, render, encode, write); CPU is
+# user + system seconds (what the figures mean on a machine shared with
+# other work); peak RSS from /usr/bin/time. Usage: bench/record/run.sh [build dir]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$top/build}
+build=$(realpath "${1:-$top/build}")
 kd="$build/bin/kd"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -19,14 +20,15 @@ pin() {  # cores, command...
     shift
     python3 -c 'import os, sys; os.sched_setaffinity(0, set(map(int, sys.argv[1].split(",")))); os.execvp(sys.argv[2], sys.argv[2:])' "$cores" "$@"
 }
-printf '%-6s %-6s %10s %10s %12s\n' format cores wall_s speed peak_rss_MB
+printf '%-6s %-6s %8s %8s %8s %12s\n' format cores wall_s speed cpu_s peak_rss_MB
 for ext in mp4 webm; do
     for cores in 0 0,1; do
         n=$(echo "$cores" | tr ',' '\n' | wc -l)
-        (cd "$build/bin" && pin "$cores" /usr/bin/time -f '%e %M' -o "$tmp/time" \
+        (cd "$build/bin" && pin "$cores" /usr/bin/time -f '%e %M %U %S' -o "$tmp/time" \
             "$kd" --record "$tmp/clip.$ext" --seed 1 --games 1-9 --after "$after" 2>/dev/null)
-        read -r wall rss < "$tmp/time"
-        printf '%-6s %-6s %10s %10s %12s\n' "$ext" "$n" "$wall" \
-            "$(awk -v w="$wall" 'BEGIN { printf "%.1fx", 60 / w }')" "$(awk -v k="$rss" 'BEGIN { printf "%.0f", k / 1024 }')"
+        read -r wall rss user sys < "$tmp/time"
+        printf '%-6s %-6s %8s %8s %8s %12s\n' "$ext" "$n" "$wall" \
+            "$(awk -v w="$wall" 'BEGIN { printf "%.1fx", 60 / w }')" "$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.1f", u + s }')" \
+            "$(awk -v k="$rss" 'BEGIN { printf "%.0f", k / 1024 }')"
     done
 done

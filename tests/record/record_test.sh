@@ -67,8 +67,14 @@ scale2-mute.mp4|--seed 101 --games 1-1 --fps 30 --scale 2 --mute|mov,mp4,m4a,3gp
 second-spear-widened.mp4|--seed 101 --event spear --nth 2 --before 400 --after 300 --mute|mov,mp4,m4a,3gp,3g2,mj2|h264|704|666|-|$((starts[6] - starts[5] + 700))|60
 TABLE
 
-# The same seed and span twice: the same decoded frames and sound.
-record "$out/again.mp4" --seed 101 --games 1-1 --fps 30 2> /dev/null
+# The same seed and span twice: the same decoded frames and sound. The second
+# render runs on a terminal (script(1)), where stderr shows the progress bar.
+(cd "$bin" && script -qec "$(printf '%q ' "$kd" --record "$out/again.mp4" --seed 101 --games 1-1 --fps 30)" \
+     "$tmp/tty.log" < /dev/null > /dev/null)
+check "render on a terminal (status $?)" $?
+grep -qE 'kd: recording \[#+-*\] [0-9]+/315 frames, [0-9.]+x real time, [0-9]+:[0-9]{2} left' "$tmp/tty.log" &&
+    grep -q '315/315 frames' "$tmp/tty.log"
+check "progress bar on a terminal: $(tr '\r' '\n' < "$tmp/tty.log" | tail -2 | head -1)" $?
 [ "$(ffmpeg -nostdin -v error -i "$out/game.mp4" -f framemd5 - | grep -v '^#')" = \
   "$(ffmpeg -nostdin -v error -i "$out/again.mp4" -f framemd5 - | grep -v '^#')" ]
 check "same seed and span twice: identical decoded frames and samples" $?
@@ -101,12 +107,12 @@ fps 25|2|--record c.mp4 --seed 1 --games 1-1 --fps 25
 scale 3|2|--record c.mp4 --seed 1 --games 1-1 --scale 3
 with simulate|2|--record c.mp4 --seed 1 --games 1-1 --simulate 5
 no such game in the search|2|--record c.mp4 --seed 101 --event premium-ring --nth 100000
-missing folder|1|--record /nonexistent/folder/c.mp4 --seed 1 --games 1-1
-folder the system will not let us write|1|--record /proc/c.mp4 --seed 1 --games 1-1
-existing folder as the file|1|--record folder --seed 1 --games 1-1 --fps 30
-a device as the file|1|--record /dev/full --seed 1 --games 1-1 --fps 30
-disk full mid-render|1|limit --record c.mp4 --seed 101 --games 1-1 --fps 30 --mute
-disk full over an existing clip|1|limit --record keep.mp4 --seed 101 --games 1-1 --fps 30 --mute
+missing folder|2|--record /nonexistent/folder/c.mp4 --seed 1 --games 1-1
+folder the system will not let us write|2|--record /proc/c.mp4 --seed 1 --games 1-1
+existing folder as the file|2|--record folder --seed 1 --games 1-1 --fps 30
+a device as the file|2|--record /dev/full --seed 1 --games 1-1 --fps 30
+disk full mid-render|4|limit --record c.mp4 --seed 101 --games 1-1 --fps 30 --mute
+disk full over an existing clip|4|limit --record keep.mp4 --seed 101 --games 1-1 --fps 30 --mute
 TABLE
 
 # SIGTERM mid-render: the temporary file goes, the status tells the signal.

@@ -82,6 +82,9 @@ struct KindRow {
     std::vector<std::string> values;
 };
 
+// Rows print as their kind in test output and CTest names.
+void PrintTo(const KindRow& k, std::ostream* os) { *os << k.kind; }
+
 class EventMatchesCsv : public ::testing::TestWithParam<KindRow> {};
 
 TEST_P(EventMatchesCsv, FirstAndSecondGameOfTheKindAndTheirSpans) {
