@@ -91,7 +91,7 @@ bool Encoder::open(const std::string& path, const EncoderSettings& set) {
     if (mp4) {
         // Flat colours and fine text: a low CRF keeps them clean; "veryfast"
         // keeps the render several times faster than real time.
-        av_opt_set(v.priv_data, "preset", "veryfast", 0);
+        av_opt_set(v.priv_data, "preset", "superfast", 0);
         av_opt_set(v.priv_data, "crf", "16", 0);
         av_opt_set(v.priv_data, "profile", "high", 0);
     } else {
