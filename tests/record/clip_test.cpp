@@ -70,7 +70,7 @@ struct Clip {
 };
 
 const Clip& clip() {
-    static const Clip c = [] {
+    static const Clip made = [] {
         Clip c;
         c.dir = (std::filesystem::temp_directory_path() / ("kd-clip-" + std::to_string(::getpid()))).string();
         std::filesystem::create_directories(c.dir);
@@ -87,7 +87,7 @@ const Clip& clip() {
         c.stderrText = test::run("cat " + test::quoted(c.dir + "/err")).out;
         return c;
     }();
-    return c;
+    return made;
 }
 
 class ClipTest : public ::testing::Test {

@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KindRow{"PremiumLamp", "premium-lamp", "premium_lamp", {"1"}},
                       KindRow{"PremiumRing", "premium-ring", "notice", {"premium-ring"}},
                       KindRow{"MiniCharacters", "mini-characters", "notice", {"mini-characters"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Span, GamesRangeRunsFromTheFirstGamesSpinToTheStartAfterTheLastWidenedEachSide) {
     const Reference& ref = reference();
