@@ -1,4 +1,5 @@
-// kd: the window, or with --simulate the same machine headless.
+// kd: the window, or with --simulate the same machine headless, or with
+// --record a clip of it.
 #include <atomic>
 #include <iostream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "app/plot.h"
 #include "app/simulate.h"
 #include "app/study.h"
+#include "record/recorder.h"
 #include "view/lifecycle.h"
 #include "view/window_app.h"
 
@@ -110,5 +112,11 @@ int main(int argc, char** argv) {
         return status;
     }
     const kd::Options& o = parsed.options;
+    if (o.record.file) {
+        const kd::Record& r = o.record;
+        return kd::recordClip(argc, argv,
+                              kd::ClipSettings{*r.file, *o.seed, r.games, r.event, r.nth, r.beforeMs, r.afterMs, r.fps,
+                                               r.scale, o.mute});
+    }
     return kd::runWindow(argc, argv, kd::WindowSettings{o.seed, o.speed, o.mute});
 }

@@ -6,9 +6,16 @@
 #include <limits>
 #include <set>
 
+#include "stats/game_kinds.h"
+
 namespace kd {
 
 namespace {
+
+// A clip is widened by at most a minute each side.
+constexpr std::int64_t kMaxWidenMs = 60000;
+// Games of a clip lie within the first million (an hour's run is ~700 games).
+constexpr std::int64_t kMaxGame = 1000000;
 
 // A value that starts like an option ("--json", "-x", "-") is an option the
 // user forgot a value before; only a negative number is read as a value.
@@ -123,6 +130,63 @@ const std::vector<Row>& rows() {
              if (e.empty()) o.jobs = n;
              return e;
          }},
+        {"--record", nullptr, "FILE",
+         "renders a span of a seeded run to FILE.mp4 (H.264, AAC) or FILE.webm (VP9, Opus), with its sound, "
+         "faster than real time; needs --seed and --games or --event",
+         [](Options& o, const std::string& v) -> std::string {
+             // The container, and so the codecs, come from the extension.
+             auto endsWith = [&](std::string_view ext) {
+                 return v.size() > ext.size() && v.compare(v.size() - ext.size(), ext.size(), ext) == 0;
+             };
+             if (!endsWith(".mp4") && !endsWith(".webm"))
+                 return "--record: '" + v + "' must end in .mp4 (H.264, AAC) or .webm (VP9, Opus)";
+             o.record.file = v;
+             return {};
+         }},
+        {"--games", nullptr, "A-B", "with --record: games A to B, counted from Start as on the board",
+         [](Options& o, const std::string& v) -> std::string {
+             const auto dash = v.find('-');
+             std::int64_t from = 0, to = 0;
+             if (dash == std::string::npos ||
+                 !readNumber<std::int64_t>("--games", v.substr(0, dash), 1, kMaxGame, "", from).empty() ||
+                 !readNumber<std::int64_t>("--games", v.substr(dash + 1), 1, kMaxGame, "", to).empty() || to < from)
+                 return "--games: '" + v + "' is not a range A-B with 1 <= A <= B <= " + std::to_string(kMaxGame);
+             o.record.games = {from, to};
+             return {};
+         }},
+        {"--event", nullptr, "KIND",
+         "with --record: the game of a kind (jackpot, pc-jackpot, relottery, revival, super, super-revival, group, "
+         "spear, premium-lamp, premium-ring, mini-characters)",
+         [](Options& o, const std::string& v) -> std::string {
+             if (!parseGameKind(v)) return "--event: unknown kind '" + v + "' (" + gameKindList() + ")";
+             o.record.event = v;
+             return {};
+         }},
+        {"--nth", nullptr, "K", "with --event: the K-th game of the kind (default the first)",
+         [](Options& o, const std::string& v) {
+             return readNumber<std::int64_t>("--nth", v, 1, std::numeric_limits<std::int64_t>::max(), "1 … 2^63−1",
+                                             o.record.nth);
+         }},
+        {"--before", nullptr, "MS", "with --record: starts the clip MS earlier (0 … 60000)",
+         [](Options& o, const std::string& v) {
+             return readNumber<std::int64_t>("--before", v, 0, kMaxWidenMs, "0 … 60000", o.record.beforeMs);
+         }},
+        {"--after", nullptr, "MS", "with --record: ends the clip MS later (0 … 60000)",
+         [](Options& o, const std::string& v) {
+             return readNumber<std::int64_t>("--after", v, 0, kMaxWidenMs, "0 … 60000", o.record.afterMs);
+         }},
+        {"--fps", nullptr, "30|60", "with --record: frames per second (default 60)",
+         [](Options& o, const std::string& v) -> std::string {
+             if (v != "30" && v != "60") return "--fps: '" + v + "' is not 30 or 60";
+             o.record.fps = v == "30" ? 30 : 60;
+             return {};
+         }},
+        {"--scale", nullptr, "1|2", "with --record: 703 × 666 or, painted at twice the pixel ratio, 1406 × 1332",
+         [](Options& o, const std::string& v) -> std::string {
+             if (v != "1" && v != "2") return "--scale: '" + v + "' is not 1 or 2";
+             o.record.scale = v[0] - '0';
+             return {};
+         }},
         {"--help", "-h", nullptr, "prints this help",
          [](Options& o, const std::string&) {
              o.help = true;
@@ -138,6 +202,12 @@ std::string missing(const Row& r) {
     if (v == "N") return std::string(r.name) + " needs a number of games";
     if (v == "S" || v == "R" || v == "J") return std::string(r.name) + " needs a number";
     if (v == "X") return std::string(r.name) + " needs 1, 2, 4 or 8";
+    if (v == "A-B") return std::string(r.name) + " needs a range A-B";
+    if (v == "KIND") return std::string(r.name) + " needs a kind (" + gameKindList() + ")";
+    if (v == "K") return std::string(r.name) + " needs a number";
+    if (v == "MS") return std::string(r.name) + " needs milliseconds";
+    if (v == "30|60") return std::string(r.name) + " needs 30 or 60";
+    if (v == "1|2") return std::string(r.name) + " needs 1 or 2";
     return std::string(r.name) + " needs a file name";
 }
 
@@ -145,7 +215,8 @@ std::string missing(const Row& r) {
 
 const char* usage() {
     return "usage: kd [--seed S] [--speed 1|2|4|8] [--mute] [--simulate N [--json] [--trace FILE] [--csv FILE] "
-           "[--plot FILE.png] [--runs R [--jobs J]]]";
+           "[--plot FILE.png] [--runs R [--jobs J]]] [--record FILE.mp4|FILE.webm --seed S (--games A-B | "
+           "--event KIND [--nth K]) [--before MS] [--after MS] [--fps 30|60] [--scale 1|2] [--mute]]";
 }
 
 const Help& help() {
@@ -254,6 +325,18 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             v = args[++i];
         }
         if (std::string e = row->set(o, v); !e.empty()) return fail(e);
+    }
+    const bool clipOption = seen.count("--games") || seen.count("--event") || seen.count("--nth") ||
+                            seen.count("--before") || seen.count("--after") || seen.count("--fps") || seen.count("--scale");
+    if (!o.record.file && clipOption)
+        return fail("--games, --event, --nth, --before, --after, --fps and --scale go with --record");
+    if (o.record.file) {
+        if (o.simulate) return fail("--record and --simulate do not go together");
+        if (seen.count("--speed")) return fail("--speed goes with the window, not --record");
+        if (!o.seed) return fail("--record needs --seed");
+        if (o.record.games.has_value() == o.record.event.has_value())
+            return fail("--record needs either --games A-B or --event KIND");
+        if (seen.count("--nth") && !o.record.event) return fail("--nth goes with --event");
     }
     if (!o.simulate && (o.json || o.trace || o.csv || o.plot))
         return fail("--json, --trace, --csv and --plot go with --simulate");

@@ -3,9 +3,23 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kd {
+
+// kd --record FILE: a clip of a seeded run, either games A-B or the nth game
+// of a kind, widened by `beforeMs` and `afterMs`.
+struct Record {
+    std::optional<std::string> file;
+    std::optional<std::pair<std::int64_t, std::int64_t>> games;
+    std::optional<std::string> event;  // one of kGameKindNames
+    std::int64_t nth = 1;
+    std::int64_t beforeMs = 0;
+    std::int64_t afterMs = 0;
+    int fps = 60;
+    int scale = 1;
+};
 
 struct Options {
     std::optional<std::uint64_t> seed;
@@ -16,9 +30,10 @@ struct Options {
     std::optional<std::string> plot;       // PNG: slump graph and spins between jackpots
     bool help = false;
     int speed = 1;                         // window pace: 1, 2, 4 or 8 times real time
-    bool mute = false;                     // window starts with its sound off
+    bool mute = false;                     // window starts with its sound off (a clip: no audio track)
     std::optional<std::int64_t> runs;      // a study: this many runs of `simulate` games
     std::optional<int> jobs;               // threads of a study; the number of cores if not given
+    Record record;                         // --record FILE and its span
 };
 
 struct ParseResult {

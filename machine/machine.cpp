@@ -25,6 +25,16 @@ void Machine::nextGame() {
 
 void Machine::perform(Performance p, bool hit) {
     tell([&](GameEvents& l) { l.lotteryDrawn(hit, p); });
+    // The lottery has armed its notice's stages; the premium ring is the
+    // spear notice with the rings put in.
+    Notice n = Notice::None;
+    if (t_.enabled(Stage::Gungo)) {
+        n = Notice::MiniCharacters;
+    } else if (t_.enabled(Stage::Sun2)) {
+        n = w_.Sun[0].picture == w_.ame[0] ? Notice::PremiumRing : Notice::Spear;
+    }
+    const bool lamp = t_.enabled(Stage::Pre1);
+    tell([&](GameEvents& l) { l.noticesArmed(n, lamp); });
 }
 
 void Machine::operator()(Stage s) {

@@ -24,6 +24,16 @@ std::string_view toString(Jackpot j) {
     return "";
 }
 
+std::string_view toString(Notice n) {
+    switch (n) {
+        case Notice::None: return "none";
+        case Notice::Spear: return "spear";
+        case Notice::PremiumRing: return "premium-ring";
+        case Notice::MiniCharacters: return "mini-characters";
+    }
+    return "";
+}
+
 void GameLog::gameStarted(std::int64_t number, bool pcMode) {
     cur_ = {};
     cur_.number = number;

@@ -11,6 +11,7 @@ namespace kd {
 
 std::string_view toString(Performance p);
 std::string_view toString(Jackpot j);
+std::string_view toString(Notice n);
 
 struct GameRecord {
     std::int64_t number = 0;        // total spins when it started
@@ -22,6 +23,8 @@ struct GameRecord {
     bool relottery = false;         // an ordinary symbol promoted by the re-lottery
     std::int64_t spinsAtHit = 0;    // a jackpot: spins since the one before, this game included
     std::int64_t points = 0;        // after the game, jackpot paid
+    Notice notice = Notice::None;
+    bool premiumLamp = false;
 };
 
 // Listen to a machine with Machine::listen; `onGame` gets each finished game.
@@ -35,6 +38,10 @@ public:
     void gameStarted(std::int64_t number, bool pcMode) override;
     void reachFormed() override { cur_.reach = true; }
     void lotteryDrawn(bool hit, Performance p) override;
+    void noticesArmed(Notice n, bool premiumLamp) override {
+        cur_.notice = n;
+        cur_.premiumLamp = premiumLamp;
+    }
     void jackpotWon(Jackpot kind, bool relottery, std::int64_t spins) override;
     void gameEnded(std::int64_t points) override;
 

@@ -211,7 +211,12 @@ sums=$(awk -F, 'NR > 1 {
 board="$(json total_spins) $(json reaches) $(json pc_mode_games) $(json pc_hits) $(json ordinary_hits) $(json relotteries) $(json normal_hits) $(json normal_misses) $(json super_hits) $(json super_misses) $(json group_hits) $(json group_misses) $(json points)"
 [ "$sums" = "$board" ]
 check "csv sums ($sums) equal the board ($board)" $?
-[ "$(head -1 "$tmp/g.csv")" = "game,mode,reach,performance,result,jackpot,relottery,points" ]
+notices=$(awk -F, 'NR > 1 { lamp += $10; ring += ($9 == "premium-ring")
+                         if ($9 == "mini-characters" && $4 !~ /^group/) odd++ }
+                END { printf "%d %d %d", lamp, ring, odd }' "$tmp/g.csv")
+[ "$notices" = "$(json premium_lamp) $(json premium_ring) 0" ]
+check "csv notices ($notices) equal the board's premium rows, mini-characters only in group reaches" $?
+[ "$(head -1 "$tmp/g.csv")" = "game,mode,reach,performance,result,jackpot,relottery,points,notice,premium_lamp" ]
 check "csv header" $?
 [ "$("$image_check" "$tmp/p.png")" = "1200 960" ]
 check "plot decodes as a 1200 x 960 PNG" $?

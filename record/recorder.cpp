@@ -1,0 +1,233 @@
+#include "record/recorder.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <vector>
+
+#include "host/shell/commands.h"
+#include "machine/machine.h"
+#include "machine/random.h"
+#include "record/cue_mix.h"
+#include "record/encoder.h"
+#include "record/output_file.h"
+#include "record/progress.h"
+#include "record/sound_file.h"
+#include "record/span.h"
+#include "view/geometry.h"
+#include "view/main_window.h"
+
+namespace kd {
+
+namespace {
+
+std::atomic<bool> gStop{false};
+volatile std::sig_atomic_t gSignal = 0;
+void onSignal(int sig) {
+    gSignal = sig;
+    gStop = true;
+}
+
+// The machine's cues, handed to the mixer at the machine's virtual time.
+class ClipCues final : public Cues {
+public:
+    explicit ClipCues(record::CueMix* mix) : mix_(mix) {}
+    void setClock(const Scheduler* clock) { clock_ = clock; }
+    void play(std::string_view file) override {
+        if (mix_) mix_->play(clock_->now(), file);
+    }
+    void close(std::string_view file) override {
+        if (mix_) mix_->close(clock_->now(), file);
+    }
+
+private:
+    record::CueMix* mix_;
+    const Scheduler* clock_ = nullptr;
+};
+
+// Nobody clicks in a clip: the window's buttons hand nothing to the desktop.
+class NoDesktop final : public Desktop {
+public:
+    bool open(const std::string&, const std::string&) override { return false; }
+    std::string programFolder() override { return "/"; }
+};
+
+// Where the sound files are: the current folder (as for the window), beside
+// the program, and the installed share/kd.
+std::vector<std::string> soundFolders() {
+    std::vector<std::string> folders{"."};
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        folders.push_back(exe.parent_path().string());
+        folders.push_back((exe.parent_path().parent_path().parent_path() / "share" / "kd").string());
+    }
+    return folders;
+}
+
+// Qt paints offscreen; the pixel ratio is the clip's scale, whatever the
+// environment asks of the desktop.
+void prepareQt(int scale) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_SCALE_FACTOR", QByteArray::number(scale));
+    for (const char* v : {"QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING",
+                          "QT_FONT_DPI", "QT_SCALE_FACTOR_ROUNDING_POLICY"})
+        qunsetenv(v);
+}
+
+}  // namespace
+
+int recordClip(int argc, char** argv, const ClipSettings& r) {
+    const std::string& file = r.file;
+    auto say = [](const std::string& line) { std::cerr << "kd: " << line << '\n'; };
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    auto interrupted = [&] {
+        say("interrupted; no clip written");
+        return 128 + int(gSignal);
+    };
+
+    // The libraries' own chatter stays off the terminal; failures are told here.
+    av_log_set_level(AV_LOG_QUIET);
+    // The file first: a folder that cannot take it fails before any work.
+    record::OutputFile out;
+    std::string why;
+    if (!out.create(file, why)) {
+        say("cannot write '" + file + "': " + why);
+        return 2;
+    }
+
+    const record::SpanResult found = record::findSpan(r, &gStop);
+    if (gStop) return interrupted();
+    if (!found.span) {
+        say(found.error);
+        return 2;
+    }
+    const record::Span span = *found.span;
+
+    std::map<std::string, record::Pcm> sounds;
+    if (!r.mute) {
+        std::vector<std::string> missing;
+        sounds = record::loadCueSounds(soundFolders(), missing);
+        if (!missing.empty()) {
+            std::string names;
+            for (const std::string& m : missing) names += (names.empty() ? "" : ", ") + m;
+            say("sound files not found or unreadable (their cues are silent): " + names);
+        }
+    }
+    record::CueMix mix(sounds);
+
+    prepareQt(r.scale);
+    QApplication app(argc, argv);
+    Window model;
+    SeededRandom random(r.seed);
+    ClipCues cues(r.mute ? nullptr : &mix);
+    Machine machine(model, random, cues);
+    cues.setClock(&machine.timers());
+    NoDesktop desktop;
+    Shell shell(desktop);
+    view::MainWindow window(machine, shell);
+    // Start is clicked at virtual 0, as in the span's search.
+    machine.clickStart();
+    window.startButton().setEnabled(model.Start.enabled);
+
+    const bool mp4 = file.size() >= 4 && file.compare(file.size() - 4, 4, ".mp4") == 0;
+    record::EncoderSettings set;
+    set.container = mp4 ? record::Container::Mp4 : record::Container::WebM;
+    set.width = view::kClientWidthPx * r.scale;
+    set.height = view::kClientHeightPx * r.scale;
+    set.fps = r.fps;
+    set.audio = !r.mute;
+    record::Encoder encoder;
+    auto writeFailed = [&] {
+        encoder.abandon();
+        out.discard();
+        say("cannot write '" + file + "': " + encoder.error());
+        return 4;
+    };
+    if (!encoder.open(out.temporary(), set)) return writeFailed();
+
+    // Up to the clip's start headless: only the cues still sounding matter.
+    for (Millis t = 0; t < span.from;) {
+        t = std::min(span.from, t + 10000);
+        machine.runUntil(t);
+        mix.mixInto(t * record::kSamplesPerMs, 0, nullptr);
+        if (gStop) return interrupted();
+    }
+
+    const int coded = record::Encoder::codedWidth(set.width, set.container);
+    QImage frame(coded, set.height, QImage::Format_RGB32);
+    frame.setDevicePixelRatio(r.scale);
+    // The nearest whole number of frames: the picture track ends within half
+    // a frame of the sound's exact end.
+    const std::int64_t frames = std::max<std::int64_t>(1, ((span.to - span.from) * r.fps + 500) / 1000);
+    const std::int64_t endSample = span.to * record::kSamplesPerMs;
+    std::int64_t sample = span.from * record::kSamplesPerMs;
+    std::vector<float> audio;
+    auto addAudioUpTo = [&](std::int64_t until) {
+        until = std::min(until, endSample);
+        if (r.mute || until <= sample) return true;
+        audio.assign(std::size_t(until - sample) * record::kAudioChannels, 0.0f);
+        mix.mixInto(sample, until - sample, audio.data());
+        sample = until;
+        return encoder.addAudio(audio.data(), std::int64_t(audio.size() / record::kAudioChannels));
+    };
+
+    record::Progress progress(frames, r.fps, stderr);
+    for (std::int64_t k = 0; k < frames; ++k) {
+        if (gStop) {
+            progress.end();
+            encoder.abandon();
+            return interrupted();
+        }
+        const Millis t = span.from + k * 1000 / r.fps;
+        machine.runUntil(t);
+        {
+            QPainter p(&frame);
+            window.render(&p, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        }
+        if (coded > set.width) {
+            // The extra column H.264 needs repeats the last one.
+            for (int y = 0; y < set.height; ++y) {
+                auto* line = reinterpret_cast<QRgb*>(frame.scanLine(y));
+                line[set.width] = line[set.width - 1];
+            }
+        }
+        if (!encoder.addFrame(frame.constBits(), int(frame.bytesPerLine()))) {
+            progress.end();
+            return writeFailed();
+        }
+        // Every cue up to this tick is known: the sound up to the next ms can go.
+        if (!addAudioUpTo((t + 1) * record::kSamplesPerMs)) {
+            progress.end();
+            return writeFailed();
+        }
+        progress.update(k + 1);
+    }
+    machine.runUntil(span.to - 1);
+    if (!addAudioUpTo(endSample) || !encoder.finish()) {
+        progress.end();
+        return writeFailed();
+    }
+    progress.end();
+    if (gStop) return interrupted();
+    if (!out.commit(why)) {
+        say("cannot write '" + file + "': " + why);
+        return 4;
+    }
+    return 0;
+}
+
+}  // namespace kd
