@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
         static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
         auto plot = [&](const kd::StudyPlotData& d, std::ostream& out) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
+            kd::view::quietRuntimeDirNotice();
             int qtArgc = 1;
             QGuiApplication app(qtArgc, argv);
             return kd::writeStudyPlot(d, out);
@@ -114,6 +115,7 @@ int main(int argc, char** argv) {
     const kd::Options& o = parsed.options;
     if (o.record.file) {
         const kd::Record& r = o.record;
+        kd::view::quietRuntimeDirNotice();  // headless: the notice says nothing to a user
         return kd::recordClip(argc, argv,
                               kd::ClipSettings{*r.file, *o.seed, r.games, r.event, r.nth, r.beforeMs, r.afterMs, r.fps,
                                                r.scale, o.mute});

@@ -5,13 +5,14 @@
 
 // Per widget: mean absolute difference over RGB (0..255), and the share of
 // pixels that differ by more than 64 in some channel.
-// Measured here: pictures at most 1.9 mean and no far pixel, frames and the
-// disc under 1; a box one pixel off puts its edge line (1-2 % of its pixels)
-// far out. Text reached 19.5 mean and 19 % far (two rasterizers, and the
+// Measured here: pictures at most 1.9 mean and no far pixel, frames under 1;
+// the disc 1.2 mean with 0.6 % far pixels, all on its antialiased rim (an
+// oval over the whole box is 19 % far, a circle one pixel off about 3 %); a
+// box one pixel off puts its edge line (1-2 % of its pixels) far out. Text reached 19.5 mean and 19 % far (two rasterizers, and the
 // desktop's display face in its proportional cut).
 export const LIMITS = {
   picture: { mean: 4, far: 0.005 },
-  disc: { mean: 2, far: 0.005 },
+  disc: { mean: 2, far: 0.01 },
   frame: { mean: 2, far: 0.002 },
   text: { mean: 30, far: 0.3 },
 };

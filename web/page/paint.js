@@ -186,7 +186,9 @@ export class Painter {
         if (!hits(r)) continue;
         ctx.fillStyle = rgb(w.fill);
         ctx.beginPath();
-        ctx.ellipse(r.x + r.w / 2, r.y + r.h / 2, r.w / 2, r.h / 2, 0, 0, 2 * Math.PI);
+        // The circle inscribed in the box, centred, as the desktop draws it.
+        const side = Math.min(r.w, r.h);
+        ctx.arc(r.x + r.w / 2, r.y + r.h / 2, side / 2, 0, 2 * Math.PI);
         ctx.fill();
       }
     }
