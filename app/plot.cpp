@@ -141,6 +141,15 @@ void gaps(QPainter& p, const QRectF& area, const PlotData& d) {
 
 }  // namespace
 
+// The picture as PNG on `out`; false when it could not be encoded.
+static bool writePng(const QImage& img, std::ostream& out) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !img.save(&buffer, "PNG")) return false;
+    out.write(png.constData(), png.size());
+    return true;
+}
+
 bool writePlot(const PlotData& data, std::ostream& out) {
     QImage img(kWidth, kHeight, QImage::Format_RGB32);
     img.fill(Qt::white);
@@ -154,11 +163,7 @@ bool writePlot(const PlotData& data, std::ostream& out) {
     slump(p, QRectF(130, 60, kWidth - 170, 330), data);
     gaps(p, QRectF(130, 520, kWidth - 170, 360), data);
     p.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly) || !img.save(&buffer, "PNG")) return false;
-    out.write(png.constData(), png.size());
-    return true;
+    return writePng(img, out);
 }
 
 }  // namespace kd
@@ -232,11 +237,7 @@ bool writeStudyPlot(const StudyPlotData& d, std::ostream& out) {
     histogram(p, QRectF(130, 520, kWidth - 170, 360), d.deepestFall,
               QStringLiteral("deepest fall below the start (%1 runs)").arg(d.deepestFall.size()), QStringLiteral("points below the start"));
     p.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly) || !img.save(&buffer, "PNG")) return false;
-    out.write(png.constData(), png.size());
-    return true;
+    return writePng(img, out);
 }
 
 }  // namespace kd
