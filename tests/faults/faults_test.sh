@@ -18,7 +18,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 needs_x() { case $case_name in display-gone | no-display) return 1 ;; *) return 0 ;; esac; }
 if needs_x && [ -z "${KD_FAULTS_UNDER_XVFB:-}" ]; then
   export KD_FAULTS_UNDER_XVFB=1
-  exec xvfb-run -a -s '-screen 0 1024x768x24' bash "$0" "$@"
+  exec "$here/../support/xvfb.sh" 1024x768 bash "$0" "$@"
 fi
 
 # shellcheck source=../sound/pulse_server.sh

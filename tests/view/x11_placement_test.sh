@@ -17,7 +17,7 @@ esac
 command -v openbox >/dev/null || { echo "SKIPPED: no openbox"; exit 77; }
 if [ -z "${KD_UNDER_XVFB:-}" ]; then
   export KD_UNDER_XVFB=1
-  exec xvfb-run -a -s "-screen 0 ${screen}x24" bash "$0" "$@"
+  exec "$(dirname "$0")/../support/xvfb.sh" "$screen" bash "$0" "$@"
 fi
 sw=${screen%x*} sh=${screen#*x}
 work=$(mktemp -d)

@@ -9,7 +9,7 @@ kd=$(realpath "$1")
 wm_close=$(realpath "$2")
 if [ -z "${KD_UNDER_XVFB:-}" ]; then
   export KD_UNDER_XVFB=1
-  exec xvfb-run -a -s '-screen 0 1024x768x24' bash "$0" "$kd" "$wm_close"
+  exec "$(dirname "$0")/../support/xvfb.sh" 1024x768 bash "$0" "$kd" "$wm_close"
 fi
 cd "$(dirname "$kd")"
 
