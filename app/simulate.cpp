@@ -13,16 +13,23 @@
 namespace kd {
 
 RunStats runGames(Machine& m, std::int64_t games, const std::function<void(Stage)>& onTick) {
-    RunStats st;
-    Scheduler& t = m.timers();
-    auto handler = [&](Stage s) {
-        if (s == Stage::Timer8) {
+    // The counts come from the machine's own events.
+    struct Counter : GameEvents {
+        RunStats st;
+        void gameStarted(std::int64_t, bool pcMode) override {
             ++st.games;
-            if (m.pcMode()) ++st.pcModeGames;
+            st.pcModeGames += pcMode;
         }
-        m(s);
-        if (s == Stage::Timer5 && t.enabled(Stage::Timer7)) ++st.reaches;
-    };
+        void reachFormed() override { ++st.reaches; }
+    } counter;
+    RunStats& st = counter.st;
+    m.listen(counter);
+    struct Unlisten {
+        Machine& m;
+        GameEvents& l;
+        ~Unlisten() { m.ignore(l); }
+    } unlisten{m, counter};
+    Scheduler& t = m.timers();
     for (;;) {
         const auto ev = t.next();
         if (ev && ev->stage == Stage::Timer8 && st.games == games) {
@@ -38,7 +45,7 @@ RunStats runGames(Machine& m, std::int64_t games, const std::function<void(Stage
             return st;
         }
         const std::uint64_t before = t.ticks();
-        t.runNext(std::numeric_limits<Millis>::max(), handler);
+        t.runNext(std::numeric_limits<Millis>::max(), m);
         if (onTick && t.ticks() != before) onTick(ev->stage);  // idle poll checks left out
     }
 }

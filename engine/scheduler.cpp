@@ -30,6 +30,7 @@ void Scheduler::setInterval(Stage st, int ms) {
     const auto i = static_cast<std::uint8_t>(index(st));
     Slot& s = slots_[i];
     mutated();
+    assert((kStages[i].kind != StageKind::Poll || ms == 1) && "a poll checks every millisecond");
     s.interval = ms < 1 ? 1 : ms;
     if (s.enabled) schedule(i, now_);
 }

@@ -7,8 +7,8 @@
 // clock exactly (runUntil); the window's driver uses runLate, which runs each
 // overdue stage once at the wake-up time instead of bursting to catch up.
 //
-// Polls (interval 1) that found nothing to do sleep until some other tick has
-// run: their check is pure, so checking again before anything changed would
+// Polls (stages declared as polls, checked every millisecond) that found
+// nothing to do sleep until some other tick has run: their check is pure, so checking again before anything changed would
 // give the same answer at the same moment. This keeps both the simulator and
 // the window from doing a thousand idle ticks a second.
 #include <array>
@@ -133,6 +133,7 @@ private:
     // Puts e into the queue, a new entry or the one at `from` moved: one step
     // of an insertion sort, the entries it passes shifted by one.
     void put(const Entry& e, int from) {
+        assert(e.due >= now_ && "nothing is due in the past");
         int k = from;
         if (k < 0) {
             k = size_++;
@@ -187,12 +188,13 @@ private:
         int k = 0;
         for (; k + 1 < size_ && at(k + 1).due <= e.due; ++k) at(k) = at(k + 1);
         at(k) = e;
-        const bool poll = s.interval == 1;
+        const bool poll = kStages[i].kind == StageKind::Poll;
+        assert((!poll || s.interval == 1) && "a poll checks every millisecond");
         const std::uint64_t before = mutations_;
         inTick_ = true;
         handler(static_cast<Stage>(i));
         inTick_ = false;
-        if (poll && s.enabled && s.interval == 1 && mutations_ == before) {
+        if (poll && s.enabled && mutations_ == before) {
             // Nothing to do yet: sleep until something else has run. Nothing
             // was scheduled in the handler, so its entry is still the newest.
             if (!s.asleep) {

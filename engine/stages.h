@@ -106,4 +106,13 @@ constexpr bool tableInEnumOrder() {
 }
 static_assert(tableInEnumOrder());
 
+// Polls check every millisecond, and only they do: the scheduler lets a poll
+// that found nothing sleep, which would be wrong for any other stage.
+constexpr bool pollsAndOnlyPollsEveryMs() {
+    for (const StageInfo& s : kStages)
+        if ((s.kind == StageKind::Poll) != (s.interval == 1)) return false;
+    return true;
+}
+static_assert(pollsAndOnlyPollsEveryMs());
+
 }  // namespace kd

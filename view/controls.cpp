@@ -24,24 +24,57 @@ StatusMarks::StatusMarks(const Controls& controls, QWidget* parent) : QWidget(pa
 
 QRect StatusMarks::area() { return {kClientWidthPx - 104, kClientHeightPx - 26, 100, 22}; }
 
+namespace {
+
+// A speaker, struck out; grey when only the speed keeps it quiet.
+void drawMuteMark(QPainter& p, const QRectF& box, bool muted) {
+    const QColor c = muted ? QColor(0xFF, 0xFF, 0xFF) : QColor(0xB0, 0xB0, 0xB0);
+    QPainterPath s;
+    const double cy = box.center().y();
+    s.moveTo(box.left(), cy - 3);
+    s.lineTo(box.left() + 4, cy - 3);
+    s.lineTo(box.left() + 9, cy - 7);
+    s.lineTo(box.left() + 9, cy + 7);
+    s.lineTo(box.left() + 4, cy + 3);
+    s.lineTo(box.left(), cy + 3);
+    s.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawPath(s);
+    p.setPen(QPen(muted ? QColor(0xFF, 0x40, 0x40) : c, 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(box.left() + 1, cy + 7), QPointF(box.right(), cy - 7));
+}
+
+void drawPauseMark(QPainter& p, const QRectF& box) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xFF, 0xFF, 0xFF));
+    p.drawRect(QRectF(box.left() + 1, box.top() + 1, 3.5, box.height() - 2));
+    p.drawRect(QRectF(box.right() - 4.5, box.top() + 1, 3.5, box.height() - 2));
+}
+
+}  // namespace
+
 void StatusMarks::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    // Laid out from the right: mute, speed, pause.
-    const double h = height();
-    double right = width() - 1;
+    enum class Mark { Mute, Speed, Pause };
     struct Item {
         double width;
-        int kind;  // 0 mute, 1 speed, 2 pause
+        Mark mark;
     };
+    // Laid out from the right: mute, speed, pause.
     std::vector<Item> items;
     QFont font = qtFont(Font{kGothic, 9, true});
     font.setPixelSize(14);
     const QString speed = QStringLiteral("×%1").arg(controls_.speed());
-    if (!controls_.soundOn()) items.push_back({18, 0});
-    if (controls_.speed() != 1) items.push_back({double(QFontMetrics(font).horizontalAdvance(speed)) + 2, 1});
-    if (controls_.paused()) items.push_back({12, 2});
+    if (!controls_.soundOn()) items.push_back({18, Mark::Mute});
+    if (controls_.speed() != 1) items.push_back({double(QFontMetrics(font).horizontalAdvance(speed)) + 2, Mark::Speed});
+    if (controls_.paused()) items.push_back({12, Mark::Pause});
     if (items.empty()) return;
+
+    // A dark pill behind them all.
+    const double h = height();
+    double right = width() - 1;
     double total = 12;
     for (const Item& i : items) total += i.width + 6;
     total -= 6;
@@ -50,40 +83,16 @@ void StatusMarks::paintEvent(QPaintEvent*) {
     p.setBrush(QColor(0, 0, 0, 150));
     p.drawRoundedRect(pill, h / 2 - 1, h / 2 - 1);
     right -= 6;
-    const QColor ink(0xFF, 0xFF, 0xFF);
     for (const Item& i : items) {
         const QRectF box(right - i.width, 3, i.width, h - 6);
-        switch (i.kind) {
-            case 0: {
-                // A speaker, struck out; grey when only the speed keeps it quiet.
-                const QColor c = controls_.muted() ? ink : QColor(0xB0, 0xB0, 0xB0);
-                QPainterPath s;
-                const double cy = box.center().y();
-                s.moveTo(box.left(), cy - 3);
-                s.lineTo(box.left() + 4, cy - 3);
-                s.lineTo(box.left() + 9, cy - 7);
-                s.lineTo(box.left() + 9, cy + 7);
-                s.lineTo(box.left() + 4, cy + 3);
-                s.lineTo(box.left(), cy + 3);
-                s.closeSubpath();
-                p.setPen(Qt::NoPen);
-                p.setBrush(c);
-                p.drawPath(s);
-                p.setPen(QPen(controls_.muted() ? QColor(0xFF, 0x40, 0x40) : c, 2, Qt::SolidLine, Qt::RoundCap));
-                p.drawLine(QPointF(box.left() + 1, cy + 7), QPointF(box.right(), cy - 7));
-                break;
-            }
-            case 1:
-                p.setPen(ink);
+        switch (i.mark) {
+            case Mark::Mute: drawMuteMark(p, box, controls_.muted()); break;
+            case Mark::Speed:
+                p.setPen(QColor(0xFF, 0xFF, 0xFF));
                 p.setFont(font);
                 p.drawText(box.adjusted(0, -3, 0, 3), Qt::AlignCenter, speed);
                 break;
-            case 2:
-                p.setPen(Qt::NoPen);
-                p.setBrush(ink);
-                p.drawRect(QRectF(box.left() + 1, box.top() + 1, 3.5, box.height() - 2));
-                p.drawRect(QRectF(box.right() - 4.5, box.top() + 1, 3.5, box.height() - 2));
-                break;
+            case Mark::Pause: drawPauseMark(p, box); break;
         }
         right -= i.width + 6;
     }
@@ -100,11 +109,9 @@ Controls::Controls(MainWindow& window, Machine& machine, SystemCues* cues, QObje
 
     // The lamp hears the machine's events; after a tick that changed it, Qt
     // folds the repaints a batch of ticks asks for into one.
-    previousTick_ = std::move(window_.driver().onTick);
-    window_.driver().onTick = [this](Stage s) {
-        if (previousTick_) previousTick_(s);
+    connect(&window_.driver(), &Driver::ticked, this, [this] {
         if (model_.takeChanged() && lamp_->isVisible()) lamp_->update();
-    };
+    });
 
     window_.setContextMenuPolicy(Qt::CustomContextMenu);
     connect(&window_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { showMenu(&window_, p); });
@@ -119,7 +126,6 @@ Controls::Controls(MainWindow& window, Machine& machine, SystemCues* cues, QObje
 Controls::~Controls() {
     qApp->removeEventFilter(this);
     machine_.ignore(model_);
-    window_.driver().onTick = std::move(previousTick_);
     delete lamp_;
     delete marks_;
 }
@@ -134,10 +140,10 @@ void Controls::buildMenu() {
     };
     lampAction_ = add(QStringLiteral("データランプ  Data lamp\tD"), [this] { setLampVisible(!lampVisible()); }, true);
     menu_->addSeparator();
-    pauseAction_ = add(QStringLiteral("一時停止  Pause\tSpace"), [this] { setPaused(!paused_); }, true);
+    pauseAction_ = add(QStringLiteral("一時停止  Pause\tSpace"), [this] { setPaused(!paused()); }, true);
     fasterAction_ = add(QString(), [this] { faster(); });
     slowerAction_ = add(QString(), [this] { slower(); });
-    muteAction_ = add(QStringLiteral("消音  Mute\tM"), [this] { setMuted(!muted_); }, true);
+    muteAction_ = add(QStringLiteral("消音  Mute\tM"), [this] { setMuted(!muted()); }, true);
     menu_->addSeparator();
     add(QStringLiteral("お読みください  Read me\tF1"), [this] { openReadme(); });
     add(QStringLiteral("終了  Quit\tCtrl+Q"), [this] { quit(); });
@@ -146,12 +152,12 @@ void Controls::buildMenu() {
 
 void Controls::refreshMenu() {
     lampAction_->setChecked(lampVisible());
-    pauseAction_->setChecked(paused_);
+    pauseAction_->setChecked(paused());
     muteAction_->setChecked(muted_);
-    fasterAction_->setText(QStringLiteral("速く  Faster (×%1)\t+").arg(speed_));
-    slowerAction_->setText(QStringLiteral("遅く  Slower (×%1)\t-").arg(speed_));
-    fasterAction_->setEnabled(speed_ != kSpeeds.back());
-    slowerAction_->setEnabled(speed_ != kSpeeds.front());
+    fasterAction_->setText(QStringLiteral("速く  Faster (×%1)\t+").arg(speed()));
+    slowerAction_->setText(QStringLiteral("遅く  Slower (×%1)\t-").arg(speed()));
+    fasterAction_->setEnabled(speed() != kSpeeds.back());
+    slowerAction_->setEnabled(speed() != kSpeeds.front());
 }
 
 void Controls::showMenu(QWidget* from, const QPoint& pos) {
@@ -161,24 +167,22 @@ void Controls::showMenu(QWidget* from, const QPoint& pos) {
 
 void Controls::setSpeed(int factor) {
     if (std::find(kSpeeds.begin(), kSpeeds.end(), factor) == kSpeeds.end()) return;
-    speed_ = factor;
     window_.driver().setSpeed(factor);
     applySound();
     refreshMarks();
 }
 
 void Controls::faster() {
-    const auto it = std::find(kSpeeds.begin(), kSpeeds.end(), speed_);
+    const auto it = std::find(kSpeeds.begin(), kSpeeds.end(), speed());
     if (it + 1 != kSpeeds.end()) setSpeed(*(it + 1));
 }
 
 void Controls::slower() {
-    const auto it = std::find(kSpeeds.begin(), kSpeeds.end(), speed_);
+    const auto it = std::find(kSpeeds.begin(), kSpeeds.end(), speed());
     if (it != kSpeeds.begin()) setSpeed(*(it - 1));
 }
 
 void Controls::setPaused(bool on) {
-    paused_ = on;
     window_.driver().setPaused(on);
     if (cues_) cues_->setPaused(on);
     refreshMarks();
@@ -195,7 +199,7 @@ void Controls::applySound() {
 }
 
 void Controls::refreshMarks() {
-    marks_->setVisible(paused_ || speed_ != 1 || !soundOn());
+    marks_->setVisible(paused() || speed() != 1 || !soundOn());
     marks_->update();
     refreshMenu();
 }
@@ -227,12 +231,12 @@ bool Controls::handleKey(int key, Qt::KeyboardModifiers mods) {
     }
     switch (key) {
         case Qt::Key_D: setLampVisible(!lampVisible()); return true;
-        case Qt::Key_Space: setPaused(!paused_); return true;
+        case Qt::Key_Space: setPaused(!paused()); return true;
         case Qt::Key_Plus:
         case Qt::Key_Equal: faster(); return true;  // "+" is Shift+= on many keyboards
         case Qt::Key_Minus:
         case Qt::Key_Underscore: slower(); return true;
-        case Qt::Key_M: setMuted(!muted_); return true;
+        case Qt::Key_M: setMuted(!muted()); return true;
         case Qt::Key_F1: openReadme(); return true;
         default: return false;
     }

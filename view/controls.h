@@ -45,24 +45,25 @@ class Controls : public QObject {
 public:
     static constexpr std::array<int, 4> kSpeeds{1, 2, 4, 8};
     // Above this speed the cues are skipped: sped-up sound is noise.
-    static constexpr int kLoudestSpeed = 2;
+    static constexpr int kFastestAudibleSpeed = 2;
 
     // `cues` may be null (no sound to pause or mute).
     Controls(MainWindow& window, Machine& machine, SystemCues* cues, QObject* parent = nullptr);
     ~Controls() override;
 
     void setSpeed(int factor);  // one of kSpeeds; others are ignored
-    int speed() const { return speed_; }
+    // The driver owns the pace; these ask it.
+    int speed() const { return int(window_.driver().speed()); }
     void faster();
     void slower();
 
     void setPaused(bool on);
-    bool paused() const { return paused_; }
+    bool paused() const { return window_.driver().paused(); }
 
     void setMuted(bool on);
     bool muted() const { return muted_; }
-    // Sound is heard: not muted and not faster than kLoudestSpeed.
-    bool soundOn() const { return !muted_ && speed_ <= kLoudestSpeed; }
+    // Sound is heard: not muted and not faster than kFastestAudibleSpeed.
+    bool soundOn() const { return !muted_ && speed() <= kFastestAudibleSpeed; }
 
     void setLampVisible(bool on);
     bool lampVisible() const;
@@ -95,15 +96,12 @@ private:
     DataLampPanel* lamp_;
     StatusMarks* marks_;
     std::unique_ptr<QMenu> menu_;
-    std::function<void(Stage)> previousTick_;  // whoever watched the ticks before
     QAction* lampAction_ = nullptr;
     QAction* pauseAction_ = nullptr;
     QAction* fasterAction_ = nullptr;
     QAction* slowerAction_ = nullptr;
     QAction* muteAction_ = nullptr;
-    int speed_ = 1;
-    bool paused_ = false;
-    bool muted_ = false;
+    bool muted_ = false;  // the cues are told the sound heard: not muted, not too fast
     bool placed_ = false;  // the lamp has been put beside the window once
 };
 

@@ -195,37 +195,61 @@ void DataLampPanel::placeBeside(const QWidget& main) {
     move(x, y);
 }
 
+// Where each part of the panel stands.
+namespace {
+constexpr double kMargin = 10, kInner = DataLampPanel::kWidth - 2 * kMargin;
+const struct {
+    QRectF modeBadge{DataLampPanel::kWidth - kMargin - 118, 12, 118, 32};
+    QRectF currentSpins{kMargin, 52, 226, 104};
+    QRectF totalSpins{kMargin + 234, 52, kInner - 234, 104};
+    QRectF hitCounters{kMargin, 164, kInner, 82};  // four counters in a row
+    QRectF odds{kMargin, 254, kInner, 88};
+    QRectF slump{kMargin, 350, kInner, 170};
+    QRectF history{kMargin, 528, kInner, DataLampPanel::kHeight - 528 - 8};
+} kLayout;
+}  // namespace
+
 void DataLampPanel::paintEvent(QPaintEvent*) {
     ++paints_;
     QPainter p(this);
     p.fillRect(rect(), kBack);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const LampFigures& f = model_.figures();
-    const double L = 10, W = kWidth - 20;
+    paintHeader(p);
+    paintCounters(p);
+    paintOdds(p);
+    paintSlump(p);
+    paintHistory(p);
+}
 
-    // Header: the name and the mode lamp.
+// The name and the mode lamp.
+void DataLampPanel::paintHeader(QPainter& p) const {
+    const LampFigures& f = model_.figures();
     p.setFont(gothic(12));
     p.setPen(kAmber.on);
-    p.drawText(QRectF(L, 8, 200, 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("DATA LAMP"));
+    p.drawText(QRectF(kMargin, 8, 200, 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("DATA LAMP"));
     p.setFont(gothic(18));
     p.setPen(kCaption);
-    p.drawText(QRectF(L, 22, 220, 24), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("データランプ"));
-    const QRectF badge(kWidth - 10 - 118, 12, 118, 32);
+    p.drawText(QRectF(kMargin, 22, 220, 24), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("データランプ"));
+    const QRectF badge = kLayout.modeBadge;
     p.setPen(Qt::NoPen);
     p.setBrush(f.pcMode ? QColor(0xD8, 0x1E, 0x2C) : QColor(0x1E, 0x2F, 0x4C));
     p.drawRoundedRect(badge, 6, 6);
     p.setFont(gothic(18));
     p.setPen(f.pcMode ? QColor(0xFF, 0xF4, 0xD0) : QColor(0xA8, 0xC8, 0xFF));
     p.drawText(badge, Qt::AlignCenter, text(Figure::Mode));
+}
 
-    // The two big counters.
-    drawCounter(p, QRectF(L, 52, 226, 104), QStringLiteral("現在回転数"), text(Figure::CurrentSpins), 4, kRed, 62);
-    drawCounter(p, QRectF(L + 234, 52, W - 234, 104), QStringLiteral("総回転数"), text(Figure::TotalSpins), 5, kAmber,
+// The two big counters, then the jackpots by kind, re-lotteries and the
+// longest drought.
+void DataLampPanel::paintCounters(QPainter& p) const {
+    drawCounter(p, kLayout.currentSpins, QStringLiteral("現在回転数"), text(Figure::CurrentSpins), 4, kRed, 62);
+    drawCounter(p, kLayout.totalSpins, QStringLiteral("総回転数"), text(Figure::TotalSpins), 5, kAmber,
                 40);
 
     // Jackpots by kind, re-lotteries, the longest drought.
-    const double cw = (W - 3 * 6) / 4;
+    const QRectF row = kLayout.hitCounters;
+    const double cw = (row.width() - 3 * 6) / 4;
     struct Cell {
         const char* caption;
         Figure figure;
@@ -236,11 +260,13 @@ void DataLampPanel::paintEvent(QPaintEvent*) {
                           {"再抽選", Figure::Relotteries, &kAmber},
                           {"最大ハマリ", Figure::LongestDrought, &kWhite}};
     for (int i = 0; i < 4; ++i)
-        drawCounter(p, QRectF(L + i * (cw + 6), 164, cw, 82), QString::fromUtf8(cells[i].caption),
+        drawCounter(p, QRectF(row.left() + i * (cw + 6), row.top(), cw, row.height()), QString::fromUtf8(cells[i].caption),
                     text(cells[i].figure), 3, *cells[i].led, 34);
+}
 
-    // Odds: printed on the machine, true, and as seen so far.
-    const QRectF odds(L, 254, W, 88);
+// Odds: printed on the machine, true, and as seen so far.
+void DataLampPanel::paintOdds(QPainter& p) const {
+    const QRectF odds = kLayout.odds;
     drawSection(p, odds, QStringLiteral("実測確率"));
     p.setFont(gothic(11, false));
     p.setPen(kDim);
@@ -265,9 +291,12 @@ void DataLampPanel::paintEvent(QPaintEvent*) {
     cell(1, hy + 40, oddsText(rules::kPrintedPcOdds), kCaption, body, Qt::AlignRight);
     cell(2, hy + 40, trueOddsText(rules::kHitPc.inverse()), kCaption, body, Qt::AlignRight);
     cell(3, hy + 40, text(Figure::ObservedPc), kGreen.on, body, Qt::AlignRight);
+}
 
-    // Slump graph: points against total spins.
-    const QRectF slump(L, 350, W, 170);
+// Slump graph: points against total spins.
+void DataLampPanel::paintSlump(QPainter& p) const {
+    const LampFigures& f = model_.figures();
+    const QRectF slump = kLayout.slump;
     drawSection(p, slump, QStringLiteral("スランプグラフ"));
     p.setFont(gothic(12));
     p.setPen(f.points < 0 ? kBlue.on : kAmber.on);
@@ -326,9 +355,11 @@ void DataLampPanel::paintEvent(QPaintEvent*) {
     p.setBrush(QColor(0xFF, 0xD2, 0x3F));
     p.drawEllipse(at(double(f.totalSpins), double(f.points)), 2.5, 2.5);
     p.setClipping(false);
+}
 
-    // Hit history, newest first, in two columns of ten.
-    const QRectF hist(L, 528, W, kHeight - 528 - 8);
+// Hit history, newest first, in two columns of ten.
+void DataLampPanel::paintHistory(QPainter& p) const {
+    const QRectF hist = kLayout.history;
     drawSection(p, hist, QStringLiteral("大当たり履歴"));
     p.setFont(gothic(11, false));
     p.setPen(kDim);

@@ -2,6 +2,7 @@
 // The data lamp: a small tool window beside the machine, painted like a
 // hall's data counter (dark panel, segment digits). It only reads the
 // DataLampModel; whoever feeds the model calls update() when it changed.
+#include <QPainter>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -46,6 +47,12 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    void paintHeader(QPainter& p) const;
+    void paintCounters(QPainter& p) const;
+    void paintOdds(QPainter& p) const;
+    void paintSlump(QPainter& p) const;
+    void paintHistory(QPainter& p) const;
+
     const DataLampModel& model_;
     std::uint64_t paints_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "view/driver.h"
 
+#include <QMetaMethod>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -60,9 +61,7 @@ void Driver::act(const std::function<void()>& work) {
 void Driver::wake() {
     ++wakeups_;
     const Millis now = virtualNow();
-    if (onWake) {
-        if (const auto due = machine_.timers().next()) onWake(due->due, now);
-    }
+    if (const auto due = machine_.timers().next()) emit woke(due->due, now);
     runDue(now);
     arm();
     if (afterRun_) afterRun_();
@@ -70,10 +69,11 @@ void Driver::wake() {
 
 void Driver::runDue(Millis now) {
     Scheduler& t = machine_.timers();
-    if (!onTick) return t.runCaughtUp(now, machine_);
+    // Without a listener the scheduler calls the machine directly.
+    if (!isSignalConnected(QMetaMethod::fromSignal(&Driver::ticked))) return t.runCaughtUp(now, machine_);
     t.runCaughtUp(now, [this](Stage s) {
         machine_(s);
-        onTick(s);
+        emit ticked(s);
     });
 }
 

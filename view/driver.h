@@ -50,12 +50,13 @@ public:
     // What the timer does when it fires: runs every due stage once, now.
     void wake();
     std::uint64_t wakeups() const { return wakeups_; }
-    // Told at every wake-up when the earliest due tick was due and what the
-    // virtual time was then (the bench measures lateness with it).
-    std::function<void(Millis due, Millis woke)> onWake;
-    // Told after every stage handler the driver runs (the data lamp reads the
-    // board from here); idle poll checks included.
-    std::function<void(Stage)> onTick;
+
+signals:
+    // At every wake-up: when the earliest due tick was due and what the
+    // virtual time was then (the run statistics measure lateness with it).
+    void woke(kd::Millis due, kd::Millis now);
+    // After every stage handler the driver runs, idle poll checks included.
+    void ticked(kd::Stage stage);
 
 private:
     void arm();

@@ -9,7 +9,7 @@
 #include "machine/random.h"
 #include "view/lifecycle.h"
 #include "view/main_window.h"
-#include "view/run_stats.h"
+#include "view/wake_stats.h"
 #include "view/controls.h"
 
 namespace kd {
@@ -34,7 +34,7 @@ int runWindow(int argc, char** argv, const WindowSettings& options) {
     view::Controls controls(window, machine, cues.get());
     controls.setSpeed(options.speed);
     controls.setMuted(options.mute);
-    const auto stats = view::RunStats::fromEnvironment(window.driver(), machine);
+    const auto stats = view::WakeStats::fromEnvironment(window.driver(), machine);
     window.centre();
     window.show();
     return app.exec();

@@ -118,10 +118,10 @@ int main(int argc, char** argv) {
 
     std::vector<double> lateness;
     kd::Millis worstAt = 0;
-    driver.onWake = [&](kd::Millis due, kd::Millis woke) {
+    QObject::connect(&driver, &kd::view::Driver::woke, [&](kd::Millis due, kd::Millis woke) {
         if (lateness.empty() || double(woke - due) > *std::max_element(lateness.begin(), lateness.end())) worstAt = due;
         lateness.push_back(double(woke - due));
-    };
+    });
 
     double firstPaintMs = -1;
     long long idleSwitches = 0;

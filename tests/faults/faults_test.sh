@@ -8,7 +8,8 @@
 # Exit 0 pass, 1 fail, 77 skipped (no PulseAudio server could be started).
 #
 # Seed 356: first reach 4.0 s after Start (reach music from 5.0 s), jackpot
-# music from 10.5 s to 17.1 s.
+# music from 10.5 s to 17.1 s. Cases that record no sound run at x2 or x4 (x2
+# still plays the cues): those times halve or quarter on the wall clock.
 set -u
 case_name=$1
 bin=$(cd "$2" && pwd)
@@ -82,7 +83,7 @@ start_kd() {
   T0=$(date +%s%N)
 }
 click_twips() { xdotool mousemove --window "$win" $(($1 / 15)) $(($2 / 15)) click 1; }
-# until SECONDS: sleeps until that long after the Start click.
+# until_s SECONDS: sleeps until that long (wall clock) after the Start click.
 until_s() {
   local left
   left=$(awk -v t0="$T0" -v now="$(date +%s%N)" -v s="$1" 'BEGIN { d = s - (now - t0) / 1e9; print (d > 0 ? d : 0) }')
@@ -296,16 +297,17 @@ PY
     ;;
 
   no-sound-files)
+    # x2: from the first stop cue (3.2 s) into the jackpot (11.5 s).
     WITHOUT="sto.mp3 ri.mp3 kal.mp3 kal2.mp3 sai.mp3" copy_program
     start_server
-    start_kd
-    until_s 2.6
+    KD_ARGS="--speed 2" start_kd
+    until_s 1.3
     record_start "$PULSE_DIR/rec.wav"
-    until_s 11.5
+    until_s 5.75
     record_stop
     heard "$PULSE_DIR/rec.wav"
     [ "$onset_ms" -lt 0 ] || fail "sound with no sound files"
-    alive 11.5 "with no sound files"
+    alive 5.75 "with no sound files"
     ends_with TERM 0
     went_on 11 on-time
     quiet
@@ -343,14 +345,16 @@ PY
           XDG_CONFIG_DIRS="$desk/sys" BROWSER= XDG_CURRENT_DESKTOP= DE=generic)
         [ "$case_name" = windir-elsewhere ] && env_args+=('windir=C:\Windows') ;;
     esac
-    start_kd "${env_args[@]}"
+    # x4: the clicks 2.0 s and 3.5 s into the first game; 2 s (wall) for
+    # any window the hand-off might open.
+    KD_ARGS="--speed 4" start_kd "${env_args[@]}"
     before=$(xdotool search --onlyvisible --name '.' 2>/dev/null | wc -l)
-    until_s 2
+    until_s 0.5
     click_twips 10177 1717   # ホームページ
-    until_s 3.5
+    until_s 0.875
     click_twips 300 2227     # お読みください
-    until_s 7
-    alive 7 "after the clicks"
+    until_s 2.875
+    alive 2.875 "after the clicks"
     after=$(xdotool search --onlyvisible --name '.' 2>/dev/null | wc -l)
     [ "$after" -eq "$before" ] || fail "windows on show went from $before to $after"
     case $case_name in
@@ -361,17 +365,19 @@ PY
     esac
     ends_with TERM 0
     # The clicks hand over and return at once: no stage is late for them.
-    went_on 6.5 on-time
+    went_on 11 on-time
     quiet
     ;;
 
   sigterm-jackpot | sigint-jackpot)
+    # The signal comes during the jackpot music (12 s in, at x2).
     copy_program
     start_server
-    start_kd
-    until_s 12
-    [ -n "$(pactl list short sink-inputs 2>/dev/null | grep -v pacat)" ] || echo "  (no kd stream on the sink?)"
-    alive 12 "before the signal"
+    KD_ARGS="--speed 2" start_kd
+    until_s 6
+    pactl list sink-inputs 2>/dev/null | grep -q "application.process.id = \"$KD_PID\"" ||
+      fail "kd has no stream on the sink when the signal comes"
+    alive 6 "before the signal"
     sig=${case_name%%-*}
     ends_with "${sig#sig}" 0
     went_on 11.5
@@ -387,9 +393,9 @@ PY
     for _ in $(seq 100); do [ -s "$PULSE_DIR/display" ] && break; sleep 0.05; done
     export DISPLAY=":$(cat "$PULSE_DIR/display")"
     ulimit -c unlimited
-    start_kd
-    until_s 12
-    alive 12 "before the display went"
+    KD_ARGS="--speed 2" start_kd
+    until_s 6
+    alive 6 "before the display went (12 s in, at x2)"
     kill -KILL "$XVFB_PID"
     wait "$XVFB_PID" 2>/dev/null
     XVFB_PID=""

@@ -65,11 +65,8 @@ struct Rig {
     std::vector<Tick> ticks;  // every tick the driver ran, idle poll checks left out
 
     explicit Rig(std::uint64_t seed = 1) : random(seed) {
-        auto lamp = window.driver().onTick;
-        window.driver().onTick = [this, lamp](Stage s) {
-            lamp(s);
-            ticks.push_back({s, machine.now(), wallNs});
-        };
+        QObject::connect(&window.driver(), &Driver::ticked,
+                         [this](Stage s) { ticks.push_back({s, machine.now(), wallNs}); });
     }
     Driver& driver() { return window.driver(); }
     void start() { driver().act([this] { machine.clickStart(); }); }

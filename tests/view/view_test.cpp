@@ -546,7 +546,7 @@ TEST(Driver, AWindowRunFollowsTheHeadlessTimelineDespiteLateWakeUps) {
     // headless run's ticks at the headless run's times.
     DriverRig r;
     std::vector<std::pair<Millis, Stage>> window, headless;
-    r.driver.onTick = [&](Stage s) { window.emplace_back(r.machine.now(), s); };
+    QObject::connect(&r.driver, &Driver::ticked, [&](Stage s) { window.emplace_back(r.machine.now(), s); });
     r.driver.act([&] { r.machine.clickStart(); });
     for (int i = 0; i < 4000 && r.driver.armed(); ++i) {
         r.wallNs += std::int64_t(r.driver.armedForMs() + i % 8) * 1'000'000;

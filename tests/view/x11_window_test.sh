@@ -65,21 +65,21 @@ echo "ok: window kd, client 703 x 666, fixed, centred, with its icon"
 "$wm_close" "$id"
 ends_with_0 "the close box before Start"
 
-start
-click_twips 10177 787   # Start
-sleep 3                 # into the first game
-click_twips 10177 1252  # End
-ends_with_0 "End during a game"
-
-start
-click_twips 10177 787
-sleep 2
-"$wm_close" "$id"
-ends_with_0 "the close box during a game"
-
-# Seed 270's first jackpot runs from 13.0 s to 19.6 s after Start.
-start --seed 270
-click_twips 10177 787
-sleep 15
-click_twips 10177 1252  # End
-ends_with_0 "End during a jackpot"
+# The ways to quit during play, at x8 (what matters is where the game is,
+# not how long it took to get there).
+# name|seed|wall seconds after Start|how (seed 270's first jackpot runs from
+# 13.0 s to 19.6 s after Start: 1.6 s to 2.45 s at x8)
+while IFS='|' read -r name seed wait how; do
+  start --seed "$seed" --speed 8
+  click_twips 10177 787   # Start
+  sleep "$wait"
+  case $how in
+    end) click_twips 10177 1252 </dev/null ;;
+    close) "$wm_close" "$id" </dev/null ;;
+  esac
+  ends_with_0 "$name"
+done <<'TABLE'
+End during a game|1|0.4|end
+the close box during a game|1|0.3|close
+End during a jackpot|270|2.0|end
+TABLE

@@ -1,4 +1,4 @@
-#include "view/run_stats.h"
+#include "view/wake_stats.h"
 
 #include <QtGlobal>
 #include <algorithm>
@@ -9,30 +9,29 @@
 
 namespace kd::view {
 
-RunStats::RunStats(Driver& driver, const Machine& machine) : driver_(driver), machine_(machine) {
-    auto before = std::move(driver_.onWake);
-    driver_.onWake = [this, before](Millis due, Millis woke) {
-        if (before) before(due, woke);
+WakeStats::WakeStats(Driver& driver, const Machine& machine) : driver_(driver), machine_(machine) {
+    watching_ = QObject::connect(&driver_, &Driver::woke, [this](Millis due, Millis woke) {
         // Virtual ms back to wall ms at the pace of the moment.
         record(double(woke - due) / driver_.speed());
-    };
+    });
 }
 
-RunStats::~RunStats() {
+WakeStats::~WakeStats() {
+    QObject::disconnect(watching_);
     if (printAtEnd_) {
         print(std::cout);
         std::cout.flush();
     }
 }
 
-std::unique_ptr<RunStats> RunStats::fromEnvironment(Driver& driver, const Machine& machine) {
+std::unique_ptr<WakeStats> WakeStats::fromEnvironment(Driver& driver, const Machine& machine) {
     if (qEnvironmentVariable("KD_STATS") != QLatin1String("1")) return nullptr;
-    auto stats = std::make_unique<RunStats>(driver, machine);
+    auto stats = std::make_unique<WakeStats>(driver, machine);
     stats->printAtEnd_ = true;
     return stats;
 }
 
-void RunStats::record(double lateMs) {
+void WakeStats::record(double lateMs) {
     lateMs = std::max(0.0, lateMs);
     ++count_;
     over50_ += lateMs > 50.0;
@@ -40,7 +39,7 @@ void RunStats::record(double lateMs) {
     bins_[std::min(kBins - 1, std::size_t(lateMs / kBinMs))] += 1;
 }
 
-double RunStats::percentileMs(double p) const {
+double WakeStats::percentileMs(double p) const {
     if (count_ == 0) return 0;
     const auto rank = std::uint64_t(p * double(count_ - 1));
     std::uint64_t seen = 0;
@@ -51,7 +50,7 @@ double RunStats::percentileMs(double p) const {
     return max_;
 }
 
-void RunStats::print(std::ostream& out) const {
+void WakeStats::print(std::ostream& out) const {
     char line[256];
     std::snprintf(line, sizeof line,
                   "kd stats: stages %llu, wake-ups %llu, late max %.1f ms, p99 %.1f ms, over 50 ms %llu, "

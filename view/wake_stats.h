@@ -13,16 +13,16 @@
 
 namespace kd::view {
 
-class RunStats {
+class WakeStats {
 public:
-    // Watches the driver (keeping any onWake already set).
-    RunStats(Driver& driver, const Machine& machine);
-    ~RunStats();
-    RunStats(const RunStats&) = delete;
-    RunStats& operator=(const RunStats&) = delete;
+    // Watches the driver's wake-ups while it lives.
+    WakeStats(Driver& driver, const Machine& machine);
+    ~WakeStats();
+    WakeStats(const WakeStats&) = delete;
+    WakeStats& operator=(const WakeStats&) = delete;
 
-    // A RunStats printing to stdout when it goes, if KD_STATS=1; else null.
-    static std::unique_ptr<RunStats> fromEnvironment(Driver& driver, const Machine& machine);
+    // A WakeStats printing to stdout when it goes, if KD_STATS=1; else null.
+    static std::unique_ptr<WakeStats> fromEnvironment(Driver& driver, const Machine& machine);
 
     void record(double lateMs);
     void print(std::ostream& out) const;
@@ -40,6 +40,7 @@ private:
     std::uint64_t over50_ = 0;
     double max_ = 0;
     bool printAtEnd_ = false;
+    QMetaObject::Connection watching_;
 };
 
 }  // namespace kd::view
