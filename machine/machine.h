@@ -64,6 +64,9 @@ public:
     std::int32_t TaiStep = 0;  // kept mod 7 for the same reason
 
 private:
+    // The machine's own names for its primitives (the draw, the two cue
+    // calls, the settlement), capitalised as the stage handlers that use them
+    // were first written; our helpers below are camelCase.
     int Draw(int n) { return r_.draw(n); }
     void PlayCue(std::string_view file) { c_.play(file); }
     void CloseCue(std::string_view file) { c_.close(file); }

@@ -93,7 +93,10 @@ inline constexpr Color kLampYellow = 0xFFFF00;
 inline constexpr Color kLetterBlack = 0x000000;
 inline constexpr Color kLetterRed = 0xFF0000;
 
-// Rest lefts of the mini-characters (tops never change).
+// Rest lefts of the mini-characters (tops never change). Gun(2) opens at
+// 13110, but a run puts it back at 13080, and from then on it rests there:
+// the machine's reset figure differs from its opening place, and the spacing
+// after the first run is the machine's own.
 inline constexpr std::array<int, 6> kGunRest{11100, 12600, 13080, 14160, 16350, 15270};
 
 class Window {

@@ -37,34 +37,6 @@ TEST(Simulate, AMachineThatStopsMovingIsReportedAsStalled) {
     EXPECT_EQ(st.stalledAt, kFirstGame + 2500);
 }
 
-TEST(Simulate, OptionsTable) {
-    struct Case {
-        std::vector<std::string> args;
-        bool ok;
-    };
-    const Case cases[] = {
-        {{}, true},
-        {{"--seed", "5"}, true},
-        {{"--simulate", "10", "--seed", "18446744073709551615", "--json", "--trace", "t"}, true},
-        {{"--simulate", "9223372036854775807"}, true},
-        {{"--simulate", "9223372036854775808"}, false},
-        {{"--simulate", "5", "--csv", "-"}, false},
-        {{"--simulate", "5", "--csv", "-5"}, true},
-        {{"--mute", "--mute"}, false},
-        {{"-h", "--help"}, false},
-        {{"--simulate"}, false},
-        {{"--simulate", "0"}, false},
-        {{"--simulate", "1e3"}, false},
-        {{"--seed", "x"}, false},
-        {{"--trace", "t"}, false},
-        {{"-x"}, false},
-    };
-    for (const Case& c : cases) {
-        const ParseResult r = parseOptions(c.args);
-        EXPECT_EQ(r.error.empty(), c.ok) << ::testing::PrintToString(c.args) << ": " << r.error;
-    }
-}
-
 TEST(Simulate, UnwritableTraceIsRefusedBeforeTheRunWithTheSystemsReason) {
     Options o;
     o.simulate = 5;

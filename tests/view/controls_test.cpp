@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,16 +36,6 @@
 namespace kd::view {
 namespace {
 
-// Sound that only remembers how it was last set.
-struct FakeSound final : SystemCues {
-    bool muted = false;
-    bool paused = false;
-    void play(std::string_view) override {}
-    void close(std::string_view) override {}
-    void setMuted(bool on) override { muted = on; }
-    void setPaused(bool on) override { paused = on; }
-};
-
 struct Tick {
     Stage stage;
     Millis virtualMs;
@@ -52,23 +43,14 @@ struct Tick {
     bool operator==(const Tick&) const = default;
 };
 
-struct Rig {
-    Window model;
-    SeededRandom random;
-    FakeSound sound;
-    Machine machine{model, random, sound};
-    std::int64_t wallNs = 0;
-    RecordingDesktop desktop;
-    Shell shell{desktop};
-    MainWindow window{machine, shell, nullptr, [this] { return wallNs; }};
+struct Rig : WindowRig {
     Controls controls{window, machine, &sound};
     std::vector<Tick> ticks;  // every tick the driver ran, idle poll checks left out
 
-    explicit Rig(std::uint64_t seed = 1) : random(seed) {
-        QObject::connect(&window.driver(), &Driver::ticked,
+    explicit Rig(std::uint64_t seed = 1) : WindowRig(seed, Driver::Running) {
+        QObject::connect(&window.driver(), &view::Driver::ticked,
                          [this](Stage s) { ticks.push_back({s, machine.now(), wallNs}); });
     }
-    Driver& driver() { return window.driver(); }
     void start() { driver().act([this] { machine.clickStart(); }); }
     // The hand clock to the next due tick, exactly; false when none is due by `limit`.
     bool step(Millis limit = std::numeric_limits<Millis>::max()) {
@@ -101,7 +83,6 @@ struct Rig {
     void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier, QWidget* to = nullptr) {
         QTest::keyClick(to ? to : &window, Qt::Key(k), mods);
     }
-    QImage grab() { return window.grab().toImage().convertToFormat(QImage::Format_RGB32); }
 };
 
 // ---- pause ----
@@ -296,15 +277,31 @@ TEST(Controls, SpacePausesUnlessTabFocusedAButtonWhichSpaceOrEnterThenClicks) {
     EXPECT_TRUE(r.controls.paused()) << "a held key does not flicker";
 }
 
-TEST(Controls, CtrlQQuitsWithStatusZero) {
-    Rig r;
-    r.window.show();
-    QTimer::singleShot(0, &r.window, [&] { r.key(Qt::Key_Q, Qt::ControlModifier); });
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-    guard.start(10000);
-    EXPECT_EQ(QCoreApplication::exec(), 0);
+// End, the close box and Ctrl+Q each end the event loop with status 0, in
+// the middle of a game.
+TEST(Controls, EveryWayToQuitEndsTheLoopWithStatusZero) {
+    struct Way {
+        const char* name;
+        std::function<void(Rig&)> quit;
+    };
+    const Way ways[] = {
+        {"End", [](Rig& r) { r.window.endButton().click(); }},
+        {"the close box", [](Rig& r) { r.window.close(); }},
+        {"Ctrl+Q", [](Rig& r) { r.key(Qt::Key_Q, Qt::ControlModifier); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        Rig r;
+        r.window.show();
+        r.start();
+        r.runTo(5000);
+        QTimer::singleShot(0, &r.window, [&] { way.quit(r); });
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        guard.start(10000);
+        EXPECT_EQ(QCoreApplication::exec(), 0);
+    }
 }
 
 TEST(Controls, TheRightClickMenuListsEveryKeyAndTogglesTheLamp) {
@@ -335,29 +332,22 @@ TEST(Controls, TheRightClickMenuListsEveryKeyAndTogglesTheLamp) {
 // A window whose keys were never pressed looks exactly like the machine
 // alone; the marks change only their corner, and go again.
 TEST(Controls, NothingShowsUntilUsedAndTheMarksKeepToTheirCorner) {
-    Window bareModel;
-    SeededRandom bareRandom(1);
-    SilentCues silent;
-    Machine bareMachine(bareModel, bareRandom, silent);
-    RecordingDesktop bareDesktop;
-    Shell bareShell(bareDesktop);
-    MainWindow bare(bareMachine, bareShell);
-    bare.driver().setPaused(true);
-    const QImage plain = bare.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    WindowRig bare;  // no controls
+    const QImage plain = bare.whole();
 
     Rig r;
-    EXPECT_EQ(r.grab(), plain);
+    EXPECT_EQ(r.whole(), plain);
     const QRect corner = StatusMarks::area();
     for (auto [key, mods] : {std::pair{Qt::Key_M, Qt::NoModifier}, {Qt::Key_Space, Qt::NoModifier}, {Qt::Key_Plus, Qt::ShiftModifier}}) {
         r.key(key, mods);
-        const QImage marked = r.grab();
+        const QImage marked = r.whole();
         EXPECT_GT(countDiffering(marked, plain, corner), 40) << "a mark shows after key " << key;
         EXPECT_EQ(countDiffering(marked, plain, marked.rect()), countDiffering(marked, plain, corner));
     }
     r.key(Qt::Key_M);
     r.key(Qt::Key_Space);
     r.key(Qt::Key_Minus);
-    EXPECT_EQ(r.grab(), plain) << "back to the machine alone";
+    EXPECT_EQ(r.whole(), plain) << "back to the machine alone";
 }
 
 TEST(Controls, TheMarksCornerCoversNoWidgetOfTheMachine) {

@@ -9,6 +9,9 @@
 #include <QApplication>
 #include <QImage>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "machine/machine.h"
 #include "machine/random.h"
@@ -18,12 +21,6 @@
 
 namespace kd::view {
 namespace {
-
-QImage solid(QColor c) {
-    QImage img(40, 40, QImage::Format_ARGB32_Premultiplied);
-    img.fill(c);
-    return img;
-}
 
 int countOf(const QImage& img, const QRect& r, QColor c) {
     int n = 0;
@@ -43,26 +40,14 @@ const QColor kOff(0x00, 0x00, 0xFF);
 
 // A seeded machine with its window, the driver paused: Start is clicked at
 // virtual 0 and the clock moves only by at().
-struct SeededWindow {
-    Window model;
-    SeededRandom random;
-    SilentCues cues;
-    Machine machine{model, random, cues};
-    RecordingDesktop desktop;
-    Shell shell{desktop};
-    MainWindow window{machine, shell};
-
-    explicit SeededWindow(std::uint64_t seed) : random(seed) {
-        window.driver().setPaused(true);
-        machine.clickStart();
-    }
+struct SeededWindow : WindowRig {
+    explicit SeededWindow(std::uint64_t seed) : WindowRig(seed) { machine.clickStart(); }
     void at(Millis t) { machine.runUntil(t); }
     // The whole client area (buttons too), on a plain backdrop.
     QImage grab() {
         model.setBackground(nullptr);
-        return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        return whole();
     }
-    void paint(const Picture* p, QColor c) { window.pictures().replace(p, solid(c)); }
     int shownSpears() const {
         int n = 0;
         for (const PictureBox& s : model.Sun) n += s.visible;
@@ -111,14 +96,6 @@ TEST(Notices, SpearNoticeShowsOneSpearAtATimeForTwoSeconds) {
     EXPECT_EQ(countOf(run.grab(), run.grab().rect(), kSpear), 0) << "gone after two seconds";
 }
 
-TEST(Notices, SpearNoticePaintsTheSpearPicture) {
-    SeededWindow run(101);
-    run.at(4150);
-    ASSERT_EQ(run.shownSpears(), 1);
-    auto& box = const_cast<PictureBox&>(*run.shownSpear());
-    EXPECT_GT(realPicturePixels(run, box), 1000);
-}
-
 TEST(Notices, PremiumRingShowsRingsNotSpears) {
     SeededWindow run(298);
     run.paintNotices();
@@ -158,12 +135,42 @@ TEST(Notices, MiniCharactersRunThroughTheClientArea) {
     EXPECT_EQ(countOf(run.grab(), client, kCharacter), 0) << "back at rest after the run";
 }
 
-TEST(Notices, MiniCharactersPaintTheirPictures) {
-    SeededWindow run(110);
-    run.at(4002 + 670 + 5);
-    for (PictureBox& g : run.model.Gun) {
-        SCOPED_TRACE(std::string(g.name));
-        EXPECT_GT(realPicturePixels(run, g), 100);
+// Each notice on show paints its own picture, not only a test colour.
+TEST(Notices, EachNoticePaintsItsRealPicture) {
+    struct Case {
+        const char* name;
+        std::uint64_t seed;
+        Millis at;
+        std::function<std::vector<PictureBox*>(Window&)> boxes;  // the boxes on show
+        int minPixels;
+    };
+    const Case cases[] = {
+        {"spear", 101, 4150,
+         [](Window& w) {
+             std::vector<PictureBox*> shown;
+             for (PictureBox& s : w.Sun)
+                 if (s.visible) shown.push_back(&s);
+             return shown;
+         },
+         1000},
+        {"mini-characters", 110, 4002 + 670 + 5,
+         [](Window& w) {
+             std::vector<PictureBox*> all;
+             for (PictureBox& g : w.Gun) all.push_back(&g);
+             return all;
+         },
+         100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SeededWindow run(c.seed);
+        run.at(c.at);
+        const std::vector<PictureBox*> boxes = c.boxes(run.model);
+        ASSERT_FALSE(boxes.empty());
+        for (PictureBox* box : boxes) {
+            SCOPED_TRACE(std::string(box->name));
+            EXPECT_GT(realPicturePixels(run, *box), c.minPixels);
+        }
     }
 }
 

@@ -12,16 +12,7 @@
 namespace kd::view {
 namespace {
 
-struct Idle {
-    Window model;
-    SeededRandom random{1};
-    SilentCues cues;
-    Machine machine{model, random, cues};
-    RecordingDesktop desktop;
-    Shell shell{desktop};
-    MainWindow window{machine, shell};
-    Idle() { window.driver().setPaused(true); }
-};
+using Idle = WindowRig;  // the driver paused: nothing runs
 
 TEST(PictureCache, KeepsOnlyTheBackgroundOnShowDecoded) {
     Idle idle;

@@ -30,12 +30,6 @@
 namespace kd::view {
 namespace {
 
-QImage solid(QColor c, int w = 40, int h = 40) {
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-    img.fill(c);
-    return img;
-}
-
 QColor at(const QImage& img, int x, int y) { return img.pixelColor(x, y); }
 QColor at(const QImage& img, QPoint p) { return img.pixelColor(p); }
 
@@ -52,27 +46,7 @@ int countOf(const QImage& img, const QRect& r, QColor c) {
     return in.width() * in.height() - countNot(img, in, c);
 }
 
-// One window with its machine: seeded, silent, the driver paused.
-struct Rig {
-    Window model;
-    SeededRandom random;
-    SilentCues cues;
-    Machine machine{model, random, cues};
-    RecordingDesktop desktop;
-    Shell shell{desktop};
-    MainWindow window{machine, shell};
-
-    explicit Rig(std::uint64_t seed = 1) : random(seed) { window.driver().setPaused(true); }
-    // The canvas alone (no buttons), as a full repaint draws it.
-    QImage canvas() { return window.canvas().grab().toImage().convertToFormat(QImage::Format_RGB32); }
-    QImage whole() { return window.grab().toImage().convertToFormat(QImage::Format_RGB32); }
-    // Background picture off: every check below sees a plain backdrop.
-    void plain() {
-        model.setBackground(nullptr);
-        model.takeDirty();
-    }
-    void paint(const Picture* p, QColor c) { window.pictures().replace(p, solid(c)); }
-};
+using Rig = WindowRig;  // seeded, silent, the driver paused
 
 const QColor kGreen(0x00, 0xFF, 0x00);
 const QColor kReel(0x20, 0x40, 0xC0);
@@ -471,27 +445,6 @@ TEST(Window, StartDisablesItselfForGoodAndOnlyThenArmsTheTimer) {
     EXPECT_LT(rig.machine.timers().next()->due, 1500 + 1000) << "Timer8 counts from the click";
     rig.window.driver().setPaused(true);
     EXPECT_FALSE(rig.window.driver().armed()) << "a paused driver holds no timer";
-}
-
-// End and the close box quit the event loop with status 0, whatever runs.
-TEST(Window, EndAndTheCloseBoxQuitWithStatusZero) {
-    for (const bool viaEnd : {true, false}) {
-        Rig rig;
-        rig.window.show();
-        rig.machine.clickStart();
-        rig.machine.runUntil(5000);
-        QTimer::singleShot(0, &rig.window, [&] {
-            if (viaEnd)
-                rig.window.endButton().click();
-            else
-                rig.window.close();
-        });
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-        guard.start(10000);
-        EXPECT_EQ(QCoreApplication::exec(), 0) << (viaEnd ? "End" : "close box");
-    }
 }
 
 // The real-time driver on a clock moved by hand: what it arms and what runs.
