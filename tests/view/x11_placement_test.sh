@@ -87,7 +87,10 @@ case $row in
     sx=$((cx + 10177 / 15)) sy=$((cy + 787 / 15))
     if [ "$sx" -ge "$sw" ] || [ "$sy" -ge "$sh" ]; then
       echo "  Start at $sx,$sy lies past the screen's edge; reached with Tab and Space instead"
-      xdotool windowactivate --sync "$id" key Tab key space 2>/dev/null
+      # Real key presses to the active window: keys chained after
+      # windowactivate would go to the window as sent events instead.
+      xdotool windowactivate --sync "$id" 2>/dev/null
+      xdotool key Tab space
     else
       xdotool mousemove "$sx" "$sy" click 1
     fi
@@ -109,8 +112,9 @@ case $row in
       echo "  data lamp at $lx,$ly width $lw"
       [ "$lx" -ge 0 ] && [ "$ly" -ge 0 ] && [ $((lx + lw)) -le "$sw" ] || fail "the data lamp is not on screen"
     fi
-    # The game Start began has run stages by now (the first reel stops 3.2 s in).
-    sleep 1
+    # The game Start began has run stages by now (Timer8 starts it 1.5 s
+    # after the click).
+    sleep 2
     kill -TERM "$KD_PID"; wait "$KD_PID"; KD_PID=""
     stages=$(sed -nE 's/^kd stats: stages ([0-9]+),.*/\1/p' "$work/out")
     echo "  stages run: ${stages:-none}"
