@@ -48,6 +48,7 @@ for _ in $(seq 300); do
   sleep 0.1
 done
 [ -n "$id" ] || { fail "no window"; exit 1; }
+echo "  on $DISPLAY: window $id, window manager $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -c 'window id') up"
 
 # The window's frame on screen: client origin minus the frame extents. The
 # program re-centres once the frame is known, so wait for it to settle.
