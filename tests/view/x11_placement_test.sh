@@ -32,12 +32,19 @@ failed=0
 fail() { echo "FAIL [$row]: $*"; failed=1; }
 
 # A private, empty openbox configuration: its defaults frame every window.
-HOME=$work openbox --sm-disable >/dev/null 2>&1 &
+HOME=$work openbox --sm-disable >"$work/openbox.log" 2>&1 &
 WM_PID=$!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+wm_up=""
+for _ in $(seq 400); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && { wm_up=1; break; }
+  kill -0 "$WM_PID" 2>/dev/null || break
   sleep 0.05
 done
+if [ -z "$wm_up" ]; then
+  fail "openbox did not come up on $DISPLAY"
+  cat "$work/openbox.log"
+  exit 1
+fi
 
 (cd "$(dirname "$kd")" && exec env KD_STATS=1 "$kd" --seed 356) >"$work/out" 2>"$work/err" &
 KD_PID=$!
@@ -48,7 +55,7 @@ for _ in $(seq 300); do
   sleep 0.1
 done
 [ -n "$id" ] || { fail "no window"; exit 1; }
-echo "  on $DISPLAY: window $id, window manager $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -c 'window id') up"
+echo "  on $DISPLAY: window $id"
 
 # The window's frame on screen: client origin minus the frame extents. The
 # program re-centres once the frame is known, so wait for it to settle.
@@ -57,7 +64,7 @@ frame() {
   info=$(xwininfo -id "$id")
   x=$(awk '/Absolute upper-left X/ { print $4 }' <<<"$info")
   y=$(awk '/Absolute upper-left Y/ { print $4 }' <<<"$info")
-  ext=$(xprop -id "$id" _NET_FRAME_EXTENTS | sed -E 's/.*= //; s/,//g')
+  ext=$(xprop -id "$id" _NET_FRAME_EXTENTS | sed -nE 's/.*= //p' | tr -d ,)
   read -r l r t b <<<"${ext:-0 0 0 0}"
   echo "$((x - l)) $((y - t)) $((703 + l + r)) $((666 + t + b))"
 }
