@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "app/simulate.h"
 #include "app/study.h"
@@ -24,6 +25,8 @@ struct TallyCase {
     std::vector<Game> games;
     std::int64_t finalPoints, deepestFall, longestDrought;
 };
+
+void PrintTo(const TallyCase& c, std::ostream* os) { *os << c.name; }
 
 class Tally : public ::testing::TestWithParam<TallyCase> {};
 
