@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <mutex>
 
 namespace kd::view {
 
@@ -54,11 +55,18 @@ QByteArray envOr(const char* name, const char* fallback) {
     return v.isEmpty() ? QByteArray(fallback) : v;
 }
 
+// The last words: one line, then status 1. More than one thread can see the
+// end at once (on Wayland the toolkit's event thread and the main thread both
+// find the connection broken); the first says it, the others wait for the end.
+[[noreturn]] void endWith(const QByteArray& line) {
+    static std::mutex once;
+    once.lock();  // never unlocked: the process ends below
+    say(line);
+    _exit(1);
+}
+
 void filterMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (message.contains(QLatin1String("connection broke"))) {
-        say("the display went away");
-        _exit(1);
-    }
+    if (message.contains(QLatin1String("connection broke"))) endWith("the display went away");
     // A platform that cannot connect says so and the next one is tried; the
     // fatal below names them all.
     if (message.startsWith(QLatin1String("could not connect to display"))) {
@@ -82,12 +90,8 @@ void filterMessages(QtMsgType type, const QMessageLogContext& context, const QSt
         return;  // "could not load the plugin": followed by the fatal below when it matters
     }
     if (type == QtFatalMsg) {
-        if (!displaysTried.isEmpty()) {
-            say("cannot open the display: tried " + displaysTried.join(", "));
-        } else {
-            say("cannot start the window: " + message.section(QLatin1Char('\n'), 0, 0).toLocal8Bit());
-        }
-        _exit(1);
+        if (!displaysTried.isEmpty()) endWith("cannot open the display: tried " + displaysTried.join(", "));
+        endWith("cannot start the window: " + message.section(QLatin1Char('\n'), 0, 0).toLocal8Bit());
     }
     if (previousHandler) {
         previousHandler(type, context, message);

@@ -388,10 +388,9 @@ PY
     # The X server is killed during the jackpot: one line, status 1, no core.
     copy_program
     start_server
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$PULSE_DIR/display" 2>/dev/null &
-    XVFB_PID=$!
-    for _ in $(seq 100); do [ -s "$PULSE_DIR/display" ] && break; sleep 0.05; done
-    export DISPLAY=":$(cat "$PULSE_DIR/display")"
+    # shellcheck source=../support/xvfb.sh
+    . "$here/../support/xvfb.sh"
+    xvfb_start 1024x768 || exit 1
     ulimit -c unlimited
     KD_ARGS="--speed 2" start_kd
     until_s 6

@@ -1,38 +1,63 @@
 #!/usr/bin/env bash
-# Runs a command on a private Xvfb server and stops the server afterwards.
+# A private Xvfb server for a test.
+#
+# Run as a program, it runs a command on a new server and stops the server
+# afterwards:
 #   xvfb.sh WIDTHxHEIGHT COMMAND [ARGS...]
-# The server picks its own free display number (-displayfd), so tests running
-# side by side never share or race for one, as `xvfb-run -a` can. The command
-# starts only once a client can connect. Exit status: the command's, or 1 if
-# no server came up.
-set -u
-size=$1
-shift
-fifo_dir=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fifo_dir/display" 2>"$fifo_dir/log" &
-xvfb_pid=$!
-stop() {
-  kill -TERM "$xvfb_pid" 2>/dev/null
-  wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$fifo_dir"
-}
-trap stop EXIT
-trap 'exit 143' TERM
-trap 'exit 130' INT
+# Exit status: the command's, or 1 if no server came up.
+#
+# Sourced, it gives xvfb_start WIDTHxHEIGHT, which starts one, exports DISPLAY
+# and sets XVFB_PID (the caller stops it).
+#
+# Tests start servers side by side. Neither `xvfb-run -a` nor Xvfb's own
+# -displayfd is safe then: both can pick a display another server is still
+# starting on, and the loser's start-up removes the winner's socket, leaving
+# a running server nobody can reach. So the number is chosen under a lock
+# that every test's server start takes, and the lock is held until the new
+# server answers.
 
-up=""
-for _ in $(seq 200); do
-  if [ -s "$fifo_dir/display" ]; then
-    export DISPLAY=":$(head -1 "$fifo_dir/display")"
-    if xdpyinfo >/dev/null 2>&1; then up=1; break; fi
+xvfb_start() {
+  local size=$1 n pid lockfd log
+  log=$(mktemp)
+  exec {lockfd}>>/tmp/kd-xvfb.lock
+  flock "$lockfd"
+  XVFB_PID=""
+  for n in $(seq 100 999); do
+    if [ -e "/tmp/.X$n-lock" ]; then
+      pid=$(tr -dc 0-9 <"/tmp/.X$n-lock" 2>/dev/null)
+      [ -n "$pid" ] && [ -d "/proc/$pid" ] && continue  # in use (a dead one's lock is stale)
+    fi
+    Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >"$log" 2>&1 &
+    XVFB_PID=$!
+    local i
+    for i in $(seq 200); do
+      if xdpyinfo -display ":$n" >/dev/null 2>&1; then break 2; fi
+      kill -0 "$XVFB_PID" 2>/dev/null || break
+      sleep 0.05
+    done
+    kill -KILL "$XVFB_PID" 2>/dev/null
+    wait "$XVFB_PID" 2>/dev/null
+    XVFB_PID=""
+  done
+  flock -u "$lockfd"
+  exec {lockfd}>&-
+  if [ -z "$XVFB_PID" ]; then
+    echo "xvfb.sh: no X server came up" >&2
+    cat "$log" >&2
+    rm -f "$log"
+    return 1
   fi
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.05
-done
-if [ -z "$up" ]; then
-  echo "xvfb.sh: no X server came up" >&2
-  cat "$fifo_dir/log" >&2
-  exit 1
+  rm -f "$log"
+  export DISPLAY=":$n"
+  unset WAYLAND_DISPLAY
+}
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  set -u
+  xvfb_start "$1" || exit 1
+  shift
+  trap 'kill -TERM "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null' EXIT
+  trap 'exit 143' TERM
+  trap 'exit 130' INT
+  "$@"
 fi
-unset WAYLAND_DISPLAY
-"$@"
