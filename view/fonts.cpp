@@ -8,8 +8,8 @@
 namespace kd::view {
 
 namespace {
-// The display faces are an ultra-bold gothic; the IPA gothic drawn black is
-// the nearest face that Debian's IPA packages give.
+// The display faces are an ultra-bold gothic; the embedded IPA gothic drawn
+// black is the nearest face we ship.
 bool isDisplayFace(std::string_view face) { return face == kDisplayS || face == kDisplayP || face == kDisplay; }
 }  // namespace
 
@@ -47,7 +47,9 @@ QFont qtFont(const Font& f) {
     q.setWeight(isDisplayFace(f.face) ? QFont::Black : f.bold ? QFont::Bold : QFont::Normal);
     q.setItalic(f.italic);
     q.setUnderline(f.underline);
-    // Glyphs the face lacks still come from another Japanese face, never as boxes.
+    // Smooth edges at every size.
+    // (Glyphs a face lacks come from the substitution lists set up in
+    // installFontSubstitutes, not from this strategy.)
     q.setStyleStrategy(QFont::PreferAntialias);
     return q;
 }
