@@ -8,9 +8,10 @@
 // overdue stage once at the wake-up time instead of bursting to catch up.
 //
 // Polls (stages declared as polls, checked every millisecond) that found
-// nothing to do sleep until some other tick has run: their check is pure, so checking again before anything changed would
-// give the same answer at the same moment. This keeps both the simulator and
-// the window from doing a thousand idle ticks a second.
+// nothing to do sleep until some other tick has run: their check is pure, so
+// checking again before anything changed would give the same answer at the
+// same moment. This keeps both the simulator and the window from doing a
+// thousand idle ticks a second.
 #include <array>
 #include <cassert>
 #include <cstdint>

@@ -24,6 +24,8 @@ fi
 
 # shellcheck source=../sound/pulse_server.sh
 . "$here/../sound/pulse_server.sh"
+# shellcheck source=../support/xvfb.sh
+. "$here/../support/xvfb.sh"
 pulse_init
 work="$PULSE_DIR/kd"
 mkdir -p "$work"
@@ -66,18 +68,17 @@ copy_program() {
 }
 
 # start_kd [env arguments...]: starts kd --seed 356 (plus $KD_ARGS) in the
-# copy, waits for its window and clicks Start; T0 is the shell's clock at the
-# click.
+# copy, then press_start.
 start_kd() {
   # shellcheck disable=SC2086
   (cd "$work" && exec env "$@" KD_STATS=1 ./kd --seed 356 ${KD_ARGS:-}) >"$PULSE_DIR/kd.out" 2>"$PULSE_DIR/kd.err" &
   KD_PID=$!
-  win=""
-  for _ in $(seq 100); do
-    win=$(xdotool search --onlyvisible --name '^kd$' 2>/dev/null | head -1 || true)
-    [ -n "$win" ] && break
-    sleep 0.1
-  done
+  press_start
+}
+# press_start: waits for the window and clicks Start; T0 is the shell's clock
+# at the click.
+press_start() {
+  win=$(kd_window)
   [ -n "$win" ] || { fail "no window"; cat "$PULSE_DIR/kd.err"; exit 1; }
   click_twips 10177 787
   T0=$(date +%s%N)
@@ -226,14 +227,7 @@ case $case_name in
     start_server
     (cd "$HOME" && exec env KD_STATS=1 "$work/usr/lib/kd/kd" --seed 356 --speed 2) >"$PULSE_DIR/kd.out" 2>"$PULSE_DIR/kd.err" &
     KD_PID=$!
-    for _ in $(seq 100); do
-      win=$(xdotool search --onlyvisible --name '^kd$' 2>/dev/null | head -1 || true)
-      [ -n "$win" ] && break
-      sleep 0.1
-    done
-    [ -n "$win" ] || { fail "no window"; exit 1; }
-    click_twips 10177 787
-    T0=$(date +%s%N)
+    press_start
     until_s 0.8
     record_start "$PULSE_DIR/rec.wav"
     until_s 2.6
@@ -388,8 +382,6 @@ PY
     # The X server is killed during the jackpot: one line, status 1, no core.
     copy_program
     start_server
-    # shellcheck source=../support/xvfb.sh
-    . "$here/../support/xvfb.sh"
     xvfb_start 1024x768 || exit 1
     ulimit -c unlimited
     KD_ARGS="--speed 2" start_kd

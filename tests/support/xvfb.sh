@@ -7,14 +7,16 @@
 # Exit status: the command's, or 1 if no server came up.
 #
 # Sourced, it gives xvfb_start WIDTHxHEIGHT, which starts one, exports DISPLAY
-# and sets XVFB_PID (the caller stops it).
+# and sets XVFB_PID (the caller stops it), and kd_window.
 #
 # Tests start servers side by side. Neither `xvfb-run -a` nor Xvfb's own
 # -displayfd is safe then: both can pick a display another server is still
 # starting on, and the loser's start-up removes the winner's socket, leaving
 # a running server nobody can reach. So the number is chosen under a lock
 # that every test's server start takes, and the lock is held until the new
-# server answers.
+# server answers. (Once, a number given up a moment before and taken again
+# at once gave a server that answered and then could not be reached; so the
+# numbers go round.)
 
 xvfb_start() {
   local size=$1 n pid lockfd log
@@ -22,7 +24,13 @@ xvfb_start() {
   exec {lockfd}>>/tmp/kd-xvfb.lock
   flock "$lockfd"
   XVFB_PID=""
-  for n in $(seq 100 999); do
+  # Each start goes on from the number the last one took, so a display that
+  # was just given up is not taken again at once.
+  local last k
+  last=$(tr -dc 0-9 </tmp/kd-xvfb.last 2>/dev/null)
+  [ -n "$last" ] || last=99
+  for k in $(seq 1 900); do
+    n=$((100 + (last - 100 + k) % 900))
     if [ -e "/tmp/.X$n-lock" ]; then
       pid=$(tr -dc 0-9 <"/tmp/.X$n-lock" 2>/dev/null)
       [ -n "$pid" ] && [ -d "/proc/$pid" ] && continue  # in use (a dead one's lock is stale)
@@ -31,7 +39,10 @@ xvfb_start() {
     XVFB_PID=$!
     local i
     for i in $(seq 200); do
-      if xdpyinfo -display ":$n" >/dev/null 2>&1; then break 2; fi
+      if xdpyinfo -display ":$n" >/dev/null 2>&1; then
+        echo "$n" >/tmp/kd-xvfb.last
+        break 2
+      fi
       kill -0 "$XVFB_PID" 2>/dev/null || break
       sleep 0.05
     done
@@ -50,6 +61,18 @@ xvfb_start() {
   rm -f "$log"
   export DISPLAY=":$n"
   unset WAYLAND_DISPLAY
+}
+
+# kd_window [SECONDS]: prints the id of kd's main window once it is on show,
+# waiting up to SECONDS (default 10); prints nothing if it never came.
+kd_window() {
+  local id="" _
+  for _ in $(seq $((${1:-10} * 10))); do
+    id=$(xdotool search --onlyvisible --name '^kd$' 2>/dev/null | head -1 || true)
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  echo "$id"
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then

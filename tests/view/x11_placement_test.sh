@@ -32,28 +32,33 @@ failed=0
 fail() { echo "FAIL [$row]: $*"; failed=1; }
 
 # A private, empty openbox configuration: its defaults frame every window.
-HOME=$work openbox --sm-disable >"$work/openbox.log" 2>&1 &
-WM_PID=$!
+# Now and then (other window tests running beside this one) openbox cannot
+# open a display that answers xdpyinfo a moment before and after; it is
+# started again then.
 wm_up=""
-for _ in $(seq 400); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && { wm_up=1; break; }
-  kill -0 "$WM_PID" 2>/dev/null || break
-  sleep 0.05
+for attempt in 1 2 3; do
+  HOME=$work openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  WM_PID=$!
+  for _ in $(seq 400); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && { wm_up=1; break; }
+    kill -0 "$WM_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  [ -n "$wm_up" ] && break
+  wait "$WM_PID" 2>/dev/null
+  echo "  openbox attempt $attempt on $DISPLAY failed: $(tr '\n' ' ' <"$work/openbox.log"); xdpyinfo: $(xdpyinfo >/dev/null 2>&1 && echo answers || echo no answer)"
+  sleep 0.2
 done
 if [ -z "$wm_up" ]; then
   fail "openbox did not come up on $DISPLAY"
-  cat "$work/openbox.log"
   exit 1
 fi
 
 (cd "$(dirname "$kd")" && exec env KD_STATS=1 "$kd" --seed 356) >"$work/out" 2>"$work/err" &
 KD_PID=$!
-id=""
-for _ in $(seq 300); do
-  id=$(xdotool search --onlyvisible --name '^kd$' 2>/dev/null | head -1 || true)
-  [ -n "$id" ] && break
-  sleep 0.1
-done
+# shellcheck source=../support/xvfb.sh
+. "$(dirname "$0")/../support/xvfb.sh"
+id=$(kd_window 30)
 [ -n "$id" ] || { fail "no window"; exit 1; }
 echo "  on $DISPLAY: window $id"
 
@@ -98,6 +103,13 @@ case $row in
       # Real key presses to the active window: keys chained after
       # windowactivate would go to the window as sent events instead.
       xdotool windowactivate --sync "$id" 2>/dev/null
+      # The window manager hands over the keyboard a moment after it marks
+      # the window active.
+      for _ in $(seq 40); do
+        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$id" ] && break
+        sleep 0.05
+      done
+      echo "  keyboard focus on $(xdotool getwindowfocus 2>/dev/null) (window $id)"
       xdotool key Tab space
     else
       xdotool mousemove "$sx" "$sy" click 1

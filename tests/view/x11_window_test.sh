@@ -11,6 +11,8 @@ if [ -z "${KD_UNDER_XVFB:-}" ]; then
   export KD_UNDER_XVFB=1
   exec "$(dirname "$0")/../support/xvfb.sh" 1024x768 bash "$0" "$kd" "$wm_close"
 fi
+# shellcheck source=../support/xvfb.sh
+. "$(dirname "$0")/../support/xvfb.sh"
 cd "$(dirname "$kd")"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -19,13 +21,8 @@ pid=""
 start() {
   "$kd" "$@" 2>/dev/null &
   pid=$!
-  id=""
-  for _ in $(seq 300); do
-    id=$(xdotool search --onlyvisible --name '^kd$' 2>/dev/null | head -1 || true)
-    [ -n "$id" ] && return 0
-    sleep 0.1
-  done
-  fail "no window named kd mapped within 30 s"
+  id=$(kd_window 30)
+  [ -n "$id" ] || fail "no window named kd mapped within 30 s"
 }
 # Waits for kd to end; its status must be 0.
 ends_with_0() {
