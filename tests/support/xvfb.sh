@@ -41,6 +41,7 @@ xvfb_start() {
     for i in $(seq 200); do
       if xdpyinfo -display ":$n" >/dev/null 2>&1; then
         echo "$n" >/tmp/kd-xvfb.last
+        sleep 0.05  # see x11 below: the next client must not follow xdpyinfo's disconnect at once
         break 2
       fi
       kill -0 "$XVFB_PID" 2>/dev/null || break
@@ -63,14 +64,42 @@ xvfb_start() {
   unset WAYLAND_DISPLAY
 }
 
+# On this kind of machine (a sandboxed kernel) an X server resets a
+# connection made within about 10 ms of another client's disconnect: the
+# newcomer cannot open the display. Measured with a bare xcb_connect loop
+# back to back: 1 in 100 failed on an idle machine, 1 in 5 with both cores
+# busy; none 10 ms apart, and none of ten connections made at once. So
+# the tests' own X clients go through x11, and nothing disconnects while kd
+# opens its window (kd_window holds one connection while it waits).
+
+# x11 COMMAND [ARGS...]: runs an X client; when it could not open the display,
+# runs it again (up to 10 times, 50 ms apart). Its status and output are the
+# last run's.
+x11() {
+  local err rc _
+  err=$(mktemp)
+  for _ in $(seq 10); do
+    rc=0
+    "$@" 2>"$err" || rc=$?
+    grep -qiE "open display|no display" "$err" || break
+    sleep 0.05
+  done
+  cat "$err" >&2
+  rm -f "$err"
+  return "$rc"
+}
+
 # kd_window [SECONDS]: prints the id of kd's main window once it is on show,
-# waiting up to SECONDS (default 10); prints nothing if it never came.
+# waiting up to SECONDS (default 10); prints nothing if it never came. One
+# xdotool searches until it finds it (every half second) on one connection.
 kd_window() {
-  local id="" _
-  for _ in $(seq $((${1:-10} * 10))); do
-    id=$(xdotool search --onlyvisible --name '^kd$' 2>/dev/null | head -1 || true)
-    [ -n "$id" ] && break
-    sleep 0.1
+  local deadline id=""
+  deadline=$(($(date +%s) + ${1:-10}))
+  local left
+  while [ -z "$id" ]; do
+    left=$((deadline - $(date +%s)))
+    [ "$left" -gt 0 ] || break
+    id=$(x11 timeout "$left" xdotool search --sync --onlyvisible --name '^kd$' 2>/dev/null | head -1 || true)
   done
   echo "$id"
 }

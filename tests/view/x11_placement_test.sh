@@ -19,6 +19,8 @@ if [ -z "${KD_UNDER_XVFB:-}" ]; then
   export KD_UNDER_XVFB=1
   exec "$(dirname "$0")/../support/xvfb.sh" "$screen" bash "$0" "$@"
 fi
+# shellcheck source=../support/xvfb.sh
+. "$(dirname "$0")/../support/xvfb.sh"
 sw=${screen%x*} sh=${screen#*x}
 work=$(mktemp -d)
 WM_PID="" KD_PID=""
@@ -32,21 +34,22 @@ failed=0
 fail() { echo "FAIL [$row]: $*"; failed=1; }
 
 # A private, empty openbox configuration: its defaults frame every window.
-# Now and then (other window tests running beside this one) openbox cannot
-# open a display that answers xdpyinfo a moment before and after; it is
-# started again then.
+# openbox cannot open the display if it connects just as one of the polling
+# xprops disconnects (see x11 in xvfb.sh): the polls start once it has had
+# time to connect, and it is started again if it still could not.
 wm_up=""
 for attempt in 1 2 3; do
   HOME=$work openbox --sm-disable >"$work/openbox.log" 2>&1 &
   WM_PID=$!
+  sleep 0.3
   for _ in $(seq 400); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && { wm_up=1; break; }
+    x11 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && { wm_up=1; break; }
     kill -0 "$WM_PID" 2>/dev/null || break
     sleep 0.05
   done
   [ -n "$wm_up" ] && break
   wait "$WM_PID" 2>/dev/null
-  echo "  openbox attempt $attempt on $DISPLAY failed: $(tr '\n' ' ' <"$work/openbox.log"); xdpyinfo: $(xdpyinfo >/dev/null 2>&1 && echo answers || echo no answer)"
+  echo "  openbox attempt $attempt on $DISPLAY failed: $(tr '\n' ' ' <"$work/openbox.log"); xdpyinfo: $(x11 xdpyinfo >/dev/null 2>&1 && echo answers || echo no answer)"
   sleep 0.2
 done
 if [ -z "$wm_up" ]; then
@@ -56,8 +59,6 @@ fi
 
 (cd "$(dirname "$kd")" && exec env KD_STATS=1 "$kd" --seed 356) >"$work/out" 2>"$work/err" &
 KD_PID=$!
-# shellcheck source=../support/xvfb.sh
-. "$(dirname "$0")/../support/xvfb.sh"
 id=$(kd_window 30)
 [ -n "$id" ] || { fail "no window"; exit 1; }
 echo "  on $DISPLAY: window $id"
@@ -66,10 +67,10 @@ echo "  on $DISPLAY: window $id"
 # program re-centres once the frame is known, so wait for it to settle.
 frame() {
   local info ext l r t b x y
-  info=$(xwininfo -id "$id")
+  info=$(x11 xwininfo -id "$id")
   x=$(awk '/Absolute upper-left X/ { print $4 }' <<<"$info")
   y=$(awk '/Absolute upper-left Y/ { print $4 }' <<<"$info")
-  ext=$(xprop -id "$id" _NET_FRAME_EXTENTS | sed -nE 's/.*= //p' | tr -d ,)
+  ext=$(x11 xprop -id "$id" _NET_FRAME_EXTENTS | sed -nE 's/.*= //p' | tr -d ,)
   read -r l r t b <<<"${ext:-0 0 0 0}"
   echo "$((x - l)) $((y - t)) $((703 + l + r)) $((666 + t + b))"
 }
@@ -96,36 +97,36 @@ case $row in
     [ "$fx" -ge 0 ] && [ "$fy" -ge 0 ] || fail "the frame's top left is off screen"
     # Start, clicked where it shows, starts a game (Start greys out: the
     # window is repainted there). Wait for it rather than for a time.
-    read -r cx cy <<<"$(xwininfo -id "$id" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x, y }')"
+    read -r cx cy <<<"$(x11 xwininfo -id "$id" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x, y }')"
     sx=$((cx + 10177 / 15)) sy=$((cy + 787 / 15))
     if [ "$sx" -ge "$sw" ] || [ "$sy" -ge "$sh" ]; then
       echo "  Start at $sx,$sy lies past the screen's edge; reached with Tab and Space instead"
       # Real key presses to the active window: keys chained after
       # windowactivate would go to the window as sent events instead.
-      xdotool windowactivate --sync "$id" 2>/dev/null
+      x11 xdotool windowactivate --sync "$id" 2>/dev/null
       # The window manager hands over the keyboard a moment after it marks
       # the window active.
       for _ in $(seq 40); do
-        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$id" ] && break
+        [ "$(x11 xdotool getwindowfocus 2>/dev/null)" = "$id" ] && break
         sleep 0.05
       done
-      echo "  keyboard focus on $(xdotool getwindowfocus 2>/dev/null) (window $id)"
-      xdotool key Tab space
+      echo "  keyboard focus on $(x11 xdotool getwindowfocus 2>/dev/null) (window $id)"
+      x11 xdotool key Tab space
     else
-      xdotool mousemove "$sx" "$sy" click 1
+      x11 xdotool mousemove "$sx" "$sy" click 1
     fi
-    xdotool windowactivate --sync "$id" 2>/dev/null
-    xdotool key --window "$id" d
+    x11 xdotool windowactivate --sync "$id" 2>/dev/null
+    x11 xdotool key --window "$id" d
     lamp=""
     for _ in $(seq 50); do
-      lamp=$(xdotool search --onlyvisible --name 'データランプ|Data lamp|DATA' 2>/dev/null | grep -v "^$id$" | head -1 || true)
+      lamp=$(x11 xdotool search --onlyvisible --name 'データランプ|Data lamp|DATA' 2>/dev/null | grep -v "^$id$" | head -1 || true)
       [ -n "$lamp" ] && break
       sleep 0.1
     done
     if [ -z "$lamp" ]; then
       fail "the data lamp did not open"
     else
-      info=$(xwininfo -id "$lamp")
+      info=$(x11 xwininfo -id "$lamp")
       lx=$(awk '/Absolute upper-left X/ { print $4 }' <<<"$info")
       ly=$(awk '/Absolute upper-left Y/ { print $4 }' <<<"$info")
       lw=$(awk '/Width:/ { print $2 }' <<<"$info")

@@ -18,11 +18,20 @@ cd "$(dirname "$kd")"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 pid=""
+err=$(mktemp)
+trap 'rm -f "$err"' EXIT
 start() {
-  "$kd" "$@" 2>/dev/null &
+  "$kd" "$@" 2>"$err" &
   pid=$!
   id=$(kd_window 30)
-  [ -n "$id" ] || fail "no window named kd mapped within 30 s"
+  if [ -z "$id" ]; then
+    # Say what there was instead, so a failure far away can be read.
+    echo "kd $*: $(kill -0 "$pid" 2>/dev/null && echo still running || echo ended); DISPLAY=$DISPLAY; its stderr:" >&2
+    cat "$err" >&2
+    echo "windows on the display:" >&2
+    x11 xwininfo -root -children 2>&1 | sed -n '1,20p' >&2
+    fail "no window named kd mapped within 30 s"
+  fi
 }
 # Waits for kd to end; its status must be 0.
 ends_with_0() {
@@ -41,25 +50,25 @@ ends_with_0() {
   fail "$what: still running after 5 s"
 }
 # Clicks a point of the client area, in twips.
-click_twips() { xdotool mousemove --window "$id" $(( $1 / 15 )) $(( $2 / 15 )) click 1; }
+click_twips() { x11 xdotool mousemove --window "$id" $(( $1 / 15 )) $(( $2 / 15 )) click 1; }
 
 start
-info=$(xwininfo -id "$id")
+info=$(x11 xwininfo -id "$id")
 grep -q 'Width: 703$' <<<"$info" || fail "client width: $(grep Width <<<"$info")"
 grep -q 'Height: 666$' <<<"$info" || fail "client height: $(grep Height <<<"$info")"
 grep -q 'Map State: IsViewable' <<<"$info" || fail "not viewable"
 # No window manager here: the window sits where the program put it, centred.
 grep -q 'Absolute upper-left X:  160$' <<<"$info" || fail "not centred: $(grep 'upper-left X' <<<"$info")"
 grep -q 'Absolute upper-left Y:  51$' <<<"$info" || fail "not centred: $(grep 'upper-left Y' <<<"$info")"
-[ "$(xdotool getwindowname "$id")" = kd ] || fail "caption is not kd"
-hints=$(xprop -id "$id" WM_NORMAL_HINTS)
+[ "$(x11 xdotool getwindowname "$id")" = kd ] || fail "caption is not kd"
+hints=$(x11 xprop -id "$id" WM_NORMAL_HINTS)
 grep -q 'minimum size: 703 by 666' <<<"$hints" || fail "no fixed minimum size: $hints"
 grep -q 'maximum size: 703 by 666' <<<"$hints" || fail "no fixed maximum size: $hints"
-icon=$(xprop -id "$id" _NET_WM_ICON)
+icon=$(x11 xprop -id "$id" _NET_WM_ICON)
 grep -q "Icon (32 x 32)" <<<"$icon" || fail "no 32-pixel window icon"
 echo "ok: window kd, client 703 x 666, fixed, centred, with its icon"
 
-"$wm_close" "$id"
+x11 "$wm_close" "$id"
 ends_with_0 "the close box before Start"
 
 # The ways to quit during play, at x8 (what matters is where the game is,
@@ -72,7 +81,7 @@ while IFS='|' read -r name seed wait how; do
   sleep "$wait"
   case $how in
     end) click_twips 10177 1252 </dev/null ;;
-    close) "$wm_close" "$id" </dev/null ;;
+    close) x11 "$wm_close" "$id" </dev/null ;;
   esac
   ends_with_0 "$name"
 done <<'TABLE'
