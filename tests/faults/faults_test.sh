@@ -67,6 +67,22 @@ copy_program() {
   fi
 }
 
+# no_browser_path: a folder for PATH holding every command of this machine
+# except the web browsers xdg-open falls back on. A browser installed here
+# (the browser test's Chromium) would otherwise be started by the "no
+# handler" cases, and its start-up takes the CPU the timing checks measure.
+no_browser_path() {
+  local d="$PULSE_DIR/nobrowser"
+  if [ ! -d "$d" ]; then
+    mkdir -p "$d"
+    find /usr/sbin /usr/bin -maxdepth 1 \( -type f -o -type l \) \
+      ! -name '*browser*' ! -name 'chromium*' ! -name '*chrome*' ! -name 'firefox*' ! -name iceweasel \
+      ! -name seamonkey ! -name mozilla ! -name epiphany ! -name konqueror ! -name 'links*' ! -name elinks \
+      ! -name lynx ! -name w3m -exec ln -sf -t "$d" {} +
+  fi
+  echo "$d"
+}
+
 # start_kd [env arguments...]: starts kd --seed 356 (plus $KD_ARGS) in the
 # copy, then press_start.
 start_kd() {
@@ -83,7 +99,7 @@ press_start() {
   click_twips 10177 787
   T0=$(date +%s%N)
 }
-click_twips() { xdotool mousemove --window "$win" $(($1 / 15)) $(($2 / 15)) click 1; }
+click_twips() { x11 xdotool mousemove --window "$win" $(($1 / 15)) $(($2 / 15)) click 1; }
 # until_s SECONDS: sleeps until that long (wall clock) after the Start click.
 until_s() {
   local left
@@ -318,10 +334,12 @@ PY
         copy_program
         mkdir -p "$PULSE_DIR/nodata"
         env_args=(XDG_DATA_DIRS="$PULSE_DIR/nodata" XDG_DATA_HOME="$PULSE_DIR/nodata" XDG_CONFIG_DIRS="$PULSE_DIR/nodata"
-          XDG_CONFIG_HOME="$PULSE_DIR/nodata" BROWSER= XDG_CURRENT_DESKTOP= DE=) ;;
+          XDG_CONFIG_HOME="$PULSE_DIR/nodata" BROWSER= XDG_CURRENT_DESKTOP= DE= PATH="$(no_browser_path)") ;;
       readme-missing)
+        # The homepage click has no browser to go to either: only the
+        # missing read-me is tried here.
         WITHOUT="お読みくださいk.txt" copy_program
-        env_args=() ;;
+        env_args=(PATH="$(no_browser_path)") ;;
       slow-handler | windir-elsewhere)
         # A handler that takes 3 s, found by xdg-open's generic path (which
         # waits for it); with windir-elsewhere, windir names a Windows
@@ -342,14 +360,14 @@ PY
     # x4: the clicks 2.0 s and 3.5 s into the first game; 2 s (wall) for
     # any window the hand-off might open.
     KD_ARGS="--speed 4" start_kd "${env_args[@]}"
-    before=$(xdotool search --onlyvisible --name '.' 2>/dev/null | wc -l)
+    before=$(x11 xdotool search --onlyvisible --name '.' 2>/dev/null | wc -l)
     until_s 0.5
     click_twips 10177 1717   # ホームページ
     until_s 0.875
     click_twips 300 2227     # お読みください
     until_s 2.875
     alive 2.875 "after the clicks"
-    after=$(xdotool search --onlyvisible --name '.' 2>/dev/null | wc -l)
+    after=$(x11 xdotool search --onlyvisible --name '.' 2>/dev/null | wc -l)
     [ "$after" -eq "$before" ] || fail "windows on show went from $before to $after"
     case $case_name in
       slow-handler)
