@@ -244,10 +244,8 @@ void DataLampPanel::paintHeader(QPainter& p) const {
 // longest drought.
 void DataLampPanel::paintCounters(QPainter& p) const {
     drawCounter(p, kLayout.currentSpins, QStringLiteral("現在回転数"), text(Figure::CurrentSpins), 4, kRed, 62);
-    drawCounter(p, kLayout.totalSpins, QStringLiteral("総回転数"), text(Figure::TotalSpins), 5, kAmber,
-                40);
+    drawCounter(p, kLayout.totalSpins, QStringLiteral("総回転数"), text(Figure::TotalSpins), 5, kAmber, 40);
 
-    // Jackpots by kind, re-lotteries, the longest drought.
     const QRectF row = kLayout.hitCounters;
     const double cw = (row.width() - 3 * 6) / 4;
     struct Cell {

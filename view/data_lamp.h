@@ -2,7 +2,6 @@
 // The data lamp: a small tool window beside the machine, painted like a
 // hall's data counter (dark panel, segment digits). It only reads the
 // DataLampModel; whoever feeds the model calls update() when it changed.
-#include <QPainter>
 #include <QString>
 #include <QStringList>
 #include <QWidget>

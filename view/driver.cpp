@@ -70,7 +70,8 @@ void Driver::wake() {
 void Driver::runDue(Millis now) {
     Scheduler& t = machine_.timers();
     // Without a listener the scheduler calls the machine directly.
-    if (!isSignalConnected(QMetaMethod::fromSignal(&Driver::ticked))) return t.runCaughtUp(now, machine_);
+    static const QMetaMethod tickedSignal = QMetaMethod::fromSignal(&Driver::ticked);
+    if (!isSignalConnected(tickedSignal)) return t.runCaughtUp(now, machine_);
     t.runCaughtUp(now, [this](Stage s) {
         machine_(s);
         emit ticked(s);
