@@ -15,7 +15,7 @@
 #include <cstdlib>
 
 #include "app/options.h"
-#include "app/outputs.h"
+#include "sim/atomic_file.h"
 #include "app/plot.h"
 #include "app/simulate.h"
 #include "app/study.h"

@@ -6,6 +6,7 @@
 #include <limits>
 #include <set>
 
+#include "sim/seed.h"
 #include "stats/game_kinds.h"
 
 namespace kd {
@@ -67,11 +68,14 @@ const std::vector<Row>& rows() {
     static const std::vector<Row> table = {
         {"--seed", nullptr, "S", "the random draws of seed S (0 … 2^64−1): the same seed gives the same run",
          [](Options& o, const std::string& v) {
-             std::uint64_t s = 0;
-             std::string e = readNumber<std::uint64_t>("--seed", v, 0, std::numeric_limits<std::uint64_t>::max(),
-                                                       "0 … 2^64−1", s);
-             if (e.empty()) o.seed = s;
-             return e;
+             // The page reads ?seed= with the same parser.
+             if (const auto s = parseSeed(v)) {
+                 o.seed = *s;
+                 return std::string();
+             }
+             const bool digits = !v.empty() && v != "-" && v.find_first_not_of("0123456789", v.size() > 1 && v[0] == '-' ? 1 : 0) ==
+                                 std::string::npos;
+             return "--seed: '" + v + "' " + (digits ? "is out of range (0 … 2^64−1)" : "is not a number");
          }},
         {"--speed", nullptr, "X", "the window at 1, 2, 4 or 8 times real time",
          [](Options& o, const std::string& v) -> std::string {

@@ -11,7 +11,9 @@
 #include <thread>
 
 #include "app/options.h"
-#include "app/outputs.h"
+#include "sim/atomic_file.h"
+#include "sim/seed.h"
+#include "sim/session.h"
 #include "app/simulate.h"
 
 namespace kd {
@@ -25,10 +27,8 @@ PlayedRun playRun(std::int64_t games, std::uint64_t seed, std::int64_t run, cons
     PlayedRun p;
     p.result.run = run;
     p.result.seed = studySeed(seed, run);
-    Window w;
-    SeededRandom random(p.result.seed);
-    SilentCues cues;
-    Machine m(w, random, cues);
+    Session session(p.result.seed);
+    Machine& m = session.machine();
     RunTally tally;
     m.listen(tally);
     m.clickStart();
@@ -208,7 +208,7 @@ int study(const Options& o, std::ostream& out, std::ostream& err, const StudyPlo
         return kExitUsage;
     }
     if (armStop) armStop();
-    const std::uint64_t seed = o.seed ? *o.seed : SeededRandom::freshSeed();
+    const std::uint64_t seed = o.seed ? *o.seed : freshSeed();
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const int jobs = o.jobs ? *o.jobs : cores;
     const auto t0 = std::chrono::steady_clock::now();

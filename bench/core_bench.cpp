@@ -2,7 +2,7 @@
 // and full games. Run: build/bin/bench_core
 #include <benchmark/benchmark.h>
 
-#include "app/simulate.h"
+#include "sim/run.h"
 #include "machine/machine.h"
 #ifdef KD_BENCH_BASELINE
 #include "baseline_games.h"

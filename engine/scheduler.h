@@ -3,9 +3,9 @@
 //
 // Time is an integer count of milliseconds since the window opened. Each stage
 // has an enabled flag, an interval and a due time; ties run in the order in
-// which the stages were (re)scheduled. Tests and the simulator advance the
-// clock exactly (runUntil); the window's driver uses runLate, which runs each
-// overdue stage once at the wake-up time instead of bursting to catch up.
+// which the stages were (re)scheduled. Every face advances the clock exactly
+// (runUntil): tests and the simulator flat out, the window and the page as
+// their real-time clock (engine/realtime_clock.h) says.
 //
 // Polls (stages declared as polls, checked every millisecond) that found
 // nothing to do sleep until some other tick has run: their check is pure, so
@@ -63,31 +63,6 @@ public:
         while (runNext(t, handler)) {
         }
         if (t > now_) now_ = t;
-    }
-
-    // Real-time catch-up: every stage due at or before t ticks once, at t, and
-    // counts its next interval from there.
-    template <class Handler>
-    void runLate(Millis t, Handler&& handler) {
-        if (t > now_) now_ = t;
-        while (size_ > 0 && q_[0].due <= t) runFront(t, handler);
-    }
-
-    // How far behind (virtual ms) a real-time wake-up may be and still replay
-    // exactly.
-    static constexpr Millis kCatchUpMs = 50;
-
-    // What a real-time driver runs when it wakes at t: a wake-up less than
-    // kCatchUpMs late replays what was due at its exact times (runUntil), so it
-    // follows the headless timeline; one further behind runs each due stage
-    // once (runLate) instead of bursting to catch up.
-    template <class Handler>
-    void runCaughtUp(Millis t, Handler&& handler) {
-        const auto due = next();
-        if (due && t - due->due <= kCatchUpMs)
-            runUntil(t, handler);
-        else
-            runLate(t, handler);
     }
 
     // Ticks run so far, sleeping poll checks not counted.
@@ -176,7 +151,7 @@ private:
         if (!inTick_) changed();  // a click, between ticks
     }
 
-    // Runs the front entry's tick at `when` (its due time, or later in runLate).
+    // Runs the front entry's tick at `when`, its due time.
     template <class Handler>
     void runFront(Millis when, Handler& handler) {
         const std::uint8_t i = q_[0].stage();

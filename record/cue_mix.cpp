@@ -17,23 +17,27 @@ CueMix::Play* CueMix::current(std::string_view file, std::int64_t at) {
     return at < p.end ? &p : nullptr;
 }
 
-void CueMix::play(std::int64_t ms, std::string_view file) {
+std::int64_t CueMix::lengthMs(std::string_view file) const {
+    const auto sound = sounds_.find(std::string(file));
+    if (sound == sounds_.end()) return 0;
+    // Whole ms, rounded up: the voice is busy until the last sample has sounded.
+    return (sound->second.frames() + kSamplesPerMs - 1) / kSamplesPerMs;
+}
+
+void CueMix::start(std::string_view file, std::int64_t ms) {
+    const std::int64_t at = ms * kSamplesPerMs;
+    if (Play* p = current(file, at)) p->end = at;  // a fade still running is cut
     const auto sound = sounds_.find(std::string(file));
     if (sound == sounds_.end() || sound->second.frames() == 0) return;
-    const std::int64_t at = ms * kSamplesPerMs;
-    if (Play* p = current(file, at)) {
-        if (p->fadeFrom == kNoFade) return;  // playing: it plays on
-        p->end = at;                         // fading out after a close: cut, start again
-    }
     plays_.push_back({&sound->second, at, at + sound->second.frames(), kNoFade});
     voices_[std::string(file)].play = dropped_ + std::int64_t(plays_.size()) - 1;
 }
 
-void CueMix::close(std::int64_t ms, std::string_view file) {
+void CueMix::fade(std::string_view file, std::int64_t ms) {
     const std::int64_t at = ms * kSamplesPerMs;
     Play* p = current(file, at);
-    if (!p || p->fadeFrom != kNoFade) return;
-    p->fadeFrom = at;
+    if (!p) return;
+    p->fadeFrom = std::min(p->fadeFrom, at);
     p->end = std::min(p->end, at + kFadeFrames);
 }
 

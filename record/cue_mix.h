@@ -1,22 +1,22 @@
 #pragma once
-// The cues of a clip, mixed in software by the rules of the window's mixer at
-// normal speed: one voice per file; a play starts a file that is not playing
-// (or is fading out after a close) from its beginning and lets a playing one
-// play on; a close fades it out over the same few milliseconds. Plain C++:
-// the sound files come in decoded, the clip's audio goes out as samples.
+// The cues of a clip, mixed in software. The session's voices decide (as for
+// the window); the mix only performs: a start plays a file from its
+// beginning (cutting its fade, if one runs), a fade brings it to silence
+// over kCloseFadeMs. Plain C++: the sound files come in decoded, the clip's
+// audio goes out as samples.
 #include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "machine/voices.h"
+
 namespace kd::record {
 
 inline constexpr int kSampleRate = 48000;  // Opus takes nothing else; AAC is happy with it
 inline constexpr int kAudioChannels = 2;
 inline constexpr int kSamplesPerMs = kSampleRate / 1000;
-// The window's close: a hard halt clicks, this short a fade still sounds like "at once".
-inline constexpr int kCloseFadeMs = 15;
 
 // A decoded sound file: interleaved stereo floats at kSampleRate.
 struct Pcm {
@@ -24,15 +24,16 @@ struct Pcm {
     std::int64_t frames() const { return std::int64_t(samples.size() / kAudioChannels); }
 };
 
-class CueMix {
+class CueMix final : public CuePerformer {
 public:
     // `sounds` by file name; a cue of a file not in it is silent (as a missing
     // file is in the window). The map must outlive the mix.
     explicit CueMix(const std::map<std::string, Pcm>& sounds) : sounds_(sounds) {}
 
-    // Cues at virtual milliseconds, in the order the machine gives them.
-    void play(std::int64_t ms, std::string_view file);
-    void close(std::int64_t ms, std::string_view file);
+    // Decisions at virtual milliseconds, in the order the session gives them.
+    void start(std::string_view file, std::int64_t ms) override;
+    void fade(std::string_view file, std::int64_t ms) override;
+    std::int64_t lengthMs(std::string_view file) const override;
 
     // Adds the mix of sample frames [from, from + count) (counted from virtual
     // 0) to `out` (count * kAudioChannels floats); cues given so far must

@@ -15,8 +15,7 @@ extern "C" {
 #include <vector>
 
 #include "host/shell/commands.h"
-#include "machine/machine.h"
-#include "machine/random.h"
+#include "sim/session.h"
 #include "record/cue_mix.h"
 #include "record/encoder.h"
 #include "record/output_file.h"
@@ -36,23 +35,6 @@ void onSignal(int sig) {
     gSignal = sig;
     gStop = true;
 }
-
-// The machine's cues, handed to the mixer at the machine's virtual time.
-class ClipCues final : public Cues {
-public:
-    explicit ClipCues(record::CueMix* mix) : mix_(mix) {}
-    void setClock(const Scheduler* clock) { clock_ = clock; }
-    void play(std::string_view file) override {
-        if (mix_) mix_->play(clock_->now(), file);
-    }
-    void close(std::string_view file) override {
-        if (mix_) mix_->close(clock_->now(), file);
-    }
-
-private:
-    record::CueMix* mix_;
-    const Scheduler* clock_ = nullptr;
-};
 
 // Nobody clicks in a clip: the window's buttons hand nothing to the desktop.
 class NoDesktop final : public Desktop {
@@ -131,11 +113,10 @@ int recordClip(int argc, char** argv, const ClipSettings& r) {
 
     prepareQt(r.scale);
     QApplication app(argc, argv);
-    Window model;
-    SeededRandom random(r.seed);
-    ClipCues cues(r.mute ? nullptr : &mix);
-    Machine machine(model, random, cues);
-    cues.setClock(&machine.timers());
+    Session session(r.seed);
+    if (!r.mute) session.setPerformer(&mix);
+    Machine& machine = session.machine();
+    const Window& model = session.window();
     NoDesktop desktop;
     Shell shell(desktop);
     view::MainWindow window(machine, shell);

@@ -3,25 +3,16 @@
 #include <algorithm>
 #include <limits>
 
-#include "machine/machine.h"
-#include "machine/random.h"
+#include "sim/session.h"
 #include "stats/game_kinds.h"
 #include "stats/game_log.h"
 
 namespace kd::record {
 
-namespace {
-// A game that has not reached the next one's start after this much virtual
-// time has stalled (the longest show takes under 30 s).
-constexpr Millis kStallMs = 60000;
-}  // namespace
-
 SpanResult findSpan(const ClipSettings& r, const std::atomic<bool>* stop, std::int64_t searchGames) {
     const std::uint64_t seed = r.seed;
-    Window w;
-    SeededRandom random(seed);
-    SilentCues cues;
-    Machine m(w, random, cues);
+    Session session(seed);
+    Machine& m = session.machine();
     Scheduler& t = m.timers();
 
     const std::optional<GameKind> kind = r.event ? parseGameKind(*r.event) : std::nullopt;

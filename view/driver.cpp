@@ -8,51 +8,37 @@
 namespace kd::view {
 
 Driver::Driver(Machine& machine, std::function<void()> afterRun, QObject* parent, Clock clock)
-    : QObject(parent), machine_(machine), afterRun_(std::move(afterRun)), clock_(std::move(clock)) {
-    if (!clock_) {
+    : QObject(parent), machine_(machine), afterRun_(std::move(afterRun)), wall_(std::move(clock)) {
+    if (!wall_) {
         auto wall = std::make_shared<QElapsedTimer>();
         wall->start();
-        clock_ = [wall] { return std::int64_t(wall->nsecsElapsed()); };
+        wall_ = [wall] { return std::int64_t(wall->nsecsElapsed()); };
     }
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &Driver::wake);
-    baseWallNs_ = clock_();
-    baseVirtual_ = double(machine_.now());
-}
-
-double Driver::virtualAt(std::int64_t wallNs) const {
-    return paused_ ? baseVirtual_ : baseVirtual_ + double(wallNs - baseWallNs_) * speed_ / 1e6;
+    clock_.anchor(wall_(), machine_.now());
 }
 
 Millis Driver::virtualNow() const {
     // Never behind what the machine has already seen.
-    return std::max(Millis(std::floor(virtualAt(clock_()))), machine_.now());
-}
-
-void Driver::rebase() {
-    const std::int64_t ns = clock_();
-    baseVirtual_ = virtualAt(ns);
-    baseWallNs_ = ns;
+    return std::max(Millis(std::floor(clock_.virtualAt(wall_()))), machine_.now());
 }
 
 void Driver::setSpeed(double factor) {
-    if (factor <= 0) return;
-    rebase();
-    speed_ = factor;
+    clock_.setSpeed(factor, wall_());
     arm();
 }
 
 void Driver::setPaused(bool on) {
-    if (on == paused_) return;
-    rebase();
-    paused_ = on;
+    clock_.setPaused(on, wall_());
     arm();
 }
 
 void Driver::act(const std::function<void()>& work) {
     // Bring the clock up to now first, so what the click enables counts from now.
-    runDue(virtualNow());
+    const auto due = machine_.timers().next();
+    runDue(clock_.wake(wall_(), due ? std::optional<Millis>(due->due) : std::nullopt, machine_.now()));
     work();
     arm();
     if (afterRun_) afterRun_();
@@ -60,19 +46,20 @@ void Driver::act(const std::function<void()>& work) {
 
 void Driver::wake() {
     ++wakeups_;
-    const Millis now = virtualNow();
-    if (const auto due = machine_.timers().next()) emit woke(due->due, now);
-    runDue(now);
+    const std::int64_t wall = wall_();
+    const auto due = machine_.timers().next();
+    if (due) emit woke(due->due, virtualNow());
+    runDue(clock_.wake(wall, due ? std::optional<Millis>(due->due) : std::nullopt, machine_.now()));
     arm();
     if (afterRun_) afterRun_();
 }
 
-void Driver::runDue(Millis now) {
+void Driver::runDue(Millis until) {
     Scheduler& t = machine_.timers();
     // Without a listener the scheduler calls the machine directly.
     static const QMetaMethod tickedSignal = QMetaMethod::fromSignal(&Driver::ticked);
-    if (!isSignalConnected(tickedSignal)) return t.runCaughtUp(now, machine_);
-    t.runCaughtUp(now, [this](Stage s) {
+    if (!isSignalConnected(tickedSignal)) return t.runUntil(until, machine_);
+    t.runUntil(until, [this](Stage s) {
         machine_(s);
         emit ticked(s);
     });
@@ -80,15 +67,15 @@ void Driver::runDue(Millis now) {
 
 void Driver::arm() {
     const auto next = machine_.timers().next();
-    if (!next || paused_) {
+    const auto ns = next ? clock_.wallUntil(next->due, wall_()) : std::nullopt;
+    if (!ns) {
         timer_.stop();
         return;
     }
-    // Wall time until the due tick, rounded up: a timer that fires early would
-    // find nothing due and only have to sleep again.
-    const double virtualAhead = double(next->due) - virtualAt(clock_());
-    const double wallMs = std::max(0.0, virtualAhead / speed_);
-    timer_.start(int(std::min(std::ceil(wallMs), 1e9)));
+    // Rounded up: a timer that fires early would find nothing due and only
+    // have to sleep again.
+    const double ms = std::ceil(double(*ns) / 1e6);
+    timer_.start(int(std::min(ms, 1e9)));
 }
 
 }  // namespace kd::view

@@ -1,19 +1,17 @@
 #pragma once
-// Runs the machine's stages in real time: the scheduler's virtual clock is
-// mapped to a steady wall clock, and one precise single-shot timer is armed
-// for the next due tick. A wake-up a little late (timer granularity, a busy
-// moment, the rounding of short intervals at high speed) replays what was due
-// at its exact virtual times, so the window follows the very timeline of the
-// headless run and no tick of a 10 ms stage is dropped. A wake-up far behind
-// (a stalled event loop) runs each due stage once at the present moment and
-// counts on from there: no burst of catch-up ticks. With nothing enabled
-// there is no timer at all.
+// Runs the machine's stages in real time: one precise single-shot timer is
+// armed for the next due tick, and the core's real-time clock says what a
+// wake-up runs (wall time to virtual ms through speed and pause; every tick
+// at its exact virtual time; a wake-up far behind holds the clock instead of
+// skipping ticks). The window therefore plays the very run of the headless
+// simulator for its seed. With nothing enabled there is no timer at all.
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <cstdint>
 #include <functional>
 
+#include "engine/realtime_clock.h"
 #include "machine/machine.h"
 
 namespace kd::view {
@@ -29,9 +27,6 @@ public:
     // repaints what changed). Without a clock, a steady one from now.
     Driver(Machine& machine, std::function<void()> afterRun, QObject* parent = nullptr, Clock clock = {});
 
-    // How far behind (virtual ms) a wake-up may be and still replay exactly.
-    static constexpr Millis kCatchUpMs = Scheduler::kCatchUpMs;
-
     // Virtual milliseconds now, by the wall clock.
     Millis virtualNow() const;
 
@@ -42,8 +37,10 @@ public:
     // Wall-clock pacing: 1 is real time. Both keep the virtual time continuous.
     void setSpeed(double factor);
     void setPaused(bool paused);
-    double speed() const { return speed_; }
-    bool paused() const { return paused_; }
+    double speed() const { return clock_.speed(); }
+    bool paused() const { return clock_.paused(); }
+    // The clock itself: the session's sound decisions read its sound time.
+    const RealtimeClock& clock() const { return clock_; }
 
     bool armed() const { return timer_.isActive(); }
     int armedForMs() const { return timer_.interval(); }  // wall ms the timer was last armed for
@@ -60,18 +57,13 @@ signals:
 
 private:
     void arm();
-    double virtualAt(std::int64_t wallNs) const;
-    void rebase();
-    void runDue(Millis now);
+    void runDue(Millis until);
 
     Machine& machine_;
     std::function<void()> afterRun_;
     QTimer timer_;
-    Clock clock_;
-    std::int64_t baseWallNs_ = 0;  // wall time of the last rebase
-    double baseVirtual_ = 0;       // virtual ms at the last rebase
-    double speed_ = 1.0;
-    bool paused_ = false;
+    Clock wall_;
+    RealtimeClock clock_;
     std::uint64_t wakeups_ = 0;
 };
 

@@ -5,8 +5,8 @@
 #include "host/shell/commands.h"
 #include "host/shell/desktop.h"
 #include "host/sound/system_cues.h"
-#include "machine/machine.h"
-#include "machine/random.h"
+#include "sim/seed.h"
+#include "sim/session.h"
 #include "view/lifecycle.h"
 #include "view/main_window.h"
 #include "view/wake_stats.h"
@@ -23,14 +23,16 @@ int runWindow(int argc, char** argv, const WindowSettings& options) {
     app.setDesktopFileName(QStringLiteral("example.kdpachinko.kd"));
     app.setWindowIcon(view::appIcon());
 
-    Window model;
-    SeededRandom random(options.seed ? *options.seed : SeededRandom::freshSeed());
+    Session session(options.seed ? *options.seed : freshSeed());
     const std::unique_ptr<SystemCues> cues = makeSystemCues();
-    Machine machine(model, random, *cues);
+    session.setPerformer(cues.get());
+    Machine& machine = session.machine();
 
     XdgDesktop desktop;
     Shell shell(desktop);
     view::MainWindow window(machine, shell);
+    // Sound keeps real time: its voices run on the window's clock.
+    session.setSoundClock(&window.driver().clock());
     view::Controls controls(window, machine, cues.get());
     controls.setSpeed(options.speed);
     controls.setMuted(options.mute);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/support/board_check.h"
-#include "app/simulate.h"
+#include "sim/run.h"
 
 namespace {
 long peakRssKb() {

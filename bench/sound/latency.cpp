@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     auto cues = kd::makeSystemCues();
     // Warm-up: the first play decodes the file.
     for (int i = 0; i < 3; ++i) {
-        cues->play(kd::kStopCue);
+        cues->start(kd::kStopCue, 0);  // idle: the voices would start it
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
 
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
         firstLoudNs = 0;
         const std::int64_t t0 = nowNs();
         armedAtNs = t0;
-        cues->play(kd::kStopCue);
+        cues->start(kd::kStopCue, 0);  // idle: the voices would start it
         const std::int64_t deadline = t0 + 1'000'000'000LL;
         while (firstLoudNs.load() == 0 && nowNs() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

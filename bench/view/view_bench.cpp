@@ -21,7 +21,7 @@
 
 #include "host/shell/desktop.h"
 #include "host/sound/system_cues.h"
-#include "machine/machine.h"
+#include "sim/session.h"
 #include "machine/random.h"
 #include "view/main_window.h"
 
@@ -104,15 +104,16 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     const double appMs = msSinceProcessStart();
-    kd::Window model;
-    kd::SeededRandom random(seed);
-    kd::SilentCues silence;
-    const std::unique_ptr<kd::Cues> cues = silent ? nullptr : kd::makeSystemCues();
+    kd::Session session(seed);
+    const std::unique_ptr<kd::SystemCues> cues = silent ? nullptr : kd::makeSystemCues();
+    session.setPerformer(cues.get());
     const double cuesMs = msSinceProcessStart();
-    kd::Machine machine(model, random, cues ? *cues : silence);
+    kd::Machine& machine = session.machine();
+    kd::Window& model = session.window();
     kd::XdgDesktop desktop;
     kd::Shell shell(desktop);
     kd::view::MainWindow window(machine, shell);
+    session.setSoundClock(&window.driver().clock());
     const double windowMs = msSinceProcessStart();
     kd::view::Driver& driver = window.driver();
 

@@ -22,8 +22,6 @@ constexpr int kRate = 44100;
 constexpr int kOutChannels = 2;
 // 512 frames starts cues ~15 ms sooner but drops out while the GUI is busy.
 constexpr int kFrames = 1024;
-// A hard halt clicks; a fade this short still sounds like "at once".
-constexpr int kCloseFadeMs = 15;
 constexpr auto kRetryEvery = std::chrono::seconds(1);
 // A cue is seconds long (the longest file here is 129 kB); a much larger file
 // would decode into hundreds of MB of samples.
@@ -144,24 +142,20 @@ void SdlCues::perform(const Call& call) {
             // not started afresh by the next play.
             paused_ ? Mix_Pause(-1) : Mix_Resume(-1);
             return;
-        case Verb::Play: {
+        case Verb::Start: {
             if (!ready()) return;
             const int channel = channelOf(call.file);
             Mix_Chunk* chunk = chunkOf(channel);
             if (!chunk) return;
-            // A closed cue fades out for a few ms but still counts as playing:
-            // it must restart, so only a cue that is not fading out plays on.
-            if (Mix_Playing(channel) != 0 && Mix_FadingChannel(channel) != MIX_FADING_OUT) return;
+            // From the beginning, cutting a fade that may still run.
             Mix_HaltChannel(channel);
             Mix_PlayChannel(channel, chunk, 0);
             return;
         }
-        case Verb::Close: {
+        case Verb::Fade: {
             if (!ready()) return;
             const int channel = channelOf(call.file);
-            if (Mix_Playing(channel) != 0 && Mix_FadingChannel(channel) != MIX_FADING_OUT) {
-                Mix_FadeOutChannel(channel, kCloseFadeMs);
-            }
+            if (Mix_Playing(channel) != 0) Mix_FadeOutChannel(channel, int(kCloseFadeMs));
             return;
         }
     }
@@ -251,6 +245,12 @@ Mix_Chunk* SdlCues::chunkOf(int channel) {
     if (!t.chunk && !t.broken) {
         t.chunk = load(t.file);
         t.broken = t.chunk == nullptr;
+        if (t.chunk) {
+            // Bytes of 16-bit stereo at the device's rate, rounded up to whole ms.
+            const auto frames = std::int64_t(t.chunk->alen) / (2 * kOutChannels);
+            const std::lock_guard<std::mutex> lock(mutex_);
+            lengths_[t.file] = (frames * 1000 + kRate - 1) / kRate;
+        }
     }
     return t.chunk;
 }
@@ -285,9 +285,15 @@ Mix_Chunk* SdlCues::load(const std::string& file) const {
 
 void SdlCues::applyVolume() { Mix_Volume(-1, muted_ ? 0 : MIX_MAX_VOLUME); }
 
-void SdlCues::play(std::string_view file) { post(Call{Verb::Play, std::string(file)}); }
+void SdlCues::start(std::string_view file, std::int64_t) { post(Call{Verb::Start, std::string(file)}); }
 
-void SdlCues::close(std::string_view file) { post(Call{Verb::Close, std::string(file)}); }
+void SdlCues::fade(std::string_view file, std::int64_t) { post(Call{Verb::Fade, std::string(file)}); }
+
+std::int64_t SdlCues::lengthMs(std::string_view file) const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = lengths_.find(file);
+    return it == lengths_.end() ? 0 : it->second;
+}
 
 void SdlCues::setMuted(bool muted) { post(Call{Verb::Mute, {}, muted}); }
 

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -34,13 +35,15 @@ public:
     SdlCues(const SdlCues&) = delete;
     SdlCues& operator=(const SdlCues&) = delete;
 
-    void play(std::string_view file) override;
-    void close(std::string_view file) override;
+    void start(std::string_view file, std::int64_t at) override;
+    void fade(std::string_view file, std::int64_t at) override;
+    // Known once the file is decoded (when the device first opens); 0 before.
+    std::int64_t lengthMs(std::string_view file) const override;
     void setMuted(bool muted) override;
     void setPaused(bool paused) override;
 
 private:
-    enum class Verb { Open, Play, Close, Mute, Pause };
+    enum class Verb { Open, Start, Fade, Mute, Pause };
     struct Call {
         Verb verb;
         std::string file;
@@ -73,7 +76,8 @@ private:
     bool paused_ = false;
     std::chrono::steady_clock::time_point nextTry_{};
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
+    std::map<std::string, std::int64_t, std::less<>> lengths_;  // ms, by file, once decoded
     std::condition_variable wake_;
     std::deque<Call> calls_;
     bool quit_ = false;

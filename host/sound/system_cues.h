@@ -1,14 +1,16 @@
 #pragma once
-// The sound cues the window plays through the system's audio.
+// The sound cues the window plays through the system's audio: it performs
+// the session's decisions (start, fade) and holds no rule of its own.
 #include <memory>
 
 #include "machine/cues.h"
+#include "machine/voices.h"
 
 namespace kd {
 
 // Cues with a mute switch: muted plays are silent, but what counts as playing
 // is kept as if they were heard (unmuting mid-cue makes the rest audible).
-class SystemCues : public Cues {
+class SystemCues : public CuePerformer {
 public:
     virtual void setMuted(bool muted) = 0;
     // Holds every cue where it is, and lets them play on from there.

@@ -8,7 +8,7 @@
 
 #include "machine/rules.h"
 #include "stats/data_lamp_model.h"
-#include "app/simulate.h"
+#include "sim/run.h"
 #include "model/board.h"
 
 namespace kd::test {

@@ -4,7 +4,7 @@
 
 #include "machine/rules.h"
 #include "tests/support/board_check.h"
-#include "app/simulate.h"
+#include "sim/run.h"
 #include "tests/support/rig.h"
 
 namespace kd::test {

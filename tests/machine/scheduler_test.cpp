@@ -148,39 +148,5 @@ TEST(Scheduler, OnlySleepingPollsMeansNothingIsNext) {
     EXPECT_EQ(f.t.next()->stage, Stage::Out12);
 }
 
-TEST(Scheduler, LateWakeUpRunsEachDueStageOnceFromTheWakeUpTime) {
-    Fixture f;
-    f.t.enable(Stage::Timer1);  // 30
-    f.t.enable(Stage::Sp);      // 70
-    f.t.runLate(200, [&](Stage s) { f.log.push_back({f.t.now(), s}); });
-    EXPECT_EQ(f.log, (std::vector<Tick>{{200, Stage::Timer1}, {200, Stage::Sp}}));
-    EXPECT_EQ(f.t.next()->due, 230);
-}
-
-TEST(Scheduler, CaughtUpWakeUpReplaysExactlyUnderTheLimitAndRunsOnceBeyondIt) {
-    struct Case {
-        const char* name;
-        Millis wake;              // Timer1 (30 ms) first due at 30
-        std::vector<Millis> ats;  // when its ticks ran
-        Millis nextDue;
-    };
-    const Case cases[] = {
-        {"on time", 30, {30}, 60},
-        {"49 ms late: replayed at its exact times", 79, {30, 60}, 90},
-        {"50 ms late: still replayed", 80, {30, 60}, 90},
-        {"51 ms late: once, at the wake-up", 81, {81}, 111},
-    };
-    for (const Case& c : cases) {
-        Fixture f;
-        f.t.enable(Stage::Timer1);
-        f.t.runCaughtUp(c.wake, [&](Stage s) { f.log.push_back({f.t.now(), s}); });
-        std::vector<Millis> ats;
-        for (const Tick& k : f.log) ats.push_back(k.at);
-        EXPECT_EQ(ats, c.ats) << c.name;
-        EXPECT_EQ(f.t.next()->due, c.nextDue) << c.name;
-        EXPECT_EQ(f.t.now(), c.wake) << c.name;
-    }
-}
-
 }  // namespace
 }  // namespace kd

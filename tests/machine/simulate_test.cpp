@@ -2,7 +2,7 @@
 #include <sstream>
 
 #include "app/options.h"
-#include "app/outputs.h"
+#include "sim/atomic_file.h"
 #include "app/simulate.h"
 #include "tests/support/rig.h"
 

@@ -1,11 +1,14 @@
-// The clip's cue mixer keeps the window's rules at normal speed, checked on
-// exact sample frames with flat test sounds (every sample of a file the same
-// value, so a sample tells which file sounds and with what gain).
+// The clip's cue mixer performs the voices' decisions at normal speed,
+// checked on exact sample frames with flat test sounds (every sample of a
+// file the same value, so a sample tells which file sounds and with what
+// gain). The rig decides each play and close with the machine's voices, as
+// the session does, and hands the mixer only the starts and fades.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "record/cue_mix.h"
+#include "sim/session.h"
 
 namespace kd::record {
 namespace {
@@ -20,7 +23,19 @@ Pcm flat(float level, std::int64_t ms) {
 
 struct Rig {
     std::map<std::string, Pcm> sounds{{"a.mp3", flat(0.25f, 100)}, {"b.mp3", flat(0.5f, 40)}};
-    CueMix mix{sounds};
+    Voices voices;
+    struct Decided {
+        CueMix mix;
+        Voices& voices;
+        void play(std::int64_t ms, std::string_view file) {
+            if (voices.play(file, ms, mix.lengthMs(file)) == VoiceAction::Start) mix.start(file, ms);
+        }
+        void close(std::int64_t ms, std::string_view file) {
+            if (voices.close(file, ms, mix.lengthMs(file)) == VoiceAction::Fade) mix.fade(file, ms);
+        }
+        void mixInto(std::int64_t from, std::int64_t count, float* out) { mix.mixInto(from, count, out); }
+        const std::vector<CueMix::Play>& plays() const { return mix.plays(); }
+    } mix{CueMix{sounds}, voices};
     // The left channel of sample frame `frame`, mixing just that one.
     float at(std::int64_t frame) {
         float out[kAudioChannels] = {};
@@ -118,6 +133,47 @@ TEST(CueMix, PlaysOverBeforeTheMixedSpanAreLetGoAndVoicesStillKnowTheirState) {
     r.mix.play(70, "b.mp3");  // b is over: starts again
     ASSERT_EQ(r.mix.plays().size(), 2u);
     EXPECT_EQ(r.at(75 * kMs), 0.75f);
+}
+
+// The mixer against the voices on a seeded run's own cue schedule: at every
+// millisecond each file sounds exactly while the session's voices say it
+// plays (at full level) and is silent while they say it is idle.
+TEST(CueMix, PerformsTheSessionsDecisionsOnASeededRun) {
+    std::map<std::string, Pcm> sounds;
+    const std::pair<const char*, std::int64_t> files[] = {
+        {"sto.mp3", 120}, {"ri.mp3", 700}, {"kal.mp3", 2500}, {"kal2.mp3", 9000}, {"sai.mp3", 1800}};
+    float level = 1.0f / 64;
+    std::map<std::string, float> levels;
+    for (const auto& [file, ms] : files) {
+        sounds[file] = flat(level, ms);  // powers of two: every sum is exact
+        levels[file] = level;
+        level *= 2;
+    }
+    CueMix mix(sounds);
+    Session session(7);
+    session.setPerformer(&mix);
+    session.clickStart();
+    int compared = 0, faded = 0;
+    for (Millis t = 0; t < 90'000; ++t) {
+        session.runUntil(t);
+        float expected = 0;
+        bool fading = false;
+        for (const auto& [file, ms] : files) {
+            const auto state = session.voices().state(file, t, ms);
+            if (state == Voices::State::Playing) expected += levels[file];
+            fading |= state == Voices::State::Fading;
+        }
+        if (fading) {
+            ++faded;
+            continue;
+        }
+        float out[kAudioChannels] = {};
+        mix.mixInto(t * kMs, 1, out);
+        ASSERT_EQ(out[0], expected) << "at " << t << " ms";
+        ++compared;
+    }
+    EXPECT_GT(faded, 0) << "the run closes a cue";
+    EXPECT_GT(compared, 80'000);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Drives the real system cues through a list of steps given as arguments, so a
-// script can record what reaches the sound server:
+// script can record what reaches the sound server. Plays and closes are
+// decided by the machine's voices on the wall clock, as the window's session
+// decides them, and the system cues perform the decisions:
 //   play=FILE  close=FILE  mute=0|1  sleep=MS  every=MS,FOR_MS,FILE (play FILE
 //   every MS for FOR_MS)
 // Prints nothing: the cues must stay quiet on stdout and stderr whatever happens.
@@ -9,6 +11,7 @@
 #include <thread>
 
 #include "host/sound/system_cues.h"
+#include "machine/voices.h"
 
 namespace {
 
@@ -18,6 +21,20 @@ void sleepMs(long ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms
 
 int main(int argc, char** argv) {
     auto cues = kd::makeSystemCues();
+    kd::Voices voices;
+    const auto t0 = std::chrono::steady_clock::now();
+    auto ms = [&] {
+        return std::int64_t(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
+    };
+    auto play = [&](const std::string& file) {
+        const std::int64_t at = ms();
+        if (voices.play(file, at, cues->lengthMs(file)) == kd::VoiceAction::Start) cues->start(file, at);
+    };
+    auto close = [&](const std::string& file) {
+        const std::int64_t at = ms();
+        if (voices.close(file, at, cues->lengthMs(file)) == kd::VoiceAction::Fade) cues->fade(file, at);
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string step = argv[i];
         const auto eq = step.find('=');
@@ -25,9 +42,9 @@ int main(int argc, char** argv) {
         const std::string verb = step.substr(0, eq);
         const std::string arg = step.substr(eq + 1);
         if (verb == "play") {
-            cues->play(arg);
+            play(arg);
         } else if (verb == "close") {
-            cues->close(arg);
+            close(arg);
         } else if (verb == "mute") {
             cues->setMuted(arg == "1");
         } else if (verb == "sleep") {
@@ -41,7 +58,7 @@ int main(int argc, char** argv) {
             const std::string file = arg.substr(c2 + 1);
             const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(span);
             while (std::chrono::steady_clock::now() < end) {
-                cues->play(file);
+                play(file);
                 sleepMs(period);
             }
         } else {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <ostream>
 
-#include "app/simulate.h"
+#include "sim/run.h"
 #include "app/study.h"
 #include "machine/rules.h"
 #include "model/board.h"

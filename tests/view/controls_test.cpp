@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "stats/game_log.h"
-#include "app/simulate.h"
+#include "sim/run.h"
 #include "host/shell/commands.h"
 #include "host/shell/desktop.h"
 #include "tests/view/support.h"

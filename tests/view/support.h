@@ -47,8 +47,8 @@ inline QImage solid(QColor c, int w = 40, int h = 40) {
 struct FakeSound final : SystemCues {
     bool muted = false;
     bool paused = false;
-    void play(std::string_view) override {}
-    void close(std::string_view) override {}
+    void start(std::string_view, std::int64_t) override {}
+    void fade(std::string_view, std::int64_t) override {}
     void setMuted(bool on) override { muted = on; }
     void setPaused(bool on) override { paused = on; }
 };
@@ -62,7 +62,8 @@ struct WindowRig {
     Window model;
     SeededRandom random;
     FakeSound sound;
-    Machine machine{model, random, sound};
+    SilentCues cues;
+    Machine machine{model, random, cues};
     RecordingDesktop desktop;
     Shell shell{desktop};
     std::int64_t wallNs = 0;

@@ -470,10 +470,10 @@ TEST(Driver, HoldsNoTimerUntilStartThenArmsForTheNextDueTick) {
     EXPECT_EQ(r.repaints, 1);
 }
 
-// A wake-up a little late replays what was due at its exact times; one far
-// behind runs each due stage once, at the wake-up time, and counts the next
-// interval from there: no burst of catch-up ticks.
-TEST(Driver, ALittleLateReplaysExactlyFarBehindRunsEachDueStageOnce) {
+// Every tick runs at its exact virtual time, however late the wake-up; a
+// wake-up more than a quarter second of wall time behind holds the clock at
+// the due tick (as a pause) instead of racing through what it missed.
+TEST(Driver, LateWakeUpsReplayExactlyAndFarBehindTheClockIsHeld) {
     DriverRig r;
     r.driver.act([&] { r.machine.clickStart(); });
     r.wallMs(1512);  // 12 ms late
@@ -486,23 +486,32 @@ TEST(Driver, ALittleLateReplaysExactlyFarBehindRunsEachDueStageOnce) {
     EXPECT_EQ(r.machine.timers().ticks() - ticks, 6u) << "each reel's two steps, at 1530 and 1560";
     EXPECT_EQ(r.driver.armedForMs(), 15);
     ticks = r.machine.timers().ticks();
-    r.wallMs(1990);  // 400 ms behind the steps due at 1590
+    r.wallMs(1790);  // 200 ms behind the steps due at 1590: still caught up
     r.driver.wake();
-    EXPECT_EQ(r.machine.timers().ticks() - ticks, 3u) << "one tick for each of the three reels, not forty";
-    EXPECT_EQ(r.machine.now(), 1990);
+    EXPECT_EQ(r.machine.timers().ticks() - ticks, 21u) << "seven steps of each reel, 1590 to 1770";
+    EXPECT_EQ(r.machine.now(), 1790);
+    ticks = r.machine.timers().ticks();
+    r.wallMs(2300);  // 500 ms behind the steps due at 1800: held there
+    r.driver.wake();
+    EXPECT_EQ(r.machine.timers().ticks() - ticks, 3u) << "the three steps due at 1800, none skipped";
+    EXPECT_EQ(r.machine.now(), 1800);
+    EXPECT_EQ(r.driver.virtualNow(), 1800) << "the clock goes on from the due tick";
+    EXPECT_EQ(r.driver.clock().holds(), 1u);
     EXPECT_EQ(r.driver.armedForMs(), 30);
-    EXPECT_EQ(r.driver.wakeups(), 3u);
+    EXPECT_EQ(r.driver.wakeups(), 4u);
 }
 
 TEST(Driver, AWindowRunFollowsTheHeadlessTimelineDespiteLateWakeUps) {
-    // Wake-ups 0-7 ms late (as at x8 with whole-ms timers) still give the
-    // headless run's ticks at the headless run's times.
+    // Wake-ups 0-7 ms late (as at x8 with whole-ms timers), and now and then
+    // one far behind (a frozen process), still give the headless run's ticks
+    // at the headless run's times.
     DriverRig r;
     std::vector<std::pair<Millis, Stage>> window, headless;
     QObject::connect(&r.driver, &Driver::ticked, [&](Stage s) { window.emplace_back(r.machine.now(), s); });
     r.driver.act([&] { r.machine.clickStart(); });
     for (int i = 0; i < 4000 && r.driver.armed(); ++i) {
-        r.wallNs += std::int64_t(r.driver.armedForMs() + i % 8) * 1'000'000;
+        const int late = i % 8 + (i % 500 == 499 ? 400 : 0);
+        r.wallNs += std::int64_t(r.driver.armedForMs() + late) * 1'000'000;
         r.driver.wake();
     }
     Window model;
@@ -515,6 +524,7 @@ TEST(Driver, AWindowRunFollowsTheHeadlessTimelineDespiteLateWakeUps) {
         headless.emplace_back(m.now(), s);
     });
     ASSERT_GT(window.size(), 1000u);
+    EXPECT_GE(r.driver.clock().holds(), 7u) << "the frozen moments were held, not skipped";
     EXPECT_EQ(window, headless);
     auto board = [](const Window& w) { return w.Date1[row::Points].text + "/" + w.Date1[row::TotalSpins].text; };
     EXPECT_EQ(board(r.model), board(model));

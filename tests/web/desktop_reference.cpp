@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/simulate.h"
+#include "sim/run.h"
 #include "machine/machine.h"
 #include "host/shell/commands.h"
 #include "host/shell/desktop.h"

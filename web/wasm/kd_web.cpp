@@ -15,8 +15,8 @@
 #include <string_view>
 #include <variant>
 
-#include "app/simulate.h"
-#include "machine/machine.h"
+#include "sim/run.h"
+#include "sim/session.h"
 #include "machine/rules.h"
 #include "stats/data_lamp_model.h"
 
@@ -50,12 +50,16 @@ void jsonFont(std::ostream& o, const Font& f) {
 
 // The cues as the machine calls them, with the virtual time; the page drains
 // them after every run and plays them.
-class RecordingCues final : public Cues {
+class RecordingCues {
 public:
-    explicit RecordingCues(const Scheduler* clock) : clock_(clock) {}
-    void setClock(const Scheduler* clock) { clock_ = clock; }
-    void play(std::string_view file) override { add("play", file); }
-    void close(std::string_view file) override { add("close", file); }
+    void add(std::string_view op, std::string_view file, Millis ms) {
+        std::ostringstream o;
+        if (!pending_.empty()) o << ',';
+        o << "{\"op\":\"" << op << "\",\"file\":";
+        jsonString(o, file);
+        o << ",\"ms\":" << ms << '}';
+        pending_ += o.str();
+    }
     std::string take() {
         std::string s = "[" + pending_ + "]";
         pending_.clear();
@@ -63,15 +67,6 @@ public:
     }
 
 private:
-    void add(std::string_view op, std::string_view file) {
-        std::ostringstream o;
-        if (!pending_.empty()) o << ',';
-        o << "{\"op\":\"" << op << "\",\"file\":";
-        jsonString(o, file);
-        o << ",\"ms\":" << (clock_ ? clock_->now() : 0) << '}';
-        pending_ += o.str();
-    }
-    const Scheduler* clock_;
     std::string pending_;
 };
 
@@ -79,9 +74,10 @@ private:
 
 class Game {
 public:
-    explicit Game(double seed)
-        : random_(static_cast<std::uint64_t>(seed)), cues_(nullptr), machine_(window_, random_, cues_) {
-        cues_.setClock(&machine_.timers());
+    explicit Game(double seed) : session_(static_cast<std::uint64_t>(seed)) {
+        session_.setCueTap([this](bool play, std::string_view file, Millis at) {
+            cues_.add(play ? "play" : "close", file, at);
+        });
         machine_.listen(lamp_);
         for (const Picture* p : window_.pictures()) pictureIds_.push_back(p);
     }
@@ -100,9 +96,9 @@ public:
         machine_.timers().runUntil(Millis(t), [this](Stage s) { tick(s); });
         flushPending();
     }
-    // A real-time wake-up at t: the desktop driver's catch-up rule.
+    // A real-time wake-up at t: every tick due by then, at its exact time.
     void wake(double t) {
-        machine_.timers().runCaughtUp(Millis(t), [this](Stage s) { tick(s); });
+        machine_.timers().runUntil(Millis(t), [this](Stage s) { tick(s); });
         flushPending();
     }
 
@@ -272,10 +268,10 @@ private:
         Stage stage;
         std::uint64_t ticksBefore;
     };
-    Window window_;
-    SeededRandom random_;
+    Session session_;
+    Window& window_ = session_.window();
+    Machine& machine_ = session_.machine();
     RecordingCues cues_;
-    Machine machine_;
     DataLampModel lamp_{window_};
     std::vector<const Picture*> pictureIds_;
     bool tracing_ = false;
@@ -305,7 +301,7 @@ EMSCRIPTEN_BINDINGS(kd) {
         .function("takeCues", &Game::takeCues)
         .function("takeLampChanged", &Game::takeLampChanged)
         .function("lamp", &Game::lamp);
-    emscripten::constant("catchUpMs", double(kd::Scheduler::kCatchUpMs));
+    emscripten::constant("catchUpMs", double(kd::RealtimeClock::kHoldWallMs));
     emscripten::constant("clientWidth", kd::kClientWidth);
     emscripten::constant("clientHeight", kd::kClientHeight);
     emscripten::constant("twipsPerPixel", kd::kTwipsPerPixel);

@@ -1,24 +1,22 @@
 #pragma once
-// The files a headless run writes, all or nothing. Every output is checked
+// The one way kd writes a file: whole or not at all. Every output is checked
 // and opened before the run; a file is written to a temporary beside it and
 // renamed into place only once every output was written without an error.
-// A failure, or SIGINT/SIGTERM, removes the temporaries and leaves existing
-// files as they were.
+// Several outputs are replaced all or nothing as far as the file system
+// allows: each replaced file is kept under a temporary name until every
+// rename has succeeded, and put back if one fails. A failure, SIGINT,
+// SIGTERM or SIGHUP removes the temporaries and leaves existing files as
+// they were. A link is followed (the file it points to is replaced) and a
+// replaced file keeps its mode; devices and pipes are written as they are.
 #include <memory>
 #include <ostream>
 #include <streambuf>
 #include <string>
 #include <vector>
 
-namespace kd {
+#include "sim/exit_status.h"
 
-// The program's exit statuses.
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitNoDisplay = 1;     // the window could not start, or its display went away
-inline constexpr int kExitUsage = 2;         // refused before the run: bad arguments, or an output that cannot be written
-inline constexpr int kExitStalled = 3;       // the machine stopped making progress
-inline constexpr int kExitWriteFailed = 4;   // an output failed while being written; nothing was replaced
-inline constexpr int kExitBrokenPipe = 141;  // the reader of a pipe went away (kd ends quietly, as by SIGPIPE)
+namespace kd {
 
 // An ostream buffer over a file descriptor that keeps the first write error
 // (errno) instead of throwing it away; later output is dropped.
@@ -59,6 +57,10 @@ public:
     // An output file; `what` names it in messages ("--csv"). The stream is
     // usable after open().
     std::ostream& add(std::string what, std::string path);
+    // An output that another library writes by name (a video encoder): after
+    // open(), temporary(index) is the name to write; it must be a plain file.
+    int addByName(std::string what, std::string path);
+    const std::string& temporary(int index) const;
 
     // Checks and opens everything, or nothing: false with error() set.
     bool open();
@@ -75,6 +77,9 @@ public:
     bool commit();
     // Removes every temporary (also done by the destructor).
     void abandon();
+    // For tests: the n-th rename of commit() fails as if the file system
+    // refused it (n counts from 1; 0 never).
+    void failRenameForTest(int n) { failRename_ = n; }
 
     const std::string& error() const { return error_; }
     bool brokenPipe() const { return brokenPipe_; }
@@ -87,6 +92,7 @@ private:
     FdBuf* stdout_ = nullptr;
     std::string error_;
     bool brokenPipe_ = false;
+    int failRename_ = 0;
 };
 
 }  // namespace kd

@@ -1,4 +1,4 @@
-#include "app/outputs.h"
+#include "sim/atomic_file.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -65,6 +65,8 @@ namespace {
 // The handler may only touch what is fixed before it can run: names in
 // static storage, each live while its temporary exists.
 constexpr int kSlots = 16;
+// A closed terminal (SIGHUP) ends kd as Ctrl-C and kill do, and cleans up the same.
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
 char tempNames[kSlots][PATH_MAX + 1];
 volatile std::sig_atomic_t tempLive[kSlots];
 
@@ -85,10 +87,8 @@ void installHandlers() {
     struct sigaction sa {};
     sa.sa_handler = onInterrupt;
     sigemptyset(&sa.sa_mask);
-    sigaddset(&sa.sa_mask, SIGINT);
-    sigaddset(&sa.sa_mask, SIGTERM);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
+    for (const int sig : kCleanupSignals) sigaddset(&sa.sa_mask, sig);
+    for (const int sig : kCleanupSignals) sigaction(sig, &sa, nullptr);
     // A closed pipe shows as EPIPE on the write, so the temporaries can go first.
     struct sigaction ign {};
     ign.sa_handler = SIG_IGN;
@@ -96,14 +96,13 @@ void installHandlers() {
     sigaction(SIGPIPE, &ign, nullptr);
 }
 
-// Holds SIGINT and SIGTERM while the temporaries change hands.
+// Holds the signals that end kd while the temporaries change hands.
 class SignalsHeld {
 public:
     SignalsHeld() {
         sigset_t set;
         sigemptyset(&set);
-        sigaddset(&set, SIGINT);
-        sigaddset(&set, SIGTERM);
+        for (const int sig : kCleanupSignals) sigaddset(&set, sig);
         sigprocmask(SIG_BLOCK, &set, &old_);
     }
     ~SignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
@@ -157,6 +156,7 @@ struct OutputSet::Output {
     std::string target;  // the file finally written (links followed)
     std::string temp;    // empty when written in place (devices, pipes)
     int slot = -1;
+    bool byName = false;  // written by another library through temp's name
     Identity id;
     bool regular = false;  // a plain file (compared with the others)
     FdBuf buf;
@@ -176,6 +176,14 @@ std::ostream& OutputSet::add(std::string what, std::string path) {
     outputs_.push_back(std::move(o));
     return outputs_.back()->stream;
 }
+
+int OutputSet::addByName(std::string what, std::string path) {
+    add(std::move(what), std::move(path));
+    outputs_.back()->byName = true;
+    return int(outputs_.size()) - 1;
+}
+
+const std::string& OutputSet::temporary(int index) const { return outputs_.at(std::size_t(index))->temp; }
 
 bool OutputSet::fail(const std::string& message, bool pipe) {
     if (error_.empty() && !brokenPipe_) {
@@ -214,6 +222,9 @@ bool OutputSet::open() {
                 if (::access(o.target.c_str(), W_OK) != 0) return cannot(o, errno);
                 o.regular = true;
                 o.id = Identity{st.st_dev, st.st_ino, {}};
+            } else if (o.byName) {
+                // Another library seeks and renames within it: a plain file only.
+                return fail("cannot write '" + o.path + "' (" + o.what + "): it is not a regular file");
             } else {
                 o.target = o.path;  // a device or pipe: written as it is
             }
@@ -269,6 +280,10 @@ bool OutputSet::open() {
             o.slot = slot;
             o.temp = tempNames[slot];
             if (::fchmod(fd, mode) != 0) return cannot(o, errno);
+            if (o.byName) {
+                ::close(fd);  // the library opens it by name
+                continue;
+            }
         } else {
             fd = ::open(o.target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
             if (fd < 0) return cannot(o, errno);
@@ -293,6 +308,16 @@ bool OutputSet::finishFiles() {
     for (const auto& op : outputs_) {
         Output& o = *op;
         const std::string name = "'" + o.path + "' (" + o.what + ")";
+        if (o.byName) {
+            // Written and closed by its library: only the flush to the disk is left.
+            const int fd = ::open(o.temp.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) return failedWrite(name, errno);
+            const bool synced = ::fsync(fd) == 0;
+            const int err = errno;
+            ::close(fd);
+            if (!synced) return failedWrite(name, err);
+            continue;
+        }
         if (!o.buf.flushAll()) return failedWrite(name, o.buf.error());
         // The data must be on the disk before the name points to it.
         if (!o.temp.empty() && ::fsync(o.buf.fd()) != 0) return failedWrite(name, errno);
@@ -311,14 +336,56 @@ bool OutputSet::checkStdout() {
 
 bool OutputSet::commit() {
     const SignalsHeld held;
+    int renames = 0;
+    for (const auto& op : outputs_) renames += !op->temp.empty();
+    // With more than one file to replace, each old file stays reachable under
+    // a second name (a hard link) until every rename has succeeded, so a
+    // failure half-way can put back what was replaced. A file system without
+    // hard links gets no such second name: that file cannot be put back.
+    struct Replaced {
+        Output* o;
+        std::string old;  // the second name of the file it replaced, or ""
+        bool existed;
+    };
+    std::vector<Replaced> done;
+    auto forget = [&] {
+        for (const Replaced& r : done)
+            if (!r.old.empty()) ::unlink(r.old.c_str());
+    };
+    int count = 0;
     for (const auto& op : outputs_) {
         Output& o = *op;
         if (o.temp.empty()) continue;
-        if (::rename(o.temp.c_str(), o.target.c_str()) != 0)
-            return failedWrite("'" + o.path + "' (" + o.what + ")", errno);
+        Replaced r{&o, {}, ::access(o.target.c_str(), F_OK) == 0};
+        if (renames > 1 && r.existed) {
+            std::string name = dirName(o.target) + "/." + baseName(o.target).substr(0, 40) + ".kd-old-XXXXXX";
+            const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+            if (fd >= 0) {
+                ::close(fd);
+                ::unlink(name.c_str());
+                if (::link(o.target.c_str(), name.c_str()) == 0) r.old = name;
+            }
+        }
+        const bool refused = ++count == failRename_;
+        if (refused || ::rename(o.temp.c_str(), o.target.c_str()) != 0) {
+            const int err = refused ? EIO : errno;
+            // Back as it was: the files already replaced get their old content.
+            for (auto it = done.rbegin(); it != done.rend(); ++it) {
+                if (!it->old.empty()) {
+                    if (::rename(it->old.c_str(), it->o->target.c_str()) == 0) it->old.clear();
+                } else if (!it->existed) {
+                    ::unlink(it->o->target.c_str());
+                }
+            }
+            if (!r.old.empty()) ::unlink(r.old.c_str());
+            forget();
+            return failedWrite("'" + o.path + "' (" + o.what + ")", err);
+        }
         tempLive[o.slot] = 0;
         o.temp.clear();
+        done.push_back(std::move(r));
     }
+    forget();
     return true;
 }
 

@@ -1,0 +1,55 @@
+#pragma once
+// The machine's sound rules, said once: one voice per file. A play of a file
+// that is idle starts it from its beginning; a play of a file that is
+// playing lets it play on; a play during a close's fade starts it again; a
+// close of a playing file fades it out over kCloseFadeMs; a close of a file
+// that is not playing does nothing. A file that has run to its end is idle.
+//
+// This is only the decision. Whoever makes the sound (the desktop's mixer,
+// the clip's mixer, the page's Web Audio) performs the starts and fades it
+// is told, and nothing else.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace kd {
+
+// A hard halt clicks; a fade this short still sounds like "at once".
+inline constexpr std::int64_t kCloseFadeMs = 15;
+
+enum class VoiceAction : std::uint8_t { Start, Ignore, Fade };
+
+// What performs the decisions. `at` is the virtual ms of the cue.
+class CuePerformer {
+public:
+    virtual ~CuePerformer() = default;
+    virtual void start(std::string_view file, std::int64_t at) = 0;  // from its beginning, cutting a fade
+    virtual void fade(std::string_view file, std::int64_t at) = 0;   // to silence over kCloseFadeMs
+    // How long the file plays, in ms; 0 when it is unknown or silent (a play
+    // then counts as over at once, so the next play starts it again).
+    virtual std::int64_t lengthMs(std::string_view /*file*/) const { return 0; }
+};
+
+class Voices {
+public:
+    enum class State : std::uint8_t { Idle, Playing, Fading };
+
+    // Times are ms of the sound's own clock: virtual ms at normal speed, or
+    // a real-time face's clock carried through speed and pause. `lengthMs` is
+    // the file's length as its performer knows it at that moment (a file is
+    // decoded after its first play may have been asked for).
+    VoiceAction play(std::string_view file, std::int64_t at, std::int64_t lengthMs);
+    VoiceAction close(std::string_view file, std::int64_t at, std::int64_t lengthMs);
+    State state(std::string_view file, std::int64_t at, std::int64_t lengthMs) const;
+
+private:
+    static constexpr std::int64_t kNoFade = INT64_MAX;
+    struct Voice {
+        std::int64_t start = 0;
+        std::int64_t fadeEnd = kNoFade;  // set by a close
+    };
+    std::map<std::string, Voice, std::less<>> voices_;
+};
+
+}  // namespace kd

@@ -1,0 +1,45 @@
+#include "sim/run.h"
+
+#include <limits>
+
+namespace kd {
+
+RunStats runGames(Machine& m, std::int64_t games, const std::function<void(Stage)>& onTick) {
+    // The counts come from the machine's own events.
+    struct Counter : GameEvents {
+        RunStats st;
+        void gameStarted(std::int64_t, bool pcMode) override {
+            ++st.games;
+            st.pcModeGames += pcMode;
+        }
+        void reachFormed() override { ++st.reaches; }
+    } counter;
+    RunStats& st = counter.st;
+    m.listen(counter);
+    struct Unlisten {
+        Machine& m;
+        GameEvents& l;
+        ~Unlisten() { m.ignore(l); }
+    } unlisten{m, counter};
+    Scheduler& t = m.timers();
+    for (;;) {
+        const auto ev = t.next();
+        if (ev && ev->stage == Stage::Timer8 && st.games == games) {
+            st.virtualMs = ev->due;
+            return st;
+        }
+        const Scheduler::Progress& p = t.lastProgress();
+        if (!ev || ev->due - p.at > kStallMs) {
+            st.stalled = true;
+            st.stalledAt = p.at;
+            st.stalledAfter = p.stage;
+            st.virtualMs = t.now();
+            return st;
+        }
+        const std::uint64_t before = t.ticks();
+        t.runNext(std::numeric_limits<Millis>::max(), m);
+        if (onTick && t.ticks() != before) onTick(ev->stage);  // idle poll checks left out
+    }
+}
+
+}  // namespace kd

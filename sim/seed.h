@@ -1,0 +1,17 @@
+#pragma once
+// Seeds as people write them: one parser for the command line and the page,
+// so `--seed S` and `?seed=S` always play the same run.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace kd {
+
+// A decimal number 0 ... 2^64 - 1, digits only (no sign, no spaces, no
+// fraction); anything else is no seed.
+std::optional<std::uint64_t> parseSeed(std::string_view text);
+
+// A seed from the clock and the system's entropy, for runs without one.
+std::uint64_t freshSeed();
+
+}  // namespace kd

@@ -1,0 +1,22 @@
+#include "sim/session.h"
+
+namespace kd {
+
+Session::Session(std::uint64_t seed) : seed_(seed), random_(seed), machine_(window_, random_, cues_) {
+    cues_.timers = &machine_.timers();
+}
+
+void Session::VoiceCues::play(std::string_view file) {
+    if (tap) tap(true, file, timers->now());
+    if (!performer) return;
+    if (voices.play(file, soundNow(), performer->lengthMs(file)) == VoiceAction::Start)
+        performer->start(file, timers->now());
+}
+
+void Session::VoiceCues::close(std::string_view file) {
+    if (tap) tap(false, file, timers->now());
+    if (!performer) return;
+    if (voices.close(file, soundNow(), performer->lengthMs(file)) == VoiceAction::Fade) performer->fade(file, timers->now());
+}
+
+}  // namespace kd

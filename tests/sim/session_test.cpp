@@ -1,0 +1,80 @@
+// One session serves every face: its run is the seed's run, and its sound
+// reaches a performer only as the voices decide it.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "sim/session.h"
+
+namespace kd {
+namespace {
+
+struct Recorder final : CuePerformer {
+    std::vector<std::string> log;
+    std::map<std::string, std::int64_t, std::less<>> lengths;
+    void start(std::string_view f, std::int64_t at) override { log.push_back(std::to_string(at) + " start " + std::string(f)); }
+    void fade(std::string_view f, std::int64_t at) override { log.push_back(std::to_string(at) + " fade " + std::string(f)); }
+    std::int64_t lengthMs(std::string_view f) const override {
+        const auto it = lengths.find(f);
+        return it == lengths.end() ? 0 : it->second;
+    }
+};
+
+TEST(Session, APerformerHearsOnlyTheStartsAndFadesTheVoicesDecide) {
+    Session session(101);
+    Recorder rec;
+    rec.lengths = {{"sto.mp3", 200}, {"ri.mp3", 800}, {"kal.mp3", 60'000}, {"kal2.mp3", 60'000}, {"sai.mp3", 2000}};
+    session.setPerformer(&rec);
+    struct Asked {
+        bool play;
+        std::string file;
+        Millis at;
+    };
+    std::vector<Asked> asked;
+    session.setCueTap([&](bool play, std::string_view f, Millis at) { asked.push_back({play, std::string(f), at}); });
+    session.clickStart();
+    session.runGames(40);
+
+    // Walk the machine's requests with what the performer was told: a file
+    // sounds from its start until its length has passed or a fade ends it.
+    struct Sounding {
+        Millis start = 0, end = -1;
+        bool fading = false;
+    };
+    std::map<std::string, Sounding> now;
+    std::size_t told = 0, fades = 0;
+    for (const Asked& a : asked) {
+        Sounding& s = now[a.file];
+        const bool playing = a.at < s.end && !s.fading;
+        std::string expect;
+        if (a.play && !playing) {
+            expect = std::to_string(a.at) + " start " + a.file;
+            s = {a.at, a.at + rec.lengthMs(a.file), false};
+        } else if (!a.play && playing) {
+            expect = std::to_string(a.at) + " fade " + a.file;
+            s.fading = true;
+            s.end = std::min(s.end, a.at + kCloseFadeMs);
+            ++fades;
+        }
+        if (expect.empty()) continue;
+        ASSERT_LT(told, rec.log.size());
+        EXPECT_EQ(rec.log[told++], expect);
+    }
+    EXPECT_EQ(told, rec.log.size()) << "nothing else reached the performer";
+    EXPECT_LT(rec.log.size(), asked.size()) << "the reach music's once-a-second plays do not restart it";
+    EXPECT_GT(fades, 0u) << "the reach music is closed with a fade";
+}
+
+TEST(Session, WithoutAPerformerNothingIsDecided) {
+    Session session(101);
+    int asked = 0;
+    session.setCueTap([&](bool, std::string_view, Millis) { ++asked; });
+    session.clickStart();
+    session.runGames(10);
+    EXPECT_GT(asked, 0);
+    EXPECT_EQ(session.voices().state("sto.mp3", session.now(), 200), Voices::State::Idle);
+}
+
+}  // namespace
+}  // namespace kd
