@@ -66,7 +66,8 @@ struct Row {
 
 const std::vector<Row>& rows() {
     static const std::vector<Row> table = {
-        {"--seed", nullptr, "S", "the random draws of seed S (0 … 2^64−1): the same seed gives the same run",
+        {"--seed", nullptr, "S", "the random draws of seed S (0 … 2^64−1): the same seed gives the same run, in the window "
+         "too, game for game, however busy the computer (a window that falls behind waits rather than skips)",
          [](Options& o, const std::string& v) {
              // The page reads ?seed= with the same parser.
              if (const auto s = parseSeed(v)) {
@@ -233,8 +234,10 @@ const Help& help() {
             "a title, a statistics board and a premium lamp. Press Start and it plays game after game by itself.",
             "With --simulate it runs the same machine headless on a virtual clock, as fast as it can, and prints "
             "the board. Each file it writes is written whole or not at all: a temporary beside the file is renamed "
-            "into place once everything was written; a failure or an interruption removes it and leaves an "
-            "existing file as it was.",
+            "into place once everything was written; a failure, SIGINT, SIGTERM or SIGHUP removes it and leaves "
+            "an existing file as it was. With several files, each replaced file keeps a second name until every "
+            "rename has succeeded, and is put back if one fails (a file system without hard links cannot keep "
+            "that second name). A link is followed, and a replaced file keeps its mode.",
         };
         for (const Row& r : rows()) {
             std::string term = r.name;
@@ -248,8 +251,10 @@ const Help& help() {
             {"2", "refused before anything ran: bad arguments, or an output that cannot be written "
                   "(the line says which and why)"},
             {"3", "the machine stalled (no progress for 60 s of virtual time); the files hold the run up to there"},
-            {"4", "an output could not be written (disk full, I/O error, closed stdout); no file was replaced"},
-            {"130, 143", "interrupted by SIGINT (Ctrl-C) or SIGTERM; unfinished files removed"},
+            {"4", "an output could not be written (disk full, I/O error, closed stdout); no file was replaced, or "
+                  "every replaced one was put back"},
+            {"129, 130, 143", "ended by SIGHUP (a closed terminal), SIGINT (Ctrl-C) or SIGTERM; unfinished files "
+                              "removed"},
             {"141", "the reader of a pipe went away (quietly, as by SIGPIPE); unfinished files removed"},
         };
         return x;

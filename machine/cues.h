@@ -1,9 +1,9 @@
 #pragma once
-// Sound cues, played and closed by file name (looked up in the current folder).
-//  - play of a file that is not playing starts it from its beginning;
-//  - play of a playing file lets it play on;
-//  - close stops it at once; a file that has ended is no longer playing.
-// Failures are silent: a missing file or device changes nothing in the machine.
+// The machine's sound requests: play and close a file by name. What a
+// request does (start, play on, fade out) is decided once, by the session's
+// voices (machine/voices.h); the faces only perform those decisions, and
+// their failures are silent: a missing file or device changes nothing in
+// the machine.
 #include <string_view>
 
 namespace kd {

@@ -8,7 +8,8 @@ Voices::State Voices::state(std::string_view file, std::int64_t at, std::int64_t
     const auto v = voices_.find(file);
     if (v == voices_.end()) return State::Idle;
     const Voice& voice = v->second;
-    const std::int64_t end = std::min(voice.start + std::max<std::int64_t>(lengthMs, 0), voice.fadeEnd);
+    const std::int64_t end =
+        lengthMs == kUnknownLength ? voice.fadeEnd : std::min(voice.start + std::max<std::int64_t>(lengthMs, 0), voice.fadeEnd);
     if (at >= end) return State::Idle;
     return voice.fadeEnd == kNoFade ? State::Playing : State::Fading;
 }

@@ -20,15 +20,20 @@ inline constexpr std::int64_t kCloseFadeMs = 15;
 
 enum class VoiceAction : std::uint8_t { Start, Ignore, Fade };
 
+// A length the performer does not know yet (the file is still being read):
+// a voice started then counts as playing until a close, or until the length
+// is known and has passed.
+inline constexpr std::int64_t kUnknownLength = -1;
+
 // What performs the decisions. `at` is the virtual ms of the cue.
 class CuePerformer {
 public:
     virtual ~CuePerformer() = default;
     virtual void start(std::string_view file, std::int64_t at) = 0;  // from its beginning, cutting a fade
     virtual void fade(std::string_view file, std::int64_t at) = 0;   // to silence over kCloseFadeMs
-    // How long the file plays, in ms; 0 when it is unknown or silent (a play
-    // then counts as over at once, so the next play starts it again).
-    virtual std::int64_t lengthMs(std::string_view /*file*/) const { return 0; }
+    // How long the file plays, in ms: 0 for a file that cannot sound (missing,
+    // broken: a play is over at once), kUnknownLength while it is not known.
+    virtual std::int64_t lengthMs(std::string_view /*file*/) const { return kUnknownLength; }
 };
 
 class Voices {

@@ -10,8 +10,8 @@
 namespace kd {
 
 // A game that has not reached its next start after this much virtual time
-// has stalled: the longest show (reach, revival, re-lottery, jackpot) takes
-// under 30 s.
+// has stalled: the longest games (a revival, then a re-lottery and the
+// jackpot) take under half a minute (28.6 s in 30,000 games of seed 3).
 inline constexpr Millis kStallMs = 60000;
 
 struct RunStats {

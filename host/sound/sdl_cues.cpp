@@ -212,6 +212,14 @@ bool SdlCues::deviceLost() {
 }
 
 bool SdlCues::ready() {
+    const bool ok = readyNow();
+    // Without a device nothing sounds: a play is over at once (and so the
+    // next one comes here again, which is when the open is retried).
+    silent_ = !ok;
+    return ok;
+}
+
+bool SdlCues::readyNow() {
     if (open_) {
         if (!deviceLost()) return true;
         shut();
@@ -245,12 +253,11 @@ Mix_Chunk* SdlCues::chunkOf(int channel) {
     if (!t.chunk && !t.broken) {
         t.chunk = load(t.file);
         t.broken = t.chunk == nullptr;
-        if (t.chunk) {
-            // Bytes of 16-bit stereo at the device's rate, rounded up to whole ms.
-            const auto frames = std::int64_t(t.chunk->alen) / (2 * kOutChannels);
-            const std::lock_guard<std::mutex> lock(mutex_);
-            lengths_[t.file] = (frames * 1000 + kRate - 1) / kRate;
-        }
+        // Bytes of 16-bit stereo at the device's rate, rounded up to whole ms;
+        // a file that cannot sound is over at once.
+        const auto frames = t.chunk ? std::int64_t(t.chunk->alen) / (2 * kOutChannels) : 0;
+        const std::lock_guard<std::mutex> lock(mutex_);
+        lengths_[t.file] = (frames * 1000 + kRate - 1) / kRate;
     }
     return t.chunk;
 }
@@ -292,7 +299,8 @@ void SdlCues::fade(std::string_view file, std::int64_t) { post(Call{Verb::Fade, 
 std::int64_t SdlCues::lengthMs(std::string_view file) const {
     const std::lock_guard<std::mutex> lock(mutex_);
     const auto it = lengths_.find(file);
-    return it == lengths_.end() ? 0 : it->second;
+    if (it != lengths_.end()) return it->second;
+    return silent_ ? 0 : kUnknownLength;
 }
 
 void SdlCues::setMuted(bool muted) { post(Call{Verb::Mute, {}, muted}); }

@@ -11,6 +11,7 @@
 // calls are silent and the open is retried at most once per second when a
 // call comes, so sound returns with the server and an idle program never
 // wakes up.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -37,7 +38,8 @@ public:
 
     void start(std::string_view file, std::int64_t at) override;
     void fade(std::string_view file, std::int64_t at) override;
-    // Known once the file is decoded (when the device first opens); 0 before.
+    // Known once the file is decoded (when the device first opens; 0 for a
+    // file that cannot sound); unknown before.
     std::int64_t lengthMs(std::string_view file) const override;
     void setMuted(bool muted) override;
     void setPaused(bool paused) override;
@@ -61,6 +63,7 @@ private:
 
     // The rest belongs to the worker thread alone.
     bool ready();  // device open, after noticing a lost device and retrying
+    bool readyNow();
     bool open();
     void shut();
     bool deviceLost();
@@ -78,6 +81,7 @@ private:
 
     mutable std::mutex mutex_;
     std::map<std::string, std::int64_t, std::less<>> lengths_;  // ms, by file, once decoded
+    std::atomic<bool> silent_{false};  // the last open failed: every length is 0
     std::condition_variable wake_;
     std::deque<Call> calls_;
     bool quit_ = false;

@@ -60,10 +60,13 @@ TEST(Voices, AFadeEndsAfterFifteenMillisecondsOrAtTheFilesOwnEnd) {
 
 TEST(Voices, TheLengthCountsAsItIsKnownWhenTheNextCueIsDecided) {
     Voices v;
-    EXPECT_EQ(v.play("a.mp3", 0, 0), VoiceAction::Start) << "not decoded yet";
+    EXPECT_EQ(v.play("a.mp3", 0, kUnknownLength), VoiceAction::Start) << "not decoded yet";
+    EXPECT_EQ(v.play("a.mp3", 300, kUnknownLength), VoiceAction::Ignore) << "still unknown: it plays on";
     EXPECT_EQ(v.close("a.mp3", 500, 1000), VoiceAction::Fade) << "decoded since: it still plays at 500 ms";
+    EXPECT_EQ(v.play("b.mp3", 0, kUnknownLength), VoiceAction::Start);
+    EXPECT_EQ(v.play("b.mp3", 900, 200), VoiceAction::Start) << "known since, and over";
     EXPECT_EQ(v.play("c.mp3", 0, 0), VoiceAction::Start);
-    EXPECT_EQ(v.play("c.mp3", 10, 0), VoiceAction::Start) << "a file that cannot be read never blocks a play";
+    EXPECT_EQ(v.play("c.mp3", 10, 0), VoiceAction::Start) << "a file that cannot sound never blocks a play";
 }
 
 }  // namespace
