@@ -86,14 +86,11 @@ int simulate(const Options& o, std::ostream& out, std::ostream& err, const PlotW
     auto checkOutputs = [&] {
         if (++lines % 4096 == 0 && outputs.failed()) throw WriteFailed{};
     };
-    if (csv) *csv << "game,mode,reach,performance,result,jackpot,relottery,points,notice,premium_lamp\n";
+    if (csv) *csv << csvHeader() << '\n';
     GameLog log([&](const GameRecord& g) {
         if (csv) {
             checkOutputs();
-            *csv << g.number << ',' << (g.pcMode ? "probability-change" : "normal") << ',' << (g.reach ? 1 : 0)
-                << ',' << toString(g.performance) << ',' << (g.reach ? (g.hit ? "hit" : "miss") : "none") << ','
-                << toString(g.jackpot) << ',' << (g.relottery ? 1 : 0) << ',' << g.points << ',' << toString(g.notice)
-                << ',' << (g.premiumLamp ? 1 : 0) << '\n';
+            *csv << csvRow(g) << '\n';
         }
         if (o.plot) {
             if (g.number % plotData.stride == 0) plotData.points.push_back(g.points);

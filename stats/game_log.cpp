@@ -59,4 +59,23 @@ void GameLog::gameEnded(std::int64_t points) {
     if (onGame_) onGame_(cur_);
 }
 
+std::string_view csvHeader() {
+    return "game,mode,reach,performance,result,jackpot,relottery,points,notice,premium_lamp";
+}
+
+std::string csvRow(const GameRecord& g) {
+    std::string r = std::to_string(g.number);
+    r += g.pcMode ? ",probability-change," : ",normal,";
+    r += g.reach ? "1," : "0,";
+    r += toString(g.performance);
+    r += g.reach ? (g.hit ? ",hit," : ",miss,") : ",none,";
+    r += toString(g.jackpot);
+    r += g.relottery ? ",1," : ",0,";
+    r += std::to_string(g.points);
+    r += ',';
+    r += toString(g.notice);
+    r += g.premiumLamp ? ",1" : ",0";
+    return r;
+}
+
 }  // namespace kd

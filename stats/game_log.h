@@ -3,6 +3,7 @@
 // plots and the data lamp are built on it.
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "machine/events.h"
@@ -26,6 +27,11 @@ struct GameRecord {
     Notice notice = Notice::None;
     bool premiumLamp = false;
 };
+
+// The CSV form of a game, one line without its newline (`kd --simulate
+// --csv`, and the window's own record of its games).
+std::string_view csvHeader();
+std::string csvRow(const GameRecord& g);
 
 // Listen to a machine with Machine::listen; `onGame` gets each finished game.
 class GameLog final : public GameEvents {

@@ -9,7 +9,8 @@
 
 namespace kd::view {
 
-WakeStats::WakeStats(Driver& driver, const Machine& machine) : driver_(driver), machine_(machine) {
+WakeStats::WakeStats(Driver& driver, Machine& machine) : driver_(driver), machine_(machine) {
+    machine_.listen(log_);
     watching_ = QObject::connect(&driver_, &Driver::woke, [this](Millis due, Millis woke) {
         // Virtual ms back to wall ms at the pace of the moment.
         record(double(woke - due) / driver_.speed());
@@ -18,13 +19,14 @@ WakeStats::WakeStats(Driver& driver, const Machine& machine) : driver_(driver), 
 
 WakeStats::~WakeStats() {
     QObject::disconnect(watching_);
+    machine_.ignore(log_);
     if (printAtEnd_) {
         print(std::cout);
         std::cout.flush();
     }
 }
 
-std::unique_ptr<WakeStats> WakeStats::fromEnvironment(Driver& driver, const Machine& machine) {
+std::unique_ptr<WakeStats> WakeStats::fromEnvironment(Driver& driver, Machine& machine) {
     if (qEnvironmentVariable("KD_STATS") != QLatin1String("1")) return nullptr;
     auto stats = std::make_unique<WakeStats>(driver, machine);
     stats->printAtEnd_ = true;
@@ -54,12 +56,13 @@ void WakeStats::print(std::ostream& out) const {
     char line[256];
     std::snprintf(line, sizeof line,
                   "kd stats: stages %llu, wake-ups %llu, late max %.1f ms, p99 %.1f ms, over 50 ms %llu, "
-                  "virtual %lld ms, speed %g, spins %lld\n",
+                  "virtual %lld ms, speed %g, spins %lld, holds %llu\n",
                   static_cast<unsigned long long>(machine_.timers().ticks()), static_cast<unsigned long long>(count_),
                   max_, percentileMs(0.99), static_cast<unsigned long long>(over50_),
                   static_cast<long long>(machine_.now()), driver_.speed(),
-                  static_cast<long long>(count(machine_.window(), row::TotalSpins)));
-    out << line;
+                  static_cast<long long>(count(machine_.window(), row::TotalSpins)),
+                  static_cast<unsigned long long>(driver_.clock().holds()));
+    out << line << games_;
 }
 
 }  // namespace kd::view

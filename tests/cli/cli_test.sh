@@ -224,6 +224,7 @@ check "plot decodes as a 1200 x 960 PNG" $?
 # The JSON report carries every key, and a seed gives the same run again.
 "$kd" --simulate 1000 --seed 1 --json > "$tmp/a.json"
 check "json exit status" $?
+for f in "$tmp/a.json" "$tmp/c.json"; do python3 -m json.tool "$f" >/dev/null; check "$(basename "$f") parses as JSON" $?; done
 for key in points total_spins spins_since_jackpot pc_hits relotteries ordinary_hits normal_hits \
            normal_misses super_hits super_misses group_hits group_misses premium_lamp premium_ring \
            virtual_ms reaches pc_mode_games seed wall_ms; do
@@ -264,6 +265,7 @@ single="$(json_of "$tmp/one.json" points) $(( $(json_of "$tmp/one.json" pc_hits)
 check "study run $run ($points $jackpots $pc_jackpots) equals kd --simulate 400 --seed $seed ($single)" $?
 "$kd" --simulate 300 --runs 50 --seed 3 --json --plot "$tmp/s.png" > "$tmp/s.json"
 check "study json and plot" $?
+python3 -m json.tool "$tmp/s.json" >/dev/null; check "the study's JSON parses as JSON" $?
 grep -q '"partial":false' "$tmp/s.json" && grep -q '"exact_final_points":{"mean":' "$tmp/s.json"
 check "study json: complete, with the exact figures" $?
 [ "$("$image_check" "$tmp/s.png")" = "1200 960" ]; check "study plot decodes as a 1200 x 960 PNG" $?
