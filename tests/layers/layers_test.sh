@@ -20,7 +20,7 @@ row() {  # name target header expect(ok|refused)
 row engine-alone            kd_engine  engine/scheduler.h        ok
 row engine-sees-no-machine  kd_engine  machine/machine.h         refused
 row engine-sees-no-model    kd_engine  model/model.h             refused
-row model-sees-no-engine    kd_model   engine/stages.h           refused
+row model-sees-no-engine    kd_model   engine/scheduler.h        refused
 row machine-sees-engine     kd_machine engine/scheduler.h        ok
 row machine-sees-model      kd_machine model/board.h             ok
 row machine-sees-no-stats   kd_machine stats/game_log.h          refused

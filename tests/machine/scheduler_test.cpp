@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/scheduler.h"
+#include "machine/stages.h"
 
 namespace kd {
 namespace {
