@@ -13,12 +13,14 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "stats/game_log.h"
+#include "app/options.h"
 #include "sim/run.h"
 #include "host/shell/commands.h"
 #include "host/shell/desktop.h"
@@ -316,8 +318,11 @@ TEST(Controls, TheRightClickMenuListsEveryKeyAndTogglesTheLamp) {
     QAction* lamp = nullptr;
     for (QAction* a : menu.actions()) {
         if (a->isSeparator()) continue;
-        keys << a->text().section(QLatin1Char('\t'), 1);
-        if (a->text().endsWith(QStringLiteral("\tD"))) lamp = a;
+        keys << a->shortcut().toString(QKeySequence::PortableText);
+        if (a->shortcut() == QKeySequence(Qt::Key_D)) lamp = a;
+        // The very action each window holds: one per control.
+        EXPECT_TRUE(r.window.actions().contains(a)) << a->text().toStdString();
+        EXPECT_TRUE(r.controls.lamp().actions().contains(a)) << a->text().toStdString();
     }
     EXPECT_EQ(keys, (QStringList{"D", "Space", "+", "-", "M", "F1", "Ctrl+Q"}));
     ASSERT_TRUE(lamp);
@@ -327,6 +332,60 @@ TEST(Controls, TheRightClickMenuListsEveryKeyAndTogglesTheLamp) {
     QCoreApplication::sendEvent(&r.window.canvas(), &e);
     EXPECT_TRUE(lamp->isChecked());
     menu.hide();
+}
+
+// The speed items name the speed they go to; at either end the item that
+// cannot go further is grey.
+TEST(Controls, TheSpeedItemsNameTheSpeedTheyGoTo) {
+    Rig r;
+    QAction* faster = nullptr;
+    QAction* slower = nullptr;
+    for (QAction* a : r.controls.actions()) {
+        if (a->shortcut() == QKeySequence(Qt::Key_Plus)) faster = a;
+        if (a->shortcut() == QKeySequence(Qt::Key_Minus)) slower = a;
+    }
+    ASSERT_TRUE(faster && slower);
+    struct Row {
+        const char* name;
+        int speed;
+        const char* faster;
+        const char* slower;
+        bool canGoFaster, canGoSlower;
+    };
+    const Row rows[] = {
+        {"x1", 1, "速く  Faster (×2)", "遅く  Slower", true, false},
+        {"x2", 2, "速く  Faster (×4)", "遅く  Slower (×1)", true, true},
+        {"x4", 4, "速く  Faster (×8)", "遅く  Slower (×2)", true, true},
+        {"x8", 8, "速く  Faster", "遅く  Slower (×4)", false, true},
+    };
+    for (const Row& row : rows) {
+        r.controls.setSpeed(row.speed);
+        EXPECT_EQ(faster->text(), QString::fromUtf8(row.faster)) << row.name;
+        EXPECT_EQ(slower->text(), QString::fromUtf8(row.slower)) << row.name;
+        EXPECT_EQ(faster->isEnabled(), row.canGoFaster) << row.name;
+        EXPECT_EQ(slower->isEnabled(), row.canGoSlower) << row.name;
+    }
+    r.controls.setSpeed(2);
+    faster->trigger();
+    EXPECT_EQ(r.controls.speed(), 4) << "Faster (×4) goes to x4";
+}
+
+// --help lists every control's keys and what it does, as the menu says it.
+TEST(Controls, HelpListsEveryKeyOfTheMenu) {
+    Rig r;
+    const QString help = QString::fromStdString(helpText());
+    const qsizetype keysAt = help.indexOf(QStringLiteral("window keys:"));
+    ASSERT_GE(keysAt, 0) << helpText();
+    const QStringList lines = help.mid(keysAt).split(QLatin1Char('\n'));
+    for (QAction* a : r.controls.actions()) {
+        const QString key = a->shortcut().toString(QKeySequence::PortableText);
+        // The English half of the menu text, without the speed it goes to.
+        const QString what = a->text().section(QStringLiteral("  "), 1).section(QStringLiteral(" ("), 0, 0);
+        const bool listed = std::any_of(lines.begin(), lines.end(), [&](const QString& l) {
+            return l.startsWith(QStringLiteral("  ") + key + QLatin1Char(' ')) && l.contains(what, Qt::CaseInsensitive);
+        });
+        EXPECT_TRUE(listed) << key.toStdString() << " " << what.toStdString() << "\n" << helpText();
+    }
 }
 
 // A window whose keys were never pressed looks exactly like the machine
