@@ -523,7 +523,9 @@ TEST(DataLamp, LooksLikeAHallCounter) {
     r.start();
     r.playGames(200);
     const QImage img = r.controls.lamp().grab().toImage().convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(img.size(), QSize(DataLampPanel::kWidth, DataLampPanel::kHeight));
+    // Whole, or as tall as a short screen allows.
+    const int room = QGuiApplication::primaryScreen()->availableGeometry().height();
+    ASSERT_EQ(img.size(), QSize(DataLampPanel::kWidth, std::clamp(room, DataLampPanel::kMinHeight, DataLampPanel::kHeight)));
     auto near = [](QColor a, QColor b) {
         return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 40;
     };
