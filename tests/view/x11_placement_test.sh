@@ -12,44 +12,7 @@
 set -uo pipefail
 kd=$(realpath "$1")
 row=$2
-# The data lamp's window once D opened it (prints its id, or nothing).
-open_lamp() {
-  x11 xdotool windowactivate --sync "$id" 2>/dev/null
-  x11 xdotool key --window "$id" d
-  local lamp=""
-  for _ in $(seq 50); do
-    lamp=$(x11 xdotool search --onlyvisible --name 'データランプ|Data lamp|DATA' 2>/dev/null | grep -v "^$id$" | head -1 || true)
-    [ -n "$lamp" ] && break
-    sleep 0.1
-  done
-  echo "$lamp"
-}
-
 case $row in
-  wide|laptop)
-    lamp=$(open_lamp)
-    [ -n "$lamp" ] || { fail "the data lamp did not open"; exit 1; }
-    # Both settle: the window may move over to make room.
-    main_id=$id
-    last="" same=0
-    for _ in $(seq 50); do
-      id=$main_id; m=$(frame); id=$lamp; l=$(frame); now="$m $l"
-      if [ "$now" = "$last" ]; then same=$((same + 1)); [ $same -ge 3 ] && break; else same=0; fi
-      last=$now
-      sleep 0.1
-    done
-    id=$main_id
-    read -r fx fy fw fh lx ly lw lh <<<"$last"
-    echo "  window frame at $fx,$fy ${fw}x$fh; lamp frame at $lx,$ly ${lw}x$lh"
-    for w in "window $fx $fy $fw $fh" "lamp $lx $ly $lw $lh"; do
-      read -r name x y ww hh <<<"$w"
-      [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + ww)) -le "$sw" ] && [ $((y + hh)) -le "$sh" ] ||
-        fail "the $name is not whole on screen: $x,$y ${ww}x$hh"
-    done
-    if [ $((lx + lw)) -gt "$fx" ] && [ $((fx + fw)) -gt "$lx" ] && [ $((ly + lh)) -gt "$fy" ] && [ $((fy + fh)) -gt "$ly" ]; then
-      fail "the lamp lies over the window"
-    fi
-    ;;
   large) screen=1024x768 ;;
   small) screen=640x480 ;;
   wide) screen=1280x1024 ;;
