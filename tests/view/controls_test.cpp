@@ -279,6 +279,32 @@ TEST(Controls, SpacePausesUnlessTabFocusedAButtonWhichSpaceOrEnterThenClicks) {
     EXPECT_TRUE(r.controls.paused()) << "a held key does not flicker";
 }
 
+// A button reached with Tab shows it: a ring two pixels wide all round,
+// in a colour that stands out on the button's face; none before.
+TEST(Controls, AButtonReachedWithTabShowsARingTwoPixelsWide) {
+    Rig r;
+    r.window.show();
+    r.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&r.window));
+    QPushButton& start = r.window.startButton();
+    auto ringPixels = [&] {
+        const QImage img = start.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) n += (img.pixel(x, y) & 0xFFFFFF) == 0x0050C8u;
+        return n;
+    };
+    EXPECT_EQ(ringPixels(), 0) << "no ring before Tab";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), &start);
+    const int perimeter = 2 * (start.width() - 6) + 2 * (start.height() - 6);
+    EXPECT_GE(ringPixels(), 2 * perimeter * 9 / 10) << "a ring two pixels wide";
+    const QImage face = start.grab().toImage();
+    const QColor middle = face.pixelColor(face.width() / 2, 8);
+    auto lum = [](QColor c) { return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF(); };
+    EXPECT_GT(std::abs(lum(middle) - lum(QColor(0x00, 0x50, 0xC8))), 0.4) << "the ring stands out on the face";
+}
+
 // End, the close box and Ctrl+Q each end the event loop with status 0, in
 // the middle of a game.
 TEST(Controls, EveryWayToQuitEndsTheLoopWithStatusZero) {
