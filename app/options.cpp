@@ -245,6 +245,16 @@ const Help& help() {
             if (r.value) term += std::string(" ") + r.value;
             x.options.push_back({term, r.help});
         }
+        x.keys = {
+            // The right-click menu lists them too.
+            {"D", "data lamp: shows or hides the counter panel beside the window"},
+            {"Space", "pause: holds the machine and its sound; Space again resumes"},
+            {"+", "faster: ×1, ×2, ×4, ×8 (= works too)"},
+            {"-", "slower"},
+            {"M", "mute: sound off and on (above ×2 the sound is off anyway)"},
+            {"F1", "read me: opens the read-me"},
+            {"Ctrl+Q", "quit (as End and the close box)"},
+        };
         x.exits = {
             {"0", "done"},
             {"1", "the window could not open a display, or its display went away"},
@@ -308,6 +318,8 @@ std::string helpText() {
         }
     };
     table("options", h.options, 22);
+    s += "\n";
+    table("window keys", h.keys, 12);
     s += "\n";
     table("exit status", h.exits, 12);
     return s;

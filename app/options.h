@@ -52,7 +52,7 @@ struct HelpRow {
 struct Help {
     std::string usage, summary;
     std::vector<std::string> description;  // paragraphs
-    std::vector<HelpRow> options, exits;
+    std::vector<HelpRow> options, keys, exits;  // keys: the window's, as its menu lists them
 };
 const Help& help();
 std::string helpText();

@@ -1,5 +1,8 @@
 #pragma once
-// Stage timers on a virtual clock.
+// Stage timers on a virtual clock. The engine knows no machine: its user
+// gives it a table of stages (an enum, and per stage a name, an opening
+// interval and a kind) as a template argument, so the table's facts are
+// constants in the code that runs every tick.
 //
 // Time is an integer count of milliseconds since the window opened. Each stage
 // has an enabled flag, an interval and a due time; ties run in the order in
@@ -14,29 +17,92 @@
 // thousand idle ticks a second.
 #include <array>
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <vector>
-
-#include "engine/stages.h"
+#include <string_view>
+#include <type_traits>
 
 namespace kd {
 
 using Millis = std::int64_t;
 
-class Scheduler {
+// Repeating stages tick for as long as something else keeps them on; they never
+// move a game forward by themselves. One-shots and polls form the chains.
+enum class StageKind : std::uint8_t { OneShot, Poll, Repeating };
+
+// One row of a stage table; the table is indexed by the enum.
+template <class StageEnum>
+struct StageRow {
+    StageEnum stage;
+    std::string_view name;
+    int interval;  // ms, when the clock starts
+    StageKind kind;
+};
+
+// The table is indexed by the enum: a misplaced row would silently swap stages.
+template <class Table>
+constexpr bool rowsInEnumOrder(const Table& table) {
+    for (std::size_t i = 0; i < table.size(); ++i)
+        if (static_cast<std::size_t>(table[i].stage) != i) return false;
+    return true;
+}
+
+// Polls check every millisecond, and only they do: the scheduler lets a poll
+// that found nothing sleep, which would be wrong for any other stage.
+template <class Table>
+constexpr bool pollsAndOnlyPollsEveryMs(const Table& table) {
+    for (const auto& s : table)
+        if ((s.kind == StageKind::Poll) != (s.interval == 1)) return false;
+    return true;
+}
+
+template <const auto& Table>
+class BasicScheduler {
 public:
-    Scheduler();
+    using Stage = decltype(Table[0].stage);
+    static constexpr std::size_t kStageCount = Table.size();
+    static_assert(std::is_enum_v<Stage>);
+    // A stage's number shares a word with the order of scheduling (below).
+    static_assert(kStageCount > 0 && kStageCount <= 256);
+    static_assert(rowsInEnumOrder(Table));
+    static_assert(pollsAndOnlyPollsEveryMs(Table));
+
+    BasicScheduler() {
+        for (std::size_t i = 0; i < kStageCount; ++i) slots_[i].interval = Table[i].interval;
+    }
 
     Millis now() const { return now_; }
 
     bool enabled(Stage s) const { return slot(s).enabled; }
     int interval(Stage s) const { return slot(s).interval; }
-    void enable(Stage s);
-    void disable(Stage s);
+    void enable(Stage st) {
+        const std::uint8_t i = number(st);
+        Slot& s = slots_[i];
+        mutated();
+        if (s.enabled) return;
+        s.enabled = true;
+        schedule(i, now_);
+    }
+    void disable(Stage st) {
+        const std::uint8_t i = number(st);
+        Slot& s = slots_[i];
+        mutated();
+        if (!s.enabled) return;
+        s.enabled = false;
+        s.asleep = false;
+        drop(i);
+    }
     void setEnabled(Stage s, bool on) { on ? enable(s) : disable(s); }
     // Restarts the countdown of an enabled stage.
-    void setInterval(Stage s, int ms);
+    void setInterval(Stage st, int ms) {
+        const std::uint8_t i = number(st);
+        Slot& s = slots_[i];
+        mutated();
+        assert((Table[i].kind != StageKind::Poll || ms == 1) && "a poll checks every millisecond");
+        s.interval = ms < 1 ? 1 : ms;
+        if (s.enabled) schedule(i, now_);
+    }
 
     struct Event {
         Millis due;
@@ -83,8 +149,9 @@ private:
         int interval = 0;
     };
 
-    Slot& slot(Stage s) { return slots_[index(s)]; }
-    const Slot& slot(Stage s) const { return slots_[index(s)]; }
+    static constexpr std::uint8_t number(Stage s) { return static_cast<std::uint8_t>(s); }
+    Slot& slot(Stage s) { return slots_[number(s)]; }
+    const Slot& slot(Stage s) const { return slots_[number(s)]; }
 
     // The queue: awake enabled stages sorted by (due, seq), the next tick in
     // front. A tick moves its stage a few places back, past the stages due no
@@ -143,9 +210,22 @@ private:
         }
     }
     void changed() {  // something happened: sleeping polls look again
-        if (!sleepers_.empty()) wake();
+        if (sleeping_ != 0) wake();
     }
-    void wake();
+    void wake() {
+        // A sleeping poll kept checking, once a millisecond, while it slept;
+        // the first check that can see the change is the one at the present
+        // moment, after every tick already due now (they were all scheduled
+        // before it).
+        for (int n = 0; n < sleeping_; ++n) {
+            const std::uint8_t i = sleepers_[static_cast<std::size_t>(n)];
+            Slot& s = slots_[i];
+            if (!s.asleep) continue;
+            s.asleep = false;
+            put(entry(i, sleepDue_[i] < now_ ? now_ : sleepDue_[i], sleepSeq_[i]), -1);
+        }
+        sleeping_ = 0;
+    }
     void mutated() {
         ++mutations_;
         if (!inTick_) changed();  // a click, between ticks
@@ -164,7 +244,7 @@ private:
         int k = 0;
         for (; k + 1 < size_ && at(k + 1).due <= e.due; ++k) at(k) = at(k + 1);
         at(k) = e;
-        const bool poll = kStages[i].kind == StageKind::Poll;
+        const bool poll = Table[i].kind == StageKind::Poll;
         assert((!poll || s.interval == 1) && "a poll checks every millisecond");
         const std::uint64_t before = mutations_;
         inTick_ = true;
@@ -178,12 +258,15 @@ private:
                 sleepDue_[i] = when + 1;
                 sleepSeq_[i] = seq_;
                 drop(i);
-                sleepers_.push_back(i);
+                // Between two wake-ups a poll falls asleep at most once: to
+                // run again it must be enabled again, which wakes them all.
+                assert(sleeping_ < static_cast<int>(kStageCount));
+                sleepers_[static_cast<std::size_t>(sleeping_++)] = i;
             }
             return;
         }
         ++ticks_;
-        if (kStages[i].kind != StageKind::Repeating) progress_ = {when, static_cast<Stage>(i)};
+        if (Table[i].kind != StageKind::Repeating) progress_ = {when, static_cast<Stage>(i)};
         changed();
     }
 
@@ -192,7 +275,8 @@ private:
     int size_ = 0;
     std::array<Millis, kStageCount> sleepDue_{};
     std::array<std::uint64_t, kStageCount> sleepSeq_{};
-    std::vector<std::uint8_t> sleepers_;
+    std::array<std::uint8_t, kStageCount> sleepers_{};  // sleeping_ in use
+    int sleeping_ = 0;
     Millis now_ = 0;
     std::uint64_t seq_ = 0;
     std::uint64_t mutations_ = 0;

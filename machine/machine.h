@@ -11,7 +11,7 @@
 #include "machine/cues.h"
 #include "machine/events.h"
 #include "machine/random.h"
-#include "engine/scheduler.h"
+#include "machine/stages.h"
 #include "model/model.h"
 
 namespace kd {

@@ -47,6 +47,8 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < h.description.size(); ++i) page += (i ? ".PP\n" : "") + roff(h.description[i]) + "\n";
     page += ".SH OPTIONS\n";
     for (const kd::HelpRow& r : h.options) page += ".TP\n.B " + roff(r.term) + "\n" + roff(r.text) + "\n";
+    page += ".SH \"WINDOW KEYS\"\n";
+    for (const kd::HelpRow& r : h.keys) page += ".TP\n.B " + roff(r.term) + "\n" + roff(r.text) + "\n";
     page += ".SH \"EXIT STATUS\"\n";
     for (const kd::HelpRow& r : h.exits) page += ".TP\n.B " + roff(r.term) + "\n" + roff(r.text) + "\n";
     std::fputs(page.c_str(), stdout);

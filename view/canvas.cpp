@@ -17,11 +17,17 @@ namespace kd::view {
 namespace {
 QColor rgb(Color c) { return QColor(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)); }
 // The faces have no bold style, so bold is the font engine's emboldened
-// outline; Qt leaves that out when it draws glyphs as paths (large sizes)
-// and scales it with the logical size at a device pixel ratio above 1. There
-// the outline is widened here instead, by the same amount as FreeType's:
-// one 24th of the pixel size.
+// outline (FreeType widens each glyph by a 24th of its pixel size). Qt
+// emboldens only glyphs it rasterises itself, up to this many device pixels;
+// larger ones it draws as outlines, and those are widened here by the same
+// amount. Text is laid out and drawn at the device's own pixel size, so a
+// glyph is emboldened for the size it is drawn at and carries the same share
+// of ink at every device pixel ratio.
 constexpr int kLargestEmboldenedGlyph = 64;  // device pixels
+
+// 「確変中」 keeps its yellow and gets a thin dark rim, so it reads on the
+// light backgrounds too.
+const QColor kRim(0x00, 0x00, 0x00);
 
 // The font as given, narrowed (never shrunk in height) until the text fits
 // the box: a board figure that outgrew its box would otherwise lose digits at
@@ -35,7 +41,7 @@ QFont fitted(QFont font, const QString& text, int room) {
     return font;
 }
 
-void drawLabelText(QPainter& p, const Label& l, const QRect& r, qreal dpr) {
+void drawLabelText(QPainter& p, const Label& l, const QRect& r, qreal dpr, bool rimmed) {
     const QString text = qt(l.text);
     const QFont base = qtFont(l.font);
     // Narrowed with a pixel to spare each side, so the ink shows whole.
@@ -43,19 +49,33 @@ void drawLabelText(QPainter& p, const Label& l, const QRect& r, qreal dpr) {
     const QFontMetrics fm(font);
     // Auto-size boxes were fitted to the text, so it starts at their left.
     const int x = l.autoSize ? r.left() : r.left() + (r.width() - fm.horizontalAdvance(text)) / 2;
-    const bool widen = font.weight() >= QFont::Bold && (dpr > 1 || font.pixelSize() * dpr > kLargestEmboldenedGlyph);
-    if (!widen) {
-        p.setFont(font);
-        p.setPen(rgb(l.color));
-        p.drawText(QPoint(x, r.top() + fm.ascent()), text);
+    const QPointF baseline(x * dpr, (r.top() + fm.ascent()) * dpr);
+
+    // In device pixels from here on.
+    p.scale(1 / dpr, 1 / dpr);
+    QFont device = font;
+    device.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * dpr))));
+    const bool outline = font.weight() >= QFont::Bold && device.pixelSize() > kLargestEmboldenedGlyph;
+    if (outline) {
+        QPainterPath path;
+        path.addText(baseline, device, text);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(rgb(l.color), device.pixelSize() / 24.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(rgb(l.color));
+        p.drawPath(path);
         return;
     }
-    QPainterPath path;
-    path.addText(QPointF(x, r.top() + fm.ascent()), font, text);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(rgb(l.color), font.pixelSize() / 24.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(rgb(l.color));
-    p.drawPath(path);
+    p.setFont(device);
+    if (rimmed) {
+        // The rim: the same glyphs in the dark, a pixel (of the window) out
+        // every way, under the caption.
+        p.setPen(kRim);
+        for (const QPointF off : {QPointF(-1, -1), QPointF(0, -1), QPointF(1, -1), QPointF(-1, 0), QPointF(1, 0),
+                                  QPointF(-1, 1), QPointF(0, 1), QPointF(1, 1)})
+            p.drawText(baseline + off * dpr, text);
+    }
+    p.setPen(rgb(l.color));
+    p.drawText(baseline, text);
 }
 
 }  // namespace
@@ -77,7 +97,9 @@ void Canvas::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     p.setClipRegion(e->region());
     const QRect area = e->region().boundingRect();
-    const qreal dpr = devicePixelRatioF();
+    // The ratio of the device painted on: the screen's, or that of an image
+    // the window is rendered into (clips, tests).
+    const qreal dpr = p.deviceTransform().m11();
 
     p.fillRect(area, kBackdrop);
     if (const QImage& bg = pictures_.image(model_.background); !bg.isNull()) p.drawImage(QPoint(0, 0), bg);
@@ -111,7 +133,7 @@ void Canvas::paintEvent(QPaintEvent* e) {
             }
             p.save();
             p.setClipRect(r, Qt::IntersectClip);  // a label's text never leaves its box
-            drawLabelText(p, l, r, dpr);
+            drawLabelText(p, l, r, dpr, &l == &model_.Kaku);
             p.restore();
         } else if (const auto* disc = std::get_if<const Disc*>(&*it)) {
             const Disc& d = **disc;

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <functional>
 
 #include "host/shell/commands.h"
 #include "view/fonts.h"
@@ -132,21 +133,46 @@ Controls::~Controls() {
 
 void Controls::buildMenu() {
     menu_ = std::make_unique<QMenu>();
-    auto add = [&](const QString& text, auto slot, bool checkable = false) {
-        QAction* a = menu_->addAction(text);
-        a->setCheckable(checkable);
-        connect(a, &QAction::triggered, this, slot);
-        return a;
+    // One row per control: what the menu says, its keys (the first is the
+    // one shown; "+" is Shift+= on many keyboards), whether it is a switch,
+    // and what it does. A row added here is in the menu and works from both
+    // windows; --help lists the same keys.
+    struct Row {
+        QString text;
+        QList<QKeySequence> keys;
+        bool checkable;
+        bool groupEnds;  // a separator follows it in the menu
+        std::function<void()> run;
+        QAction** keep;
     };
-    lampAction_ = add(QStringLiteral("データランプ  Data lamp\tD"), [this] { setLampVisible(!lampVisible()); }, true);
-    menu_->addSeparator();
-    pauseAction_ = add(QStringLiteral("一時停止  Pause\tSpace"), [this] { setPaused(!paused()); }, true);
-    fasterAction_ = add(QString(), [this] { faster(); });
-    slowerAction_ = add(QString(), [this] { slower(); });
-    muteAction_ = add(QStringLiteral("消音  Mute\tM"), [this] { setMuted(!muted()); }, true);
-    menu_->addSeparator();
-    add(QStringLiteral("お読みください  Read me\tF1"), [this] { openReadme(); });
-    add(QStringLiteral("終了  Quit\tCtrl+Q"), [this] { quit(); });
+    const Row rows[] = {
+        {QStringLiteral("データランプ  Data lamp"), {Qt::Key_D}, true, true,
+         [this] { setLampVisible(!lampVisible()); }, &lampAction_},
+        {QStringLiteral("一時停止  Pause"), {Qt::Key_Space}, true, false, [this] { setPaused(!paused()); }, &pauseAction_},
+        {QString(), {Qt::Key_Plus, Qt::SHIFT | Qt::Key_Plus, Qt::Key_Equal}, false, false, [this] { faster(); },
+         &fasterAction_},
+        {QString(), {Qt::Key_Minus, Qt::Key_Underscore, Qt::SHIFT | Qt::Key_Underscore}, false, false,
+         [this] { slower(); }, &slowerAction_},
+        {QStringLiteral("消音  Mute"), {Qt::Key_M}, true, true, [this] { setMuted(!muted()); }, &muteAction_},
+        {QStringLiteral("お読みください  Read me"), {Qt::Key_F1}, false, false, [this] { openReadme(); }, nullptr},
+        {QStringLiteral("終了  Quit"), {Qt::CTRL | Qt::Key_Q}, false, false, [this] { quit(); }, nullptr},
+    };
+    for (const Row& r : rows) {
+        auto* a = new QAction(r.text, this);
+        a->setShortcuts(r.keys);
+        // Both windows' keys: the shortcut works wherever the focus is in
+        // either of them (a held key does not flicker a switch).
+        a->setShortcutContext(Qt::WindowShortcut);
+        a->setAutoRepeat(false);
+        a->setCheckable(r.checkable);
+        connect(a, &QAction::triggered, this, r.run);
+        window_.addAction(a);
+        lamp_->addAction(a);
+        menu_->addAction(a);
+        if (r.groupEnds) menu_->addSeparator();
+        actions_.push_back(a);
+        if (r.keep) *r.keep = a;
+    }
     refreshMenu();
 }
 
@@ -154,10 +180,15 @@ void Controls::refreshMenu() {
     lampAction_->setChecked(lampVisible());
     pauseAction_->setChecked(paused());
     muteAction_->setChecked(muted_);
-    fasterAction_->setText(QStringLiteral("速く  Faster (×%1)\t+").arg(speed()));
-    slowerAction_->setText(QStringLiteral("遅く  Slower (×%1)\t-").arg(speed()));
-    fasterAction_->setEnabled(speed() != kSpeeds.back());
-    slowerAction_->setEnabled(speed() != kSpeeds.front());
+    // The speed items say where they go.
+    const auto at = std::find(kSpeeds.begin(), kSpeeds.end(), speed());
+    const bool fastest = at + 1 == kSpeeds.end(), slowest = at == kSpeeds.begin();
+    fasterAction_->setText(fastest ? QStringLiteral("速く  Faster")
+                                   : QStringLiteral("速く  Faster (×%1)").arg(*(at + 1)));
+    slowerAction_->setText(slowest ? QStringLiteral("遅く  Slower")
+                                   : QStringLiteral("遅く  Slower (×%1)").arg(*(at - 1)));
+    fasterAction_->setEnabled(!fastest);
+    slowerAction_->setEnabled(!slowest);
 }
 
 void Controls::showMenu(QWidget* from, const QPoint& pos) {
@@ -221,32 +252,34 @@ void Controls::openReadme() {
 
 void Controls::quit() { window_.close(); }
 
+QAction* Controls::actionFor(int key, Qt::KeyboardModifiers mods) const {
+    const QKeySequence pressed(QKeyCombination(mods & ~Qt::KeypadModifier, Qt::Key(key)));
+    for (QAction* a : actions_)
+        if (a->shortcuts().contains(pressed)) return a;
+    return nullptr;
+}
+
 bool Controls::handleKey(int key, Qt::KeyboardModifiers mods) {
-    const bool ctrl = mods & Qt::ControlModifier;
-    if (mods & (Qt::AltModifier | Qt::MetaModifier)) return false;
-    if (ctrl) {
-        if (key != Qt::Key_Q) return false;
-        quit();
-        return true;
-    }
-    switch (key) {
-        case Qt::Key_D: setLampVisible(!lampVisible()); return true;
-        case Qt::Key_Space: setPaused(!paused()); return true;
-        case Qt::Key_Plus:
-        case Qt::Key_Equal: faster(); return true;  // "+" is Shift+= on many keyboards
-        case Qt::Key_Minus:
-        case Qt::Key_Underscore: slower(); return true;
-        case Qt::Key_M: setMuted(!muted()); return true;
-        case Qt::Key_F1: openReadme(); return true;
-        default: return false;
-    }
+    QAction* a = actionFor(key, mods);
+    if (!a) return false;
+    if (a->isEnabled()) a->trigger();
+    return true;
 }
 
 bool Controls::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() != QEvent::KeyPress) return false;
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::ShortcutOverride) return false;
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || (w->window() != &window_ && w->window() != lamp_)) return false;
     auto* k = static_cast<QKeyEvent*>(e);
+    if (e->type() == QEvent::ShortcutOverride) {
+        // A button reached with Tab keeps Space: the override tells the
+        // shortcuts to leave the key to it.
+        auto* button = qobject_cast<QAbstractButton*>(w);
+        if (button && button->hasFocus() && k->key() == Qt::Key_Space) e->accept();
+        return false;
+    }
+    // Here with the keys the shortcuts did not take (a window that is not
+    // the active one, as offscreen): the same actions run.
     // A button the player reached with Tab works as buttons do: Space (its
     // own key) and Enter click it, Escape hands the keys back to the machine.
     if (auto* button = qobject_cast<QAbstractButton*>(w); button && button->hasFocus()) {
@@ -260,10 +293,9 @@ bool Controls::eventFilter(QObject* watched, QEvent* e) {
             default: break;
         }
     }
-    if (k->isAutoRepeat()) {
-        // Held keys would flicker pause and the lamp; swallow the repeats of ours.
-        return k->key() == Qt::Key_Space || k->key() == Qt::Key_D || k->key() == Qt::Key_M;
-    }
+    // Held keys would flicker pause and the lamp: the repeats of ours are
+    // swallowed, as the shortcuts ignore them.
+    if (k->isAutoRepeat()) return actionFor(k->key(), k->modifiers()) != nullptr;
     return handleKey(k->key(), k->modifiers());
 }
 

@@ -3,15 +3,15 @@
 // pause, speed, mute, the data lamp, the read-me and quitting, and a small
 // mark in a free corner while the machine is not running plainly. None of it
 // shows until it is used: the window looks and runs as the machine alone.
-//
-//   D        data lamp on/off         Space    pause / resume
-//   + / -    speed x1, x2, x4, x8     M        sound off / on
-//   F1       the read-me              Ctrl+Q   quit
+// Each control is one QAction (text, keys, handler) that the menu, the main
+// window and the data lamp share; the table is in controls.cpp.
+#include <QAction>
 #include <QMenu>
 #include <QObject>
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "stats/data_lamp_model.h"
 #include "host/sound/system_cues.h"
@@ -76,7 +76,9 @@ public:
     StatusMarks& marks() { return *marks_; }
     QMenu& menu() { return *menu_; }
 
-    // A key of the table above; false for any other.
+    // The controls in menu order, one action each; their shortcuts are the keys.
+    const std::vector<QAction*>& actions() const { return actions_; }
+    // Triggers the control whose key this is; false for any other key.
     bool handleKey(int key, Qt::KeyboardModifiers mods);
 
 protected:
@@ -84,6 +86,7 @@ protected:
 
 private:
     void buildMenu();
+    QAction* actionFor(int key, Qt::KeyboardModifiers mods) const;
     void refreshMenu();
     void showMenu(QWidget* from, const QPoint& pos);
     void applySound();
@@ -96,6 +99,7 @@ private:
     DataLampPanel* lamp_;
     StatusMarks* marks_;
     std::unique_ptr<QMenu> menu_;
+    std::vector<QAction*> actions_;
     QAction* lampAction_ = nullptr;
     QAction* pauseAction_ = nullptr;
     QAction* fasterAction_ = nullptr;

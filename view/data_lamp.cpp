@@ -178,20 +178,38 @@ QStringList DataLampPanel::historyLines() const {
     return out;
 }
 
-void DataLampPanel::placeBeside(const QWidget& main) {
+void DataLampPanel::placeBeside(QWidget& main) {
+    constexpr int kGap = 8;
     const QRect m = main.frameGeometry();
     const QScreen* s = main.screen() ? main.screen() : QGuiApplication::primaryScreen();
     const QRect screen = s ? s->availableGeometry() : QRect(m.topLeft(), QSize(m.width() + kWidth + 16, m.height()));
-    const int frame = frameGeometry().width() - width();  // the window manager's border, once shown
-    const int w = kWidth + std::max(0, frame);
-    int x = m.right() + 8;
-    // With no room either side it covers the window's left part (title and
-    // board) rather than the buttons on the right.
-    if (x + w > screen.right() + 1) x = std::max(screen.left(), m.left() - 8 - w);
-    // Never past the screen's right edge either (a window placed off to the
-    // left of a small screen); the left edge wins if both cannot be kept.
-    x = std::max(screen.left(), std::min(x, screen.right() + 1 - w));
-    const int y = std::clamp(m.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - kHeight));
+    // The window manager's borders: the lamp's own once it has been shown,
+    // else the main window's (the same manager frames both alike).
+    const int extraW = std::max(frameGeometry().width() - width(), m.width() - main.width());
+    const int extraH = std::max(frameGeometry().height() - height(), m.height() - main.height());
+    // As tall as the screen allows: a short screen shows fewer history rows.
+    setFixedSize(kWidth, std::clamp(screen.height() - extraH, kMinHeight, kHeight));
+    const int w = kWidth + extraW, h = height() + extraH;
+
+    QPoint mainAt = m.topLeft();
+    int x = 0;
+    if (m.right() + 1 + kGap + w <= screen.right() + 1) {
+        x = m.right() + 1 + kGap;  // right of it
+    } else if (m.left() - kGap - w >= screen.left()) {
+        x = m.left() - kGap - w;  // left of it
+    } else if (m.width() + kGap + w <= screen.width()) {
+        // Not beside the window where it stands, but the screen holds both
+        // side by side: the window moves over and the pair is centred.
+        mainAt.setX(screen.left() + (screen.width() - (m.width() + kGap + w)) / 2);
+        x = mainAt.x() + m.width() + kGap;
+    } else {
+        // No room for both: it covers the window's left part (title and
+        // board) rather than the buttons on the right, and stays on screen;
+        // the left edge wins if both cannot be kept.
+        x = std::max(screen.left(), std::min(m.left() - kGap - w, screen.right() + 1 - w));
+    }
+    if (mainAt != m.topLeft()) main.move(mainAt);
+    const int y = std::clamp(m.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - h));
     move(x, y);
 }
 
@@ -205,7 +223,7 @@ const struct {
     QRectF hitCounters{kMargin, 164, kInner, 82};  // four counters in a row
     QRectF odds{kMargin, 254, kInner, 88};
     QRectF slump{kMargin, 350, kInner, 170};
-    QRectF history{kMargin, 528, kInner, DataLampPanel::kHeight - 528 - 8};
+    QRectF history{kMargin, 528, kInner, DataLampPanel::kHeight - 528 - 8};  // ten rows; fewer on a shorter panel
 } kLayout;
 }  // namespace
 
@@ -357,7 +375,7 @@ void DataLampPanel::paintSlump(QPainter& p) const {
 
 // Hit history, newest first, in two columns of ten.
 void DataLampPanel::paintHistory(QPainter& p) const {
-    const QRectF hist = kLayout.history;
+    const QRectF hist = kLayout.history.adjusted(0, 0, 0, height() - kHeight);
     drawSection(p, hist, QStringLiteral("大当たり履歴"));
     p.setFont(gothic(11, false));
     p.setPen(kDim);
@@ -366,7 +384,9 @@ void DataLampPanel::paintHistory(QPainter& p) const {
     std::int64_t most = 1;
     for (const LampHit& e : h) most = std::max(most, e.spins);
     const double colWidth = (hist.width() - 24) / 2, rowH = 18.2;
+    const std::size_t rows = std::size_t(std::clamp((hist.height() - 26) / rowH, 0.0, 10.0));
     for (std::size_t n = 0; n < DataLampModel::kHistory; ++n) {
+        if (n % 10 >= rows) continue;
         const double x = hist.left() + 8 + double(n / 10) * (colWidth + 8);
         const double y = hist.top() + 26 + double(n % 10) * rowH;
         p.setFont(gothic(11, false));

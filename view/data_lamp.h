@@ -25,6 +25,7 @@ class DataLampPanel : public QWidget {
 
 public:
     static constexpr int kWidth = 400, kHeight = 744;
+    static constexpr int kMinHeight = 582;  // down to the history's title and one row
 
     // A tool window of `owner` (kept above it, no taskbar entry of its own).
     DataLampPanel(const DataLampModel& model, QWidget* owner);
@@ -36,9 +37,13 @@ public:
     // The history as shown, newest first: "<spins> <kind> <performance>".
     QStringList historyLines() const;
 
-    // Beside `main` on its screen: right of it if there is room, else left
-    // of it, as far as the screen allows.
-    void placeBeside(const QWidget& main);
+    // Beside `main` on its screen, never over it where the screen holds
+    // both: right of it if there is room, else left of it, else `main` moves
+    // so the two stand side by side, centred. On a screen too narrow for
+    // both it covers the window's left part, never the buttons. On a screen
+    // shorter than the panel it is as tall as the screen allows (fewer
+    // history rows).
+    void placeBeside(QWidget& main);
 
     std::uint64_t paints() const { return paints_; }
 

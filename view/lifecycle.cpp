@@ -11,8 +11,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace kd::view {
 
@@ -65,6 +69,44 @@ QByteArray envOr(const char* name, const char* fallback) {
     _exit(1);
 }
 
+// An X server that is busy with other clients coming and going may reset a
+// connection made just after another client left: the display is there, the
+// first try failed. The toolkit cannot connect a second time in one process,
+// so the program starts itself again, the same way, for up to a second from
+// the first try; the deadline travels in the environment.
+constexpr const char* kRetryUntil = "KD_DISPLAY_RETRY_UNTIL_NS";
+constexpr long long kRetryForNs = 1'000'000'000;
+constexpr long kRetryPauseNs = 30'000'000;
+bool onlyX11Tried = true;
+
+long long monotonicNs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+void startAgainIfInTime() {
+    const long long now = monotonicNs();
+    const QByteArray set = qgetenv(kRetryUntil);
+    const long long until = set.isEmpty() ? now + kRetryForNs : set.toLongLong();
+    if (now + kRetryPauseNs >= until) return;
+    std::string args;
+    if (FILE* f = std::fopen("/proc/self/cmdline", "rb")) {
+        char buf[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) args.append(buf, n);
+        std::fclose(f);
+    }
+    std::vector<char*> argv;
+    for (std::size_t at = 0; at < args.size(); at = args.find('\0', at) + 1) argv.push_back(args.data() + at);
+    if (argv.empty()) return;
+    argv.push_back(nullptr);
+    setenv(kRetryUntil, std::to_string(until).c_str(), 1);
+    const timespec pause{0, kRetryPauseNs};
+    nanosleep(&pause, nullptr);
+    execv("/proc/self/exe", argv.data());
+}
+
 void filterMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (message.contains(QLatin1String("connection broke"))) endWith("the display went away");
     // A platform that cannot connect says so and the next one is tried; the
@@ -76,6 +118,7 @@ void filterMessages(QtMsgType type, const QMessageLogContext& context, const QSt
     }
     if (message.startsWith(QLatin1String("Failed to create wl_display"))) {
         const QString why = message.section(QLatin1Char('('), 1).chopped(1);
+        onlyX11Tried = false;
         displaysTried += "Wayland display '" + envOr("WAYLAND_DISPLAY", "wayland-0") + "' (" +
                          (why.isEmpty() ? QByteArray("no compositor") : why.toLocal8Bit()) + ")";
         return;
@@ -90,6 +133,7 @@ void filterMessages(QtMsgType type, const QMessageLogContext& context, const QSt
         return;  // "could not load the plugin": followed by the fatal below when it matters
     }
     if (type == QtFatalMsg) {
+        if (!displaysTried.isEmpty() && onlyX11Tried) startAgainIfInTime();  // returns when out of time
         if (!displaysTried.isEmpty()) endWith("cannot open the display: tried " + displaysTried.join(", "));
         endWith("cannot start the window: " + message.section(QLatin1Char('\n'), 0, 0).toLocal8Bit());
     }
@@ -133,6 +177,8 @@ bool prepareLifecycle() {
 void quietRuntimeDirNotice() { beforeQuiet = qInstallMessageHandler(dropRuntimeDirNotice); }
 
 void watchSignals(QCoreApplication& app) {
+    // Connected: what the program starts (xdg-open) need not know of tries.
+    qunsetenv(kRetryUntil);
     if (wakeFd[0] < 0) return;
     auto* notifier = new QSocketNotifier(wakeFd[0], QSocketNotifier::Read, &app);
     QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {

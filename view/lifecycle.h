@@ -2,6 +2,8 @@
 // How the window program ends when nobody clicks End: SIGTERM and SIGINT close
 // it like End (status 0); a display that cannot be reached or goes away ends
 // it with one line on stderr and status 1, never with an abort or a core dump.
+// An X display that refuses the first connection is tried again for up to a
+// second (the program starts itself again) before that line.
 class QCoreApplication;
 
 namespace kd::view {

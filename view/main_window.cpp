@@ -6,6 +6,9 @@
 #include <QFontMetrics>
 #include <QIcon>
 #include <QMoveEvent>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOptionButton>
 #include <QScreen>
 #include <QTimer>
 
@@ -17,7 +20,29 @@ namespace kd::view {
 
 namespace {
 constexpr int kButtonFrame = 3;  // pixels of bevel and padding each side of a caption
-}
+
+// A button reached with Tab shows a ring two pixels wide inside its edge, in
+// a blue that stands out on the grey face, where the style would draw a
+// dotted pixel around the caption.
+class FocusRingStyle : public QProxyStyle {
+public:
+    static constexpr QRgb kRing = 0x0050C8;
+    void drawPrimitive(PrimitiveElement e, const QStyleOption* o, QPainter* p, const QWidget* w) const override {
+        if (e == PE_FrameFocusRect) return;  // the ring below instead
+        QProxyStyle::drawPrimitive(e, o, p, w);
+    }
+    void drawControl(ControlElement e, const QStyleOption* o, QPainter* p, const QWidget* w) const override {
+        QProxyStyle::drawControl(e, o, p, w);
+        if (e != CE_PushButton || !(o->state & State_HasFocus)) return;
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing, false);
+        p->setPen(QPen(QColor(kRing), 2));
+        p->setBrush(Qt::NoBrush);
+        p->drawRect(QRectF(o->rect).adjusted(2, 2, -2, -2));
+        p->restore();
+    }
+};
+}  // namespace
 
 QIcon appIcon() {
     QIcon icon(QStringLiteral(":/icons/kd.ico"));
@@ -107,6 +132,8 @@ QPushButton* MainWindow::makeButton(const Button& b) {
     button->setFont(font);
     button->setGeometry(r);
     button->setEnabled(b.enabled);
+    static FocusRingStyle* ring = new FocusRingStyle;  // lives as long as the program's buttons
+    button->setStyle(ring);
     return button;
 }
 

@@ -9,18 +9,23 @@ build=$(cd "$1" && pwd) cxx=$2
 cd "$(mktemp -d)" || exit 1
 trap 'rm -rf "$PWD"' EXIT
 fail=0
+# A refusal counts only when the compiler could not find the very header the
+# row includes: a header found but failing further in (a Qt header missing,
+# say) means the folder was on the include path after all.
 row() {  # name target header expect(ok|refused)
-    local name=$1 target=$2 header=$3 want=$4 got
-    if printf '#include "%s"\n' "$header" |
-        "$cxx" -std=c++20 -fsyntax-only -x c++ -I "$build/layers/$target" - 2>/dev/null; then got=ok
-    else got=refused; fi
+    local name=$1 target=$2 header=$3 want=$4 got err
+    if err=$(printf '#include "%s"\n' "$header" |
+        "$cxx" -std=c++20 -fsyntax-only -x c++ -I "$build/layers/$target" - 2>&1); then got=ok
+    elif grep -qF "$header: No such file or directory" <<<"$err"; then got=refused
+    else got="an error about something else: $(grep -m1 error <<<"$err")"; fi
     if [ "$got" != "$want" ]; then echo "FAIL $name: $target including $header was $got"; fail=1
     else echo "ok   $name"; fi
 }
 row engine-alone            kd_engine  engine/scheduler.h        ok
 row engine-sees-no-machine  kd_engine  machine/machine.h         refused
 row engine-sees-no-model    kd_engine  model/model.h             refused
-row model-sees-no-engine    kd_model   engine/stages.h           refused
+row engine-sees-no-stages   kd_engine  machine/stages.h          refused
+row model-sees-no-engine    kd_model   engine/scheduler.h        refused
 row machine-sees-engine     kd_machine engine/scheduler.h        ok
 row machine-sees-model      kd_machine model/board.h             ok
 row machine-sees-no-stats   kd_machine stats/game_log.h          refused
@@ -31,4 +36,6 @@ row host-sees-cues          kd_sound   machine/cues.h            ok
 row host-sees-no-model      kd_shell   model/model.h             refused
 row sim-sees-stats          kd_sim     stats/game_log.h          ok
 row sim-sees-no-view        kd_sim     view/window_app.h         refused
+row sim-sees-no-host        kd_sim     host/sound/system_cues.h  refused
+row sim-sees-no-record      kd_sim     record/recorder.h         refused
 exit $fail

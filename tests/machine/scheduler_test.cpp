@@ -1,12 +1,14 @@
 // Stage-timer rules on the virtual clock.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "engine/scheduler.h"
+#include "machine/stages.h"
 
 namespace kd {
 namespace {
@@ -29,6 +31,32 @@ struct Fixture {
         });
     }
 };
+
+// The engine knows no machine: it runs whatever table of stages it is given,
+// here three of a toy's own, with their intervals, ties and kinds.
+enum class Toy : std::uint8_t { Fast, Slow, Once };
+constexpr std::array<StageRow<Toy>, 3> kToy{{
+    {Toy::Fast, "Fast", 10, StageKind::Repeating},
+    {Toy::Slow, "Slow", 20, StageKind::Repeating},
+    {Toy::Once, "Once", 25, StageKind::OneShot},
+}};
+
+TEST(Scheduler, RunsAnyStageTableItIsGiven) {
+    BasicScheduler<kToy> t;
+    for (Toy s : {Toy::Slow, Toy::Fast, Toy::Once}) t.enable(s);
+    std::vector<std::pair<Millis, Toy>> log;
+    t.runUntil(40, [&](Toy s) {
+        log.emplace_back(t.now(), s);
+        if (s == Toy::Once) t.disable(Toy::Once);
+    });
+    // At 20 and 40 Slow, scheduled first, runs before Fast.
+    EXPECT_EQ(log, (std::vector<std::pair<Millis, Toy>>{
+                       {10, Toy::Fast}, {20, Toy::Slow}, {20, Toy::Fast}, {25, Toy::Once}, {30, Toy::Fast},
+                       {40, Toy::Slow}, {40, Toy::Fast}}));
+    ASSERT_TRUE(t.lastProgress().stage);
+    EXPECT_EQ(*t.lastProgress().stage, Toy::Once) << "repeating stages move nothing on";
+    EXPECT_EQ(t.lastProgress().at, 25);
+}
 
 TEST(Scheduler, EnablingNeverTicksAtOnceAndFirstTickComesOneIntervalLater) {
     Fixture f;

@@ -13,12 +13,14 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "stats/game_log.h"
+#include "app/options.h"
 #include "sim/run.h"
 #include "host/shell/commands.h"
 #include "host/shell/desktop.h"
@@ -277,6 +279,32 @@ TEST(Controls, SpacePausesUnlessTabFocusedAButtonWhichSpaceOrEnterThenClicks) {
     EXPECT_TRUE(r.controls.paused()) << "a held key does not flicker";
 }
 
+// A button reached with Tab shows it: a ring two pixels wide all round,
+// in a colour that stands out on the button's face; none before.
+TEST(Controls, AButtonReachedWithTabShowsARingTwoPixelsWide) {
+    Rig r;
+    r.window.show();
+    r.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&r.window));
+    QPushButton& start = r.window.startButton();
+    auto ringPixels = [&] {
+        const QImage img = start.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) n += (img.pixel(x, y) & 0xFFFFFF) == 0x0050C8u;
+        return n;
+    };
+    EXPECT_EQ(ringPixels(), 0) << "no ring before Tab";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), &start);
+    const int perimeter = 2 * (start.width() - 6) + 2 * (start.height() - 6);
+    EXPECT_GE(ringPixels(), 2 * perimeter * 9 / 10) << "a ring two pixels wide";
+    const QImage face = start.grab().toImage();
+    const QColor middle = face.pixelColor(face.width() / 2, 8);
+    auto lum = [](QColor c) { return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF(); };
+    EXPECT_GT(std::abs(lum(middle) - lum(QColor(0x00, 0x50, 0xC8))), 0.4) << "the ring stands out on the face";
+}
+
 // End, the close box and Ctrl+Q each end the event loop with status 0, in
 // the middle of a game.
 TEST(Controls, EveryWayToQuitEndsTheLoopWithStatusZero) {
@@ -316,8 +344,11 @@ TEST(Controls, TheRightClickMenuListsEveryKeyAndTogglesTheLamp) {
     QAction* lamp = nullptr;
     for (QAction* a : menu.actions()) {
         if (a->isSeparator()) continue;
-        keys << a->text().section(QLatin1Char('\t'), 1);
-        if (a->text().endsWith(QStringLiteral("\tD"))) lamp = a;
+        keys << a->shortcut().toString(QKeySequence::PortableText);
+        if (a->shortcut() == QKeySequence(Qt::Key_D)) lamp = a;
+        // The very action each window holds: one per control.
+        EXPECT_TRUE(r.window.actions().contains(a)) << a->text().toStdString();
+        EXPECT_TRUE(r.controls.lamp().actions().contains(a)) << a->text().toStdString();
     }
     EXPECT_EQ(keys, (QStringList{"D", "Space", "+", "-", "M", "F1", "Ctrl+Q"}));
     ASSERT_TRUE(lamp);
@@ -327,6 +358,60 @@ TEST(Controls, TheRightClickMenuListsEveryKeyAndTogglesTheLamp) {
     QCoreApplication::sendEvent(&r.window.canvas(), &e);
     EXPECT_TRUE(lamp->isChecked());
     menu.hide();
+}
+
+// The speed items name the speed they go to; at either end the item that
+// cannot go further is grey.
+TEST(Controls, TheSpeedItemsNameTheSpeedTheyGoTo) {
+    Rig r;
+    QAction* faster = nullptr;
+    QAction* slower = nullptr;
+    for (QAction* a : r.controls.actions()) {
+        if (a->shortcut() == QKeySequence(Qt::Key_Plus)) faster = a;
+        if (a->shortcut() == QKeySequence(Qt::Key_Minus)) slower = a;
+    }
+    ASSERT_TRUE(faster && slower);
+    struct Row {
+        const char* name;
+        int speed;
+        const char* faster;
+        const char* slower;
+        bool canGoFaster, canGoSlower;
+    };
+    const Row rows[] = {
+        {"x1", 1, "速く  Faster (×2)", "遅く  Slower", true, false},
+        {"x2", 2, "速く  Faster (×4)", "遅く  Slower (×1)", true, true},
+        {"x4", 4, "速く  Faster (×8)", "遅く  Slower (×2)", true, true},
+        {"x8", 8, "速く  Faster", "遅く  Slower (×4)", false, true},
+    };
+    for (const Row& row : rows) {
+        r.controls.setSpeed(row.speed);
+        EXPECT_EQ(faster->text(), QString::fromUtf8(row.faster)) << row.name;
+        EXPECT_EQ(slower->text(), QString::fromUtf8(row.slower)) << row.name;
+        EXPECT_EQ(faster->isEnabled(), row.canGoFaster) << row.name;
+        EXPECT_EQ(slower->isEnabled(), row.canGoSlower) << row.name;
+    }
+    r.controls.setSpeed(2);
+    faster->trigger();
+    EXPECT_EQ(r.controls.speed(), 4) << "Faster (×4) goes to x4";
+}
+
+// --help lists every control's keys and what it does, as the menu says it.
+TEST(Controls, HelpListsEveryKeyOfTheMenu) {
+    Rig r;
+    const QString help = QString::fromStdString(helpText());
+    const qsizetype keysAt = help.indexOf(QStringLiteral("window keys:"));
+    ASSERT_GE(keysAt, 0) << helpText();
+    const QStringList lines = help.mid(keysAt).split(QLatin1Char('\n'));
+    for (QAction* a : r.controls.actions()) {
+        const QString key = a->shortcut().toString(QKeySequence::PortableText);
+        // The English half of the menu text, without the speed it goes to.
+        const QString what = a->text().section(QStringLiteral("  "), 1).section(QStringLiteral(" ("), 0, 0);
+        const bool listed = std::any_of(lines.begin(), lines.end(), [&](const QString& l) {
+            return l.startsWith(QStringLiteral("  ") + key + QLatin1Char(' ')) && l.contains(what, Qt::CaseInsensitive);
+        });
+        EXPECT_TRUE(listed) << key.toStdString() << " " << what.toStdString() << "\n" << helpText();
+    }
 }
 
 // A window whose keys were never pressed looks exactly like the machine
@@ -464,7 +549,9 @@ TEST(DataLamp, LooksLikeAHallCounter) {
     r.start();
     r.playGames(200);
     const QImage img = r.controls.lamp().grab().toImage().convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(img.size(), QSize(DataLampPanel::kWidth, DataLampPanel::kHeight));
+    // Whole, or as tall as a short screen allows.
+    const int room = QGuiApplication::primaryScreen()->availableGeometry().height();
+    ASSERT_EQ(img.size(), QSize(DataLampPanel::kWidth, std::clamp(room, DataLampPanel::kMinHeight, DataLampPanel::kHeight)));
     auto near = [](QColor a, QColor b) {
         return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 40;
     };

@@ -12,6 +12,7 @@
 #include <QRawFont>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -288,6 +289,116 @@ TEST(Window, BoldCaptionsAreHeavierThanRegularOnesAtEverySize) {
             const int regular = ink();
             EXPECT_GT(bold, regular * 11 / 10) << l.name << " at " << dpr;
         }
+    }
+}
+
+// A caption's ink in a box of `img`, in window pixels: each device pixel
+// counts by how far its colour has gone from the backdrop (0 to 3 x 255),
+// and the sum is divided by the ratio squared.
+double inkOf(const QImage& img, const QRect& device, QColor back, qreal dpr) {
+    double sum = 0;
+    const QRect in = device.intersected(img.rect());
+    for (int y = in.top(); y <= in.bottom(); ++y)
+        for (int x = in.left(); x <= in.right(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            sum += std::abs(c.red() - back.red()) + std::abs(c.green() - back.green()) + std::abs(c.blue() - back.blue());
+        }
+    return sum / 255.0 / (dpr * dpr);
+}
+
+// The faces are emboldened by the font engine for the size drawn: a bold
+// caption carries the same ink at a device pixel ratio of 1.5 or 2 as at 1,
+// small and large, rasterised and drawn as outlines alike.
+TEST(Window, BoldCaptionsCarryTheSameInkAtEveryDevicePixelRatio) {
+    struct Row {
+        const char* name;
+        std::function<Label&(Window&)> label;
+    };
+    const Row rows[] = {
+        {"a board caption, 15 px bold", [](Window& w) -> Label& { return w.Date1[5]; }},
+        {"the spec line, 15 px bold", [](Window& w) -> Label& { return w.Siyou[0]; }},
+        {"a notice title, 29 px bold", [](Window& w) -> Label& { return w.Tai[4]; }},
+        {"the title in the display face, 35 px black", [](Window& w) -> Label& { return w.Tai[2]; }},
+        {"the read-me link, 21 px bold underlined", [](Window& w) -> Label& { return w.oyomi; }},
+        {"確変中 with its rim, 21 px black", [](Window& w) -> Label& { return w.Kaku; }},
+        {"the K, 80 px bold", [](Window& w) -> Label& { return w.T; }},
+    };
+    for (const Row& row : rows) {
+        Rig rig;
+        rig.plain();
+        rig.model.T2.visible = false;  // the K's disc off: its box holds the K alone
+        Label& l = row.label(rig.model);
+        rig.model.setVisible(l, true);
+        const QRect box = pixelRect(l.r);
+        auto ink = [&](qreal dpr) {
+            QImage img(int(std::ceil(703 * dpr)), int(std::ceil(666 * dpr)), QImage::Format_RGB32);
+            img.setDevicePixelRatio(dpr);
+            rig.window.canvas().render(&img);
+            const QRect device(QPoint(int(box.left() * dpr), int(box.top() * dpr)),
+                               QPoint(int(std::ceil((box.right() + 1) * dpr)) - 1, int(std::ceil((box.bottom() + 1) * dpr)) - 1));
+            return inkOf(img, device, Canvas::kBackdrop, dpr);
+        };
+        const double one = ink(1.0);
+        ASSERT_GT(one, 20) << row.name << ": nothing drawn";
+        for (const qreal dpr : {1.5, 2.0}) EXPECT_NEAR(ink(dpr) / one, 1.0, 0.10) << row.name << " at " << dpr << ": " << ink(dpr) << " against " << one;
+    }
+}
+
+// WCAG's relative luminance and contrast ratio.
+double luminance(QColor c) {
+    auto lin = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(c.red()) + 0.7152 * lin(c.green()) + 0.0722 * lin(c.blue());
+}
+double contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+// 「確変中」, the only sign of probability-change mode, keeps its yellow and
+// reads on every background picture: just outside its yellow strokes the
+// pixels contrast with the yellow by 3:1 or more.
+TEST(Window, ProbabilityChangeCaptionReadsOnEveryBackground) {
+    Rig rig;
+    rig.plain();
+    rig.model.setVisible(rig.model.Kaku, true);
+    EXPECT_EQ(rig.model.Kaku.color, 0xFFFF00u) << "the caption keeps its colour";
+    const QRect box = pixelRect(rig.model.Kaku.r).adjusted(-3, -3, 3, 3);
+    const QColor yellow(0xFF, 0xFF, 0x00);
+    // The strokes: where the caption is yellow on the plain backdrop; their
+    // edge, the stroke pixels beside a pixel that is not.
+    const QImage plain = rig.canvas();
+    auto isYellow = [&](QColor c) { return c.red() > 230 && c.green() > 230 && c.blue() < 60; };
+    std::vector<QPoint> edge;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            if (!isYellow(at(plain, x, y))) continue;
+            bool outer = false;
+            for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)})
+                outer = outer || !isYellow(at(plain, QPoint(x, y) + d));
+            if (outer) edge.emplace_back(x, y);
+        }
+    ASSERT_GT(edge.size(), 100u) << "the caption's strokes";
+    int exact = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) exact += at(plain, x, y) == yellow;
+    EXPECT_GT(exact, 100) << "the strokes are #FFFF00 inside";
+
+    // An edge reads where, within two pixels outside the strokes, there is a
+    // pixel that contrasts with the yellow by 3:1.
+    for (int k = 0; k < 20; ++k) {
+        rig.model.setBackground(rig.model.Image1[k]);
+        const QImage img = rig.canvas();
+        std::size_t reads = 0;
+        for (const QPoint& e : edge) {
+            double darkest = 1;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const QPoint q = e + QPoint(dx, dy);
+                    if (!isYellow(at(plain, q))) darkest = std::min(darkest, luminance(at(img, q)));
+                }
+            reads += contrast(luminance(yellow), darkest) >= 3.0;
+        }
+        EXPECT_GE(double(reads) / double(edge.size()), 0.95) << "background " << k << ": " << reads << " of " << edge.size();
     }
 }
 

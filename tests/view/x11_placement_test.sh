@@ -3,7 +3,10 @@
 # (openbox, which frames them) on Xvfb screens of two sizes:
 #   large  1024 x 768: the window, frame included, centred;
 #   small   640 x 480: the window's top left on screen, Start reachable by a
-#                      click, and the data lamp (D) wholly on screen.
+#                      click, and the data lamp (D) wholly on screen;
+#   wide   1280 x 1024 and
+#   laptop 1366 x 768: the data lamp (D) and the window both whole on screen,
+#                      side by side, neither over the other.
 #   x11_placement_test.sh KD ROW
 # Exit 0 pass, 1 fail, 77 skipped (no openbox).
 set -uo pipefail
@@ -12,6 +15,8 @@ row=$2
 case $row in
   large) screen=1024x768 ;;
   small) screen=640x480 ;;
+  wide) screen=1280x1024 ;;
+  laptop) screen=1366x768 ;;
   *) echo "unknown row $row"; exit 2 ;;
 esac
 command -v openbox >/dev/null || { echo "SKIPPED: no openbox"; exit 77; }
@@ -66,13 +71,15 @@ echo "  on $DISPLAY: window $id"
 # The window's frame on screen: client origin minus the frame extents. The
 # program re-centres once the frame is known, so wait for it to settle.
 frame() {
-  local info ext l r t b x y
+  local info ext l r t b x y w h
   info=$(x11 xwininfo -id "$id")
   x=$(awk '/Absolute upper-left X/ { print $4 }' <<<"$info")
   y=$(awk '/Absolute upper-left Y/ { print $4 }' <<<"$info")
+  w=$(awk '/Width:/ { print $2 }' <<<"$info")
+  h=$(awk '/Height:/ { print $2 }' <<<"$info")
   ext=$(x11 xprop -id "$id" _NET_FRAME_EXTENTS | sed -nE 's/.*= //p' | tr -d ,)
   read -r l r t b <<<"${ext:-0 0 0 0}"
-  echo "$((x - l)) $((y - t)) $((703 + l + r)) $((666 + t + b))"
+  echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
 }
 last="" same=0
 for _ in $(seq 50); do
@@ -85,7 +92,44 @@ read -r fx fy fw fh <<<"$last"
 echo "  frame at $fx,$fy size ${fw}x$fh on ${sw}x$sh"
 [ "$fw" -gt 703 ] && [ "$fh" -gt 666 ] || fail "the window manager put no frame on the window"
 
+# The data lamp's window once D opened it (prints its id, or nothing).
+open_lamp() {
+  x11 xdotool windowactivate --sync "$id" 2>/dev/null
+  x11 xdotool key --window "$id" d
+  local lamp=""
+  for _ in $(seq 50); do
+    lamp=$(x11 xdotool search --onlyvisible --name 'データランプ|Data lamp|DATA' 2>/dev/null | grep -v "^$id$" | head -1 || true)
+    [ -n "$lamp" ] && break
+    sleep 0.1
+  done
+  echo "$lamp"
+}
+
 case $row in
+  wide|laptop)
+    lamp=$(open_lamp)
+    [ -n "$lamp" ] || { fail "the data lamp did not open"; exit 1; }
+    # Both settle: the window may move over to make room.
+    main_id=$id
+    last="" same=0
+    for _ in $(seq 50); do
+      id=$main_id; m=$(frame); id=$lamp; l=$(frame); now="$m $l"
+      if [ "$now" = "$last" ]; then same=$((same + 1)); [ $same -ge 3 ] && break; else same=0; fi
+      last=$now
+      sleep 0.1
+    done
+    id=$main_id
+    read -r fx fy fw fh lx ly lw lh <<<"$last"
+    echo "  window frame at $fx,$fy ${fw}x$fh; lamp frame at $lx,$ly ${lw}x$lh"
+    for w in "window $fx $fy $fw $fh" "lamp $lx $ly $lw $lh"; do
+      read -r name x y ww hh <<<"$w"
+      [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + ww)) -le "$sw" ] && [ $((y + hh)) -le "$sh" ] ||
+        fail "the $name is not whole on screen: $x,$y ${ww}x$hh"
+    done
+    if [ $((lx + lw)) -gt "$fx" ] && [ $((fx + fw)) -gt "$lx" ] && [ $((ly + lh)) -gt "$fy" ] && [ $((fy + fh)) -gt "$ly" ]; then
+      fail "the lamp lies over the window"
+    fi
+    ;;
   large)
     # Centred as a whole: equal room left and right, above and below (a
     # pixel either way for odd differences).
@@ -115,14 +159,7 @@ case $row in
     else
       x11 xdotool mousemove "$sx" "$sy" click 1
     fi
-    x11 xdotool windowactivate --sync "$id" 2>/dev/null
-    x11 xdotool key --window "$id" d
-    lamp=""
-    for _ in $(seq 50); do
-      lamp=$(x11 xdotool search --onlyvisible --name 'データランプ|Data lamp|DATA' 2>/dev/null | grep -v "^$id$" | head -1 || true)
-      [ -n "$lamp" ] && break
-      sleep 0.1
-    done
+    lamp=$(open_lamp)
     if [ -z "$lamp" ]; then
       fail "the data lamp did not open"
     else

@@ -64,8 +64,11 @@ grep -q 'Absolute upper-left Y:  51$' <<<"$info" || fail "not centred: $(grep 'u
 hints=$(x11 xprop -id "$id" WM_NORMAL_HINTS)
 grep -q 'minimum size: 703 by 666' <<<"$hints" || fail "no fixed minimum size: $hints"
 grep -q 'maximum size: 703 by 666' <<<"$hints" || fail "no fixed maximum size: $hints"
-icon=$(x11 xprop -id "$id" _NET_WM_ICON)
-grep -q "Icon (32 x 32)" <<<"$icon" || fail "no 32-pixel window icon"
+# All of it: xprop's default length cuts the property before its largest image.
+icon=$(x11 xprop -len 100000000 -id "$id" _NET_WM_ICON)
+for size in 16 32 48 256; do
+  grep -q "Icon ($size x $size)" <<<"$icon" || fail "no $size-pixel image in the window icon"
+done
 echo "ok: window kd, client 703 x 666, fixed, centred, with its icon"
 
 x11 "$wm_close" "$id"

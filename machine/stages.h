@@ -1,10 +1,12 @@
 #pragma once
 // The machine's stages: every behaviour is the handler of one of these named
 // millisecond timers. This table is the one place that names them and gives
-// their opening intervals.
+// their opening intervals; the scheduler is built on it.
 #include <array>
 #include <cstdint>
 #include <string_view>
+
+#include "engine/scheduler.h"
 
 namespace kd {
 
@@ -29,16 +31,7 @@ enum class Stage : std::uint8_t {
 
 inline constexpr std::size_t kStageCount = 51;
 
-// Repeating stages tick for as long as something else keeps them on; they never
-// move a game forward by themselves. One-shots and polls form the chains.
-enum class StageKind : std::uint8_t { OneShot, Poll, Repeating };
-
-struct StageInfo {
-    Stage stage;
-    std::string_view name;
-    int interval;  // ms, when the window opens
-    StageKind kind;
-};
+using StageInfo = StageRow<Stage>;
 
 inline constexpr std::array<StageInfo, kStageCount> kStages{{
     {Stage::Timer8, "Timer8", 1500, StageKind::OneShot},
@@ -98,21 +91,6 @@ constexpr std::size_t index(Stage s) { return static_cast<std::size_t>(s); }
 constexpr const StageInfo& info(Stage s) { return kStages[index(s)]; }
 constexpr std::string_view name(Stage s) { return info(s).name; }
 
-// The table is indexed by the enum: a misplaced row would silently swap names.
-constexpr bool tableInEnumOrder() {
-    for (std::size_t i = 0; i < kStages.size(); ++i)
-        if (index(kStages[i].stage) != i) return false;
-    return index(Stage::rimu) + 1 == kStageCount;
-}
-static_assert(tableInEnumOrder());
-
-// Polls check every millisecond, and only they do: the scheduler lets a poll
-// that found nothing sleep, which would be wrong for any other stage.
-constexpr bool pollsAndOnlyPollsEveryMs() {
-    for (const StageInfo& s : kStages)
-        if ((s.kind == StageKind::Poll) != (s.interval == 1)) return false;
-    return true;
-}
-static_assert(pollsAndOnlyPollsEveryMs());
+using Scheduler = BasicScheduler<kStages>;
 
 }  // namespace kd
