@@ -33,7 +33,7 @@ RealtimeClock::Millis RealtimeClock::wake(std::int64_t wallNs, std::optional<Mil
     // Held: the clock goes on from the due tick, and the sound clock with it.
     ++holds_;
     droppedWallMs_ += lateWallMs;
-    const double soundAtDue = soundAt(*due);
+    const double soundAtDue = baseSound_ + (double(*due) - baseVirtual_) / speed_;
     baseVirtual_ = double(*due);
     baseWallNs_ = wallNs;
     baseSound_ = soundAtDue;
