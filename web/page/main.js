@@ -209,7 +209,7 @@ async function main() {
   let newsTurn = 0;
   function announce(keys) {
     if (!keys.length) return;
-    const text = keys.map(newsText).join("。 ");
+    const text = keys.map(newsText).join(english() ? ". " : "。");
     // A repeated text is said again: the region changes every time.
     newsEl.textContent = text + (++newsTurn % 2 ? "" : "\u00a0");
   }
@@ -248,7 +248,7 @@ async function main() {
 
   function syncButtons() {
     for (const b of model.buttons) {
-      const on = b.enabled && !ended;
+      const on = (b.name === "Start" ? game.startEnabled() : b.enabled) && !ended;
       buttons[b.name].disabled = !on;
       touch[b.name].disabled = !on;
     }
@@ -258,13 +258,13 @@ async function main() {
     const cues = JSON.parse(game.takeCues());
     if (cues.length) sound.apply(cues);
     announce(JSON.parse(game.takeNews()));
+    syncButtons();
     const v = game.version();
     const dirty = JSON.parse(game.takeDirty());
     if (v !== version) {
       version = v;
       model = JSON.parse(game.widgets());
       link.hidden = !model.stack.find((w) => w.name === "oyomi").visible;
-      syncButtons();
       if (painter.paint(model, dirty)) ++stats.paints;
       boardText();
     }
@@ -474,8 +474,15 @@ async function main() {
     settle: () => afterRun(),  // drains cues and repaints after a run made from outside
     useWallClock() { wallNow = () => performance.now(); clock.rebase(); },
     repaint() { painter.paint(model, null); },
-    // The clock run exactly to virtual ms, then a full repaint (the pixel tests).
-    runTo(ms) { game.runUntil(ms); afterRun(); painter.paint(model, null); },
+    // The clock run exactly to virtual ms, then a full repaint (the pixel
+    // tests); the wall clock goes on from there.
+    runTo(ms) {
+      game.runUntil(ms);
+      afterRun();
+      painter.paint(model, null);
+      clock.baseVirtual = game.now();
+      clock.baseWall = wallNow();
+    },
   };
   document.documentElement.dataset.ready = "1";
 }
