@@ -35,7 +35,7 @@ QFont fitted(QFont font, const QString& text, int room) {
     return font;
 }
 
-void drawLabelText(QPainter& p, const Label& l, const QRect& r, qreal dpr) {
+void drawLabelText(QPainter& p, const Label& l, Color color, const QRect& r, qreal dpr) {
     const QString text = qt(l.text);
     const QFont base = qtFont(l.font);
     // Narrowed with a pixel to spare each side, so the ink shows whole.
@@ -46,15 +46,15 @@ void drawLabelText(QPainter& p, const Label& l, const QRect& r, qreal dpr) {
     const bool widen = font.weight() >= QFont::Bold && (dpr > 1 || font.pixelSize() * dpr > kLargestEmboldenedGlyph);
     if (!widen) {
         p.setFont(font);
-        p.setPen(rgb(l.color));
+        p.setPen(rgb(color));
         p.drawText(QPoint(x, r.top() + fm.ascent()), text);
         return;
     }
     QPainterPath path;
     path.addText(QPointF(x, r.top() + fm.ascent()), font, text);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(rgb(l.color), font.pixelSize() / 24.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(rgb(l.color));
+    p.setPen(QPen(rgb(color), font.pixelSize() / 24.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(rgb(color));
     p.drawPath(path);
 }
 
@@ -111,7 +111,7 @@ void Canvas::paintEvent(QPaintEvent* e) {
             }
             p.save();
             p.setClipRect(r, Qt::IntersectClip);  // a label's text never leaves its box
-            drawLabelText(p, l, r, dpr);
+            drawLabelText(p, l, shownColor ? shownColor(l) : l.color, r, dpr);
             p.restore();
         } else if (const auto* disc = std::get_if<const Disc*>(&*it)) {
             const Disc& d = **disc;

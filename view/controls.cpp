@@ -6,13 +6,21 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSettings>
 #include <algorithm>
 
 #include "host/shell/commands.h"
+#include "machine/gentle.h"
 #include "view/fonts.h"
 #include "view/geometry.h"
 
 namespace kd::view {
+
+namespace {
+constexpr auto kGentleSetting = "gentleFlashing";
+// ~/.config/kd/kd.conf
+QSettings settings() { return QSettings(QStringLiteral("kd"), QStringLiteral("kd")); }
+}  // namespace
 
 // ---- the marks ----
 
@@ -106,6 +114,12 @@ Controls::Controls(MainWindow& window, Machine& machine, SystemCues* cues, QObje
     lamp_ = new DataLampPanel(model_, &window_);
     marks_ = new StatusMarks(*this, &window_);
     buildMenu();
+    window_.canvas().shownColor = [this](const Label& l) {
+        const auto& tai = machine_.window().Tai;
+        if (&l < tai.data() || &l >= tai.data() + tai.size()) return l.color;
+        return shownTitleColor(machine_, std::size_t(&l - tai.data()), gentle_);
+    };
+    setGentle(settings().value(kGentleSetting, false).toBool());
 
     // The lamp hears the machine's events; after a tick that changed it, Qt
     // folds the repaints a batch of ticks asks for into one.
@@ -144,6 +158,7 @@ void Controls::buildMenu() {
     fasterAction_ = add(QString(), [this] { faster(); });
     slowerAction_ = add(QString(), [this] { slower(); });
     muteAction_ = add(QStringLiteral("消音  Mute\tM"), [this] { setMuted(!muted()); }, true);
+    gentleAction_ = add(QStringLiteral("点滅控えめ  Gentle flashing\tG"), [this] { setGentle(!gentle()); }, true);
     menu_->addSeparator();
     add(QStringLiteral("お読みください  Read me\tF1"), [this] { openReadme(); });
     add(QStringLiteral("終了  Quit\tCtrl+Q"), [this] { quit(); });
@@ -154,6 +169,7 @@ void Controls::refreshMenu() {
     lampAction_->setChecked(lampVisible());
     pauseAction_->setChecked(paused());
     muteAction_->setChecked(muted_);
+    gentleAction_->setChecked(gentle_);
     fasterAction_->setText(QStringLiteral("速く  Faster (×%1)\t+").arg(speed()));
     slowerAction_->setText(QStringLiteral("遅く  Slower (×%1)\t-").arg(speed()));
     fasterAction_->setEnabled(speed() != kSpeeds.back());
@@ -204,6 +220,14 @@ void Controls::refreshMarks() {
     refreshMenu();
 }
 
+void Controls::setGentle(bool on) {
+    if (on != settings().value(kGentleSetting, false).toBool()) settings().setValue(kGentleSetting, on);
+    gentle_ = on;
+    // Only the title's colours change: the machine's timeline is untouched.
+    for (const Label& l : machine_.window().Tai) window_.canvas().update(pixelRectOutward(l.r));
+    refreshMenu();
+}
+
 bool Controls::lampVisible() const { return lamp_->isVisible(); }
 
 void Controls::setLampVisible(bool on) {
@@ -237,6 +261,7 @@ bool Controls::handleKey(int key, Qt::KeyboardModifiers mods) {
         case Qt::Key_Minus:
         case Qt::Key_Underscore: slower(); return true;
         case Qt::Key_M: setMuted(!muted()); return true;
+        case Qt::Key_G: setGentle(!gentle()); return true;
         case Qt::Key_F1: openReadme(); return true;
         default: return false;
     }
@@ -262,7 +287,7 @@ bool Controls::eventFilter(QObject* watched, QEvent* e) {
     }
     if (k->isAutoRepeat()) {
         // Held keys would flicker pause and the lamp; swallow the repeats of ours.
-        return k->key() == Qt::Key_Space || k->key() == Qt::Key_D || k->key() == Qt::Key_M;
+        return k->key() == Qt::Key_Space || k->key() == Qt::Key_D || k->key() == Qt::Key_M || k->key() == Qt::Key_G;
     }
     return handleKey(k->key(), k->modifiers());
 }

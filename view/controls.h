@@ -7,6 +7,7 @@
 //   D        data lamp on/off         Space    pause / resume
 //   + / -    speed x1, x2, x4, x8     M        sound off / on
 //   F1       the read-me              Ctrl+Q   quit
+//   G        gentle flashing on/off (remembered between runs)
 #include <QMenu>
 #include <QObject>
 #include <QWidget>
@@ -68,6 +69,11 @@ public:
     void setLampVisible(bool on);
     bool lampVisible() const;
 
+    // Gentle on the eyes: the title's all-flash held lit (the core's rule,
+    // machine/gentle.h). Remembered between runs.
+    void setGentle(bool on);
+    bool gentle() const { return gentle_; }
+
     void openReadme();
     void quit();
 
@@ -101,6 +107,8 @@ private:
     QAction* fasterAction_ = nullptr;
     QAction* slowerAction_ = nullptr;
     QAction* muteAction_ = nullptr;
+    QAction* gentleAction_ = nullptr;
+    bool gentle_ = false;
     bool muted_ = false;  // the cues are told the sound heard: not muted, not too fast
     bool placed_ = false;  // the lamp has been put beside the window once
 };

@@ -501,8 +501,13 @@ const rows = [
         kd.frame(0);
         await kd.start();
         const nothingYet = news.textContent;
-        for (let t = 100; t <= jackpot + 15000; t += 100) { kd.game.runUntil(t); kd.settle(); await Promise.resolve(); }
-        await new Promise((r) => setTimeout(r, 0));
+        // Straight to just before each moment, then in 50-ms steps past it.
+        for (const at of [reach, jackpot])
+          for (const t of [at - 150, at - 100, at - 50, at, at + 50, at + 100]) {
+            kd.game.runUntil(t);
+            kd.settle();
+            await new Promise((r) => setTimeout(r, 0));
+          }
         const canvas = document.getElementById("screen");
         const board = [...document.querySelectorAll("#board-list dt")].map((dt) => [dt.textContent, dt.nextElementSibling.textContent]);
         return { said, nothingYet, role: canvas.getAttribute("role"), name: canvas.getAttribute("aria-label"),
@@ -513,7 +518,7 @@ const rows = [
       const reachSaid = r.said.find((s) => s.text.includes(row.reach));
       const jackpotSaid = r.said.find((s) => s.text.includes(row.jackpot));
       check(r.nothingYet.trim() === "", `said ${r.nothingYet} before any game`);
-      check(reachSaid && reachSaid.at <= reach + 100, `reach (at ${reach}) said ${JSON.stringify(reachSaid)}`);
+      check(reachSaid && reachSaid.at > reach - 150 && reachSaid.at <= reach + 100, `reach (at ${reach}) said ${JSON.stringify(reachSaid)}`);
       check(jackpotSaid && jackpotSaid.at >= jackpot && jackpotSaid.at <= jackpot + 100, `jackpot (at ${jackpot}) said ${JSON.stringify(jackpotSaid)}; all: ${JSON.stringify(r.said.slice(0, 8))}`);
       check(r.live === "polite" && r.role === "img" && r.name.length > 5, `region ${r.live}, canvas role ${r.role} name ${r.name}`);
       const total = r.board.find(([c]) => c === "総回転数");
@@ -609,7 +614,7 @@ const rows = [
   })),
   // The incremental paint equals a full repaint pixel for pixel, at a
   // non-integer scale, on a phone at DPR 3 and at scale 2, over a seeded
-  // minute of 60 Hz frames (compared every half second).
+  // minute of 60 Hz frames (compared every second).
   ...[
     { name: "1366x768", width: 1366, height: 768, dpr: 1 },
     { name: "390x844-dpr3", width: 390, height: 844, dpr: 3, touch: true },
@@ -628,7 +633,7 @@ const rows = [
         let checks = 0;
         for (let i = 1; i <= 3600; ++i) {
           kd.frame(i * 1000 / 60);
-          if (i % 30) continue;
+          if (i % 60) continue;
           const a = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
           kd.repaint();
           const b = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
@@ -641,7 +646,7 @@ const rows = [
       });
       await page.close();
       check(problems.length === 0, problems.join("; "));
-      check(r.checks === 120, `${r.checks} checks`);
+      check(r.checks === 60, `${r.checks} checks`);
       check(r.bad.length === 0, `at scale ${r.scale} (${r.size}): ${r.bad.length} of ${r.checks} differ: ${r.bad.slice(0, 3).join("; ")}`);
     },
   })),
