@@ -215,18 +215,25 @@ async function main() {
   }
   const boardList = $("board-list");
   let boardShown = "";
-  function boardText() {
-    // Each caption of the board with the number on its right, as the
-    // window shows them side by side.
-    const labels = model.stack.filter((w) => w.kind === "label" && w.name.startsWith("Date1(") && w.visible);
+  // Each caption of the board with the number on its right, as the window
+  // shows them side by side; the pairs found once, the numbers read when
+  // the board changes.
+  const boardIndex = (() => {
+    const labels = model.stack.filter((w) => w.kind === "label" && w.name.startsWith("Date1(")).map((w) => ({ w, i: w.name }));
     const pairs = [];
     for (const c of labels) {
-      if (/^\d/.test(c.text)) continue;
-      const v = labels.filter((w) => w !== c && /^-?\d/.test(w.text) && w.r[1] === c.r[1] && w.r[0] > c.r[0])
-        .sort((a, b) => a.r[0] - b.r[0])[0];
-      if (v) pairs.push([c.text, v.text]);
+      if (/^-?\d/.test(c.w.text)) continue;
+      const v = labels.filter(({ w }) => /^-?\d/.test(w.text) && w.r[1] === c.w.r[1] && w.r[0] > c.w.r[0])
+        .sort((a, b) => a.w.r[0] - b.w.r[0])[0];
+      if (v) pairs.push([c.i, v.i]);
     }
-    const key = JSON.stringify(pairs);
+    return pairs;
+  })();
+  function boardText() {
+    const byName = new Map();
+    for (const w of model.stack) if (w.kind === "label") byName.set(w.name, w);
+    const pairs = boardIndex.filter(([c]) => byName.get(c).visible).map(([c, v]) => [byName.get(c).text, byName.get(v).text]);
+    const key = pairs.join("|");
     if (key === boardShown) return;
     boardShown = key;
     boardList.replaceChildren(...pairs.flatMap(([c, v]) => {
@@ -459,8 +466,9 @@ async function main() {
   $("loading").hidden = true;
   const firstPaint = performance.now();
 
-  // Installable and offline: the service worker caches this version.
-  if ("serviceWorker" in navigator && !manual) registerWorker();
+  // Installable and offline: the service worker caches this version, once
+  // the page has what it needs (its copying competes with the first load).
+  if ("serviceWorker" in navigator && !manual) Promise.all([loaded.rest, sound.prefetch()]).then(registerWorker);
 
   // For tests and the benchmark.
   window.kd = {

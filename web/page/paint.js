@@ -152,7 +152,8 @@ export class Painter {
     const k = this.scale;
     const p = this.device(r);
     if (p.w <= 0 || p.h <= 0) return null;
-    const key = `${w.name}|${w.text}|${w.color}|${cssFont(w.font)}|${p.x},${p.y},${p.w},${p.h}`;
+    const f = w.font;
+    const key = `${w.name}|${w.text}|${w.color}|${f.face}${f.points}${f.bold}${f.italic}|${p.x},${p.y},${p.w},${p.h}`;
     this.texts ??= new Map();
     let c = this.texts.get(key);
     if (!c) {
