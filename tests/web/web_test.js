@@ -79,6 +79,18 @@ const rows = [
     },
   })),
   {
+    // The site's root forwards to the page with the seed it was given.
+    name: "site-root-forwards-the-seed-to-the-page",
+    async run() {
+      const { page, problems } = await open(browser, base + "?seed=18446744073709551615&manual", { ready: false });
+      await page.waitForFunction(() => document.documentElement.dataset.ready === "1", { timeout: 20000 });
+      const r = await page.evaluate(() => ({ url: location.href, seed: window.kd.seed }));
+      await page.close();
+      check(problems.length === 0, problems.join("; "));
+      check(r.url.endsWith("/web/?seed=18446744073709551615&manual") && r.seed === "18446744073709551615", JSON.stringify(r));
+    },
+  },
+  {
     // Frames from 8 to 46 ms apart (never 50 ms late): the page replays what
     // was due at its exact times, so its trace is the headless one.
     name: "late-frames-under-catch-up-limit-follow-headless-trace",
