@@ -577,6 +577,48 @@ const rows = [
       check(problems.filter((p) => !p.includes("failed:")).length === 0, problems.join("; "));
     },
   },
+  {
+    // An update: a new version of the site is cached beside the old one and
+    // the page says it is ready; asked, it reloads into the new version.
+    name: "an-update-is-announced-and-taken-on-request",
+    async run() {
+      const copy = fs.mkdtempSync(path.join(out, "site-"));
+      fs.cpSync(site, copy, { recursive: true });
+      const own = await serve(fs.realpathSync(copy));
+      const context = await browser.createBrowserContext();
+      try {
+        const { page } = await open(context, own.url + "web/?seed=7");
+        const before = await page.evaluate(async () => {
+          await navigator.serviceWorker.ready;
+          for (let i = 0; i < 100 && !navigator.serviceWorker.controller; ++i) await new Promise((r) => setTimeout(r, 50));
+          return window.kd.version;
+        });
+        // The next version: every stamp in the page's files changes.
+        const next = "0123456789ab";
+        for (const f of ["sw.js", "index.html", "main.js"]) {
+          const file = path.join(copy, "web", f);
+          fs.writeFileSync(file, fs.readFileSync(file, "utf8").replaceAll(before, next));
+        }
+        await page.reload({ waitUntil: "load" });
+        await page.waitForFunction(() => document.documentElement.dataset.ready === "1");
+        const stillOld = await page.evaluate(() => window.kd.version);
+        const offered = await page.waitForSelector("#update button", { timeout: 15000 }).then(() => true, () => false);
+        let after = null;
+        if (offered) {
+          await Promise.all([page.waitForNavigation({ waitUntil: "load" }), page.click("#update button")]);
+          await page.waitForFunction(() => document.documentElement.dataset.ready === "1");
+          after = await page.evaluate(() => window.kd.version);
+        }
+        check(stillOld === before, `the reload mixed in the new version (${stillOld}) before it was asked for`);
+        check(offered, "no update was offered");
+        check(after === next, `after the update the page runs ${after}`);
+      } finally {
+        await context.close();
+        await new Promise((r) => { own.server.close(r); own.server.closeAllConnections(); });
+        fs.rmSync(copy, { recursive: true, force: true });
+      }
+    },
+  },
   // What cannot load says so (role="alert"); without the fonts the game
   // still runs on the system's faces.
   ...[
