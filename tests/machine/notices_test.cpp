@@ -172,8 +172,9 @@ TEST(TitleLights, GentleHoldsTheAllFlashLitAndLeavesTheChaseAndTimeline) {
             rig.runUntil(t);
             changes += shown() != before;
             before = shown();
-            if (row.gentle)
+            if (row.gentle) {
                 for (Color c : before) EXPECT_EQ(c, kTitleLit);
+            }
         }
         EXPECT_GE(changes, row.minChanges);
         EXPECT_LE(changes, row.maxChanges);
