@@ -4,7 +4,7 @@
 // for screen readers and the cues on Web Audio.
 //
 // Query: ?seed=S plays the timeline of `kd --simulate --seed S` (S read by the
-// command line's own parser); ?manual leaves the clock to a test
+// core's one seed parser, as the command line reads it); ?manual leaves the clock to a test
 // (window.kd.frame(wallMs)).
 import { Painter, pixelRect, cssFont, families, WIDTH, HEIGHT } from "./paint.js?v=@KD_VERSION@";
 import { Sound } from "./sound.js?v=@KD_VERSION@";
@@ -100,12 +100,12 @@ async function main() {
 
   // ---- the seed, read as `kd --seed S` reads it ----
   const asked = params.has("seed") ? params.get("seed") : freshSeed();
-  const read = JSON.parse(Kd.readSeed(asked));
-  if (read.error) {
-    fail(`シードが正しくありません: ${read.error}`, `bad seed: ${read.error}; a seed is a whole number from 0 to 18446744073709551615`);
+  const seed = Kd.readSeed(asked);
+  if (!seed) {
+    fail(`「${asked}」はシードではありません。シードは 0 から 18446744073709551615 までの整数です`,
+      `'${asked}' is not a seed: a seed is a whole number from 0 to 18446744073709551615`);
     return;
   }
-  const seed = read.seed;
   $("seedtext").textContent = `シード (seed) ${seed}`;
   const replay = new URL(location.href);
   replay.search = `?seed=${seed}`;
@@ -278,8 +278,8 @@ async function main() {
     if (lamp.visible && game.takeLampChanged()) lamp.show(JSON.parse(game.lamp()));
   }
 
-  // One frame: runs what is due by the wall clock, with the desktop driver's
-  // catch-up rule (in the core), then paints what changed.
+  // One frame: runs every tick due by the wall clock at its exact virtual
+  // time (in the core), then paints what changed.
   function frame() {
     const t0 = performance.now();
     ++stats.frames;

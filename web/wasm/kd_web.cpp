@@ -1,9 +1,8 @@
-// The machine for the web page, through embind. The core runs every tick
-// (with the desktop driver's catch-up rule), reads the seed as the command
-// line does and decides what the title shows when the user asks for gentle
-// flashing; the page maps its wall clock to virtual time, paints the widgets
-// and plays the cues it reads back. Everything crosses as numbers, strings
-// and JSON text.
+// The machine for the web page, through embind: a Session (the core) runs
+// every tick at its exact time, reads the seed with the core's one parser and
+// decides what the title shows when the user asks for gentle flashing; the
+// page maps its wall clock to virtual time, paints the widgets and plays the
+// cues it reads back. Everything crosses as numbers, strings and JSON text.
 #include <emscripten/bind.h>
 
 #include <cstdint>
