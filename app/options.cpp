@@ -252,6 +252,7 @@ const Help& help() {
             {"+", "faster: ×1, ×2, ×4, ×8 (= works too)"},
             {"-", "slower"},
             {"M", "mute: sound off and on (above ×2 the sound is off anyway)"},
+            {"G", "gentle flashing: the title holds lit during a reach instead of flashing (remembered)"},
             {"F1", "read me: opens the read-me"},
             {"Ctrl+Q", "quit (as End and the close box)"},
         };

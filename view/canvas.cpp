@@ -41,7 +41,7 @@ QFont fitted(QFont font, const QString& text, int room) {
     return font;
 }
 
-void drawLabelText(QPainter& p, const Label& l, const QRect& r, qreal dpr, bool rimmed) {
+void drawLabelText(QPainter& p, const Label& l, Color color, const QRect& r, qreal dpr, bool rimmed) {
     const QString text = qt(l.text);
     const QFont base = qtFont(l.font);
     // Narrowed with a pixel to spare each side, so the ink shows whole.
@@ -60,8 +60,8 @@ void drawLabelText(QPainter& p, const Label& l, const QRect& r, qreal dpr, bool 
         QPainterPath path;
         path.addText(baseline, device, text);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(rgb(l.color), device.pixelSize() / 24.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.setBrush(rgb(l.color));
+        p.setPen(QPen(rgb(color), device.pixelSize() / 24.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(rgb(color));
         p.drawPath(path);
         return;
     }
@@ -74,8 +74,21 @@ void drawLabelText(QPainter& p, const Label& l, const QRect& r, qreal dpr, bool 
                                   QPointF(-1, 1), QPointF(0, 1), QPointF(1, 1)})
             p.drawText(baseline + off * dpr, text);
     }
-    p.setPen(rgb(l.color));
+    p.setPen(rgb(color));
     p.drawText(baseline, text);
+    const bool widen = font.weight() >= QFont::Bold && (dpr > 1 || font.pixelSize() * dpr > kLargestEmboldenedGlyph);
+    if (!widen) {
+        p.setFont(font);
+        p.setPen(rgb(color));
+        p.drawText(QPoint(x, r.top() + fm.ascent()), text);
+        return;
+    }
+    QPainterPath path;
+    path.addText(QPointF(x, r.top() + fm.ascent()), font, text);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(rgb(color), font.pixelSize() / 24.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(rgb(color));
+    p.drawPath(path);
 }
 
 }  // namespace
@@ -133,7 +146,7 @@ void Canvas::paintEvent(QPaintEvent* e) {
             }
             p.save();
             p.setClipRect(r, Qt::IntersectClip);  // a label's text never leaves its box
-            drawLabelText(p, l, r, dpr, &l == &model_.Kaku);
+            drawLabelText(p, l, shownColor ? shownColor(l) : l.color, r, dpr, &l == &model_.Kaku);
             p.restore();
         } else if (const auto* disc = std::get_if<const Disc*>(&*it)) {
             const Disc& d = **disc;

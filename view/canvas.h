@@ -24,6 +24,9 @@ public:
     std::function<void()> onOyomiClicked;
     // Shown over the read-me link.
     void setLinkCursor(const QCursor& c) { linkCursor_ = c; }
+    // The colour a label is painted in; unset, the model's own. A
+    // presentation filter (gentle on the eyes) goes here.
+    std::function<Color(const Label&)> shownColor;
 
     // Paint events so far, and the area of the last one (for tests and the bench).
     std::uint64_t paints() const { return paints_; }

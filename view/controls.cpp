@@ -6,14 +6,22 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSettings>
 #include <algorithm>
 #include <functional>
 
 #include "host/shell/commands.h"
+#include "machine/gentle.h"
 #include "view/fonts.h"
 #include "view/geometry.h"
 
 namespace kd::view {
+
+namespace {
+constexpr auto kGentleSetting = "gentleFlashing";
+// ~/.config/kd/kd.conf
+QSettings settings() { return QSettings(QStringLiteral("kd"), QStringLiteral("kd")); }
+}  // namespace
 
 // ---- the marks ----
 
@@ -107,6 +115,12 @@ Controls::Controls(MainWindow& window, Machine& machine, SystemCues* cues, QObje
     lamp_ = new DataLampPanel(model_, &window_);
     marks_ = new StatusMarks(*this, &window_);
     buildMenu();
+    window_.canvas().shownColor = [this](const Label& l) {
+        const auto& tai = machine_.window().Tai;
+        if (&l < tai.data() || &l >= tai.data() + tai.size()) return l.color;
+        return shownTitleColor(machine_, std::size_t(&l - tai.data()), gentle_);
+    };
+    setGentle(settings().value(kGentleSetting, false).toBool());
 
     // The lamp hears the machine's events; after a tick that changed it, Qt
     // folds the repaints a batch of ticks asks for into one.
@@ -153,7 +167,9 @@ void Controls::buildMenu() {
          &fasterAction_},
         {QString(), {Qt::Key_Minus, Qt::Key_Underscore, Qt::SHIFT | Qt::Key_Underscore}, false, false,
          [this] { slower(); }, &slowerAction_},
-        {QStringLiteral("消音  Mute"), {Qt::Key_M}, true, true, [this] { setMuted(!muted()); }, &muteAction_},
+        {QStringLiteral("消音  Mute"), {Qt::Key_M}, true, false, [this] { setMuted(!muted()); }, &muteAction_},
+        {QStringLiteral("点滅控えめ  Gentle flashing"), {Qt::Key_G}, true, true, [this] { setGentle(!gentle()); },
+         &gentleAction_},
         {QStringLiteral("お読みください  Read me"), {Qt::Key_F1}, false, false, [this] { openReadme(); }, nullptr},
         {QStringLiteral("終了  Quit"), {Qt::CTRL | Qt::Key_Q}, false, false, [this] { quit(); }, nullptr},
     };
@@ -180,6 +196,7 @@ void Controls::refreshMenu() {
     lampAction_->setChecked(lampVisible());
     pauseAction_->setChecked(paused());
     muteAction_->setChecked(muted_);
+    gentleAction_->setChecked(gentle_);
     // The speed items say where they go.
     const auto at = std::find(kSpeeds.begin(), kSpeeds.end(), speed());
     const bool fastest = at + 1 == kSpeeds.end(), slowest = at == kSpeeds.begin();
@@ -232,6 +249,14 @@ void Controls::applySound() {
 void Controls::refreshMarks() {
     marks_->setVisible(paused() || speed() != 1 || !soundOn());
     marks_->update();
+    refreshMenu();
+}
+
+void Controls::setGentle(bool on) {
+    if (on != settings().value(kGentleSetting, false).toBool()) settings().setValue(kGentleSetting, on);
+    gentle_ = on;
+    // Only the title's colours change: the machine's timeline is untouched.
+    for (const Label& l : machine_.window().Tai) window_.canvas().update(pixelRectOutward(l.r));
     refreshMenu();
 }
 

@@ -68,6 +68,11 @@ public:
     void setLampVisible(bool on);
     bool lampVisible() const;
 
+    // Gentle on the eyes: the title's all-flash held lit (the core's rule,
+    // machine/gentle.h). Remembered between runs.
+    void setGentle(bool on);
+    bool gentle() const { return gentle_; }
+
     void openReadme();
     void quit();
 
@@ -105,6 +110,8 @@ private:
     QAction* fasterAction_ = nullptr;
     QAction* slowerAction_ = nullptr;
     QAction* muteAction_ = nullptr;
+    QAction* gentleAction_ = nullptr;
+    bool gentle_ = false;
     bool muted_ = false;  // the cues are told the sound heard: not muted, not too fast
     bool placed_ = false;  // the lamp has been put beside the window once
 };

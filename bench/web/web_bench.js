@@ -1,5 +1,6 @@
 // The web edition in headless Chromium from a local static server:
-//   time from navigation to the first painted frame, bytes transferred,
+//   time from navigation to the first painted frame and to a usable Start,
+//   requests and bytes transferred on a cold load,
 //   the renderer's CPU while games run, and wake-ups later than the catch-up
 //   limit over a minute of play.
 //   node web_bench.js SITE_DIR [seconds]   (run.sh builds the site first)
@@ -42,8 +43,13 @@ try {
   let bytes = 0, requests = 0;
   cdp.on("Network.loadingFinished", (e) => { bytes += e.encodedDataLength; ++requests; });
   await page.goto(url + "web/?seed=7", { waitUntil: "load" });
-  await page.waitForFunction(() => document.documentElement.dataset.ready === "1", { timeout: 20000 });
+  // Start usable: the page ready and the button enabled, seen as the DOM
+  // changes (not by polling on a timer).
+  await page.waitForFunction(() => document.documentElement.dataset.ready === "1" &&
+    document.getElementById("Start") && !document.getElementById("Start").disabled, { timeout: 20000, polling: "mutation" });
+  const startUsable = await page.evaluate(() => performance.now());
   const firstPaint = await page.evaluate(() => window.kd.firstPaint);
+  const requestsAtStart = requests;
   await page.click("#Start");
   await new Promise((r) => setTimeout(r, 1000));  // the cues load after the click
   const transferred = bytes;
@@ -59,6 +65,8 @@ try {
   const share = (ps) => ps.reduce((s, p) => s + (cpuTicks(p.pid) - (before.get(p.pid) ?? 0)), 0) / TICK / wall * 100;
   const result = {
     first_paint_ms: Math.round(firstPaint),
+    start_usable_ms: Math.round(startUsable),
+    requests_until_start_usable: requestsAtStart,
     bytes_transferred: transferred,
     requests,
     renderer_cpu_percent: +share(renderers).toFixed(1),

@@ -1,4 +1,5 @@
 // Notices, title lights, background change and reach music on the virtual clock.
+#include "machine/gentle.h"
 #include "tests/support/rig.h"
 
 namespace kd::test {
@@ -132,6 +133,58 @@ TEST(TitleLights, AReachFlashesAllLabelsEvery100ms) {
     for (const Label& l : rig.w.Tai) EXPECT_EQ(l.color, kTitleLit);
     rig.runUntil(kFirstGame + 2700);
     for (const Label& l : rig.w.Tai) EXPECT_EQ(l.color, kTitleOff);
+}
+
+// Gentle on the eyes, checked on what a face would paint: sampled every 10 ms
+// through a reach, the all-flash changes 5 times a second by default and not
+// at all when gentle (held lit); the idle title and the chase show as the
+// machine sets them either way; the machine itself runs the same ticks.
+TEST(TitleLights, GentleHoldsTheAllFlashLitAndLeavesTheChaseAndTimeline) {
+    struct Row {
+        const char* name;
+        bool gentle;
+        int minChanges, maxChanges;  // of the shown title over one reach second
+    };
+    std::vector<std::vector<Tick>> logs;
+    for (const Row& row : {Row{"default flashes every 100 ms", false, 9, 10}, Row{"gentle holds lit", true, 0, 0}}) {
+        SCOPED_TRACE(row.name);
+        Rig rig;
+        const auto shown = [&] {
+            std::array<Color, 7> c{};
+            for (std::size_t k = 0; k < 7; ++k) c[k] = shownTitleColor(rig.m, k, row.gentle);
+            return c;
+        };
+        for (std::size_t k = 0; k < 7; ++k) EXPECT_EQ(shown()[k], kTitleOff) << "idle title, Tai(" << k << ")";
+        rig.queueNoReach(1, 2, 3);
+        rig.m.clickStart();
+        rig.runUntil(kFirstGame + 1400);
+        EXPECT_FALSE(titleFlashing(rig.m));
+        for (std::size_t k = 0; k < 7; ++k) EXPECT_EQ(shown()[k], rig.w.Tai[k].color) << "chase, Tai(" << k << ")";
+        rig.runUntil(kFirstGame + 4800 - 1);
+        rig.random.push({4, 1});
+        rig.runUntil(kFirstGame + 4800 + 2500);
+        ASSERT_TRUE(titleFlashing(rig.m));
+        rig.random.push({1, 0, 0});
+        rig.random.push(9);
+        int changes = 0;
+        auto before = shown();
+        for (Millis t = kFirstGame + 4800 + 2500; t <= kFirstGame + 4800 + 3500; t += 10) {
+            rig.runUntil(t);
+            changes += shown() != before;
+            before = shown();
+            if (row.gentle) {
+                for (Color c : before) EXPECT_EQ(c, kTitleLit);
+            }
+        }
+        EXPECT_GE(changes, row.minChanges);
+        EXPECT_LE(changes, row.maxChanges);
+        logs.push_back(rig.log);
+    }
+    ASSERT_EQ(logs[0].size(), logs[1].size()) << "gentle changed the machine's timeline";
+    for (std::size_t i = 0; i < logs[0].size(); ++i) {
+        EXPECT_EQ(logs[0][i].at, logs[1][i].at);
+        EXPECT_EQ(logs[0][i].stage, logs[1][i].stage);
+    }
 }
 
 TEST(ReachMusic, PlaysOnceASecondWhileTheMiddleReelMovesAndClosesAtTheNextTick) {

@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -26,6 +28,7 @@
 #include "host/shell/desktop.h"
 #include "tests/view/support.h"
 #include "host/sound/system_cues.h"
+#include "machine/gentle.h"
 #include "machine/machine.h"
 #include "machine/rules.h"
 #include "machine/random.h"
@@ -86,6 +89,60 @@ struct Rig : WindowRig {
         QTest::keyClick(to ? to : &window, Qt::Key(k), mods);
     }
 };
+
+// ---- gentle on the eyes ----
+
+// Seed 101 reaches at about 4 s and flashes the title every 100 ms. Painted
+// at four flash ticks: by default the seven labels swap lit and dark
+// together; after G they hold lit (the rule is the core's, the window only
+// paints it), the machine's ticks are the same, and the choice is there
+// again in the next run of the window.
+TEST(Controls, GHoldsTheTitleFlashLitAndIsRememberedBetweenRuns) {
+    QStandardPaths::setTestModeEnabled(true);  // settings under ~/.qttest
+    QSettings(QStringLiteral("kd"), QStringLiteral("kd")).remove(QStringLiteral("gentleFlashing"));
+    const QColor lit(0x80, 0xFF, 0xFF), dark(0x00, 0x00, 0xFF);
+    const auto countOf = [](const QImage& img, const QRect& r, QColor c) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) n += img.pixelColor(x, y) == c;
+        return n;
+    };
+    std::vector<std::vector<Tick>> runs;
+    for (const bool gentle : {false, true}) {
+        SCOPED_TRACE(gentle ? "gentle" : "default");
+        Rig r(101);
+        EXPECT_FALSE(r.controls.gentle()) << "gentle before it was ever chosen";
+        if (gentle) r.key(Qt::Key_G);
+        EXPECT_EQ(r.controls.gentle(), gentle);
+        r.start();
+        r.runTo(4050);
+        ASSERT_TRUE(titleFlashing(r.machine));
+        int litFrames = 0, darkFrames = 0;
+        for (Millis t = 4150; t <= 4450; t += 100) {
+            SCOPED_TRACE(t);
+            r.runTo(t);
+            const QImage img = r.whole();
+            int litPx = 0, darkPx = 0;
+            for (const Label& l : r.model.Tai) {
+                litPx += countOf(img, pixelRect(l.r), lit);
+                darkPx += countOf(img, pixelRect(l.r), dark);
+            }
+            ASSERT_TRUE(litPx == 0 || darkPx == 0) << litPx << " lit and " << darkPx << " dark pixels at once";
+            (litPx > 0 ? litFrames : darkFrames) += 1;
+        }
+        EXPECT_EQ(litFrames, gentle ? 4 : 2);
+        EXPECT_EQ(darkFrames, gentle ? 0 : 2);
+        runs.push_back(r.ticks);
+    }
+    EXPECT_EQ(runs[0], runs[1]) << "gentle changed the machine's ticks";
+    {
+        Rig again(101);
+        EXPECT_TRUE(again.controls.gentle()) << "not remembered";
+        again.key(Qt::Key_G);
+    }
+    Rig third(101);
+    EXPECT_FALSE(third.controls.gentle()) << "turning it off was not remembered";
+}
 
 // ---- pause ----
 
@@ -350,7 +407,7 @@ TEST(Controls, TheRightClickMenuListsEveryKeyAndTogglesTheLamp) {
         EXPECT_TRUE(r.window.actions().contains(a)) << a->text().toStdString();
         EXPECT_TRUE(r.controls.lamp().actions().contains(a)) << a->text().toStdString();
     }
-    EXPECT_EQ(keys, (QStringList{"D", "Space", "+", "-", "M", "F1", "Ctrl+Q"}));
+    EXPECT_EQ(keys, (QStringList{"D", "Space", "+", "-", "M", "G", "F1", "Ctrl+Q"}));
     ASSERT_TRUE(lamp);
     menu.hide();
     lamp->trigger();

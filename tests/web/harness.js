@@ -10,6 +10,7 @@ const TYPES = {
   ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm",
   ".woff2": "font/woff2", ".jpg": "image/jpeg", ".gif": "image/gif", ".bmp": "image/bmp", ".png": "image/png",
   ".mp3": "audio/mpeg", ".txt": "text/plain; charset=utf-8", ".svg": "image/svg+xml",
+  ".webmanifest": "application/manifest+json",
 };
 
 export function serve(root) {
@@ -47,11 +48,15 @@ export async function launch() {
   return browser;
 }
 
-// Opens a page and collects what a clean page must not have: console errors,
-// page errors and failed or refused requests.
-export async function open(browser, url, { width = 1024, height = 760, dpr = 1, ready = true } = {}) {
+// Opens a page (in a browser or one of its contexts) and collects what a
+// clean page must not have: console errors, page errors and failed or
+// refused requests. `before(page)` runs ahead of the navigation (request
+// blocking, media features, scripts for the new document).
+export async function open(browser, url, { width = 1024, height = 760, dpr = 1, ready = true, touch = false,
+  before } = {}) {
   const page = await browser.newPage();
-  await page.setViewport({ width, height, deviceScaleFactor: dpr });
+  await page.setViewport({ width, height, deviceScaleFactor: dpr, hasTouch: touch, isMobile: touch });
+  if (before) await before(page);
   const problems = [];
   const requests = [];
   page.on("console", (m) => { if (m.type() === "error" || m.type() === "warning") problems.push(`console ${m.type()}: ${m.text()}`); });

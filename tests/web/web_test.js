@@ -60,18 +60,36 @@ const rows = [
       check(started, "Start stays enabled after its click");
     },
   },
-  ...[7, 101].map((seed) => ({
+  // Seeds travel as text and are read by the command line's parser: the
+  // ends of the range and one past 2^53 (where a JavaScript number rounds)
+  // play the command line's run; the page names the seed and links to it.
+  ...["7", "101", "0", "9007199254740993", "18446744073709551615"].map((seed) => ({
     name: `seeded-trace-of-${GAMES}-games-equals-headless-seed-${seed}`,
     async run() {
       const expected = headlessTrace(seed);
       const { page, problems } = await open(browser, base + `web/?seed=${seed}&manual`);
       const got = await page.evaluate((n) => window.kd.game.traceGames(n), GAMES);
+      const shown = await page.evaluate(() => ({ text: document.getElementById("seedtext").textContent,
+        link: document.getElementById("replay").getAttribute("href") }));
       await page.close();
       fs.writeFileSync(path.join(out, `page-trace-${seed}.txt`), got);
       check(problems.length === 0, problems.join("; "));
       check(got === expected, `traces differ at ${firstDifference(got, expected)}`);
+      check(shown.text.endsWith(" " + seed) && shown.link.endsWith(`?seed=${seed}`), `seed shown as ${JSON.stringify(shown)}`);
     },
   })),
+  {
+    // The site's root forwards to the page with the seed it was given.
+    name: "site-root-forwards-the-seed-to-the-page",
+    async run() {
+      const { page, problems } = await open(browser, base + "?seed=18446744073709551615&manual", { ready: false });
+      await page.waitForFunction(() => document.documentElement.dataset.ready === "1", { timeout: 20000 });
+      const r = await page.evaluate(() => ({ url: location.href, seed: window.kd.seed }));
+      await page.close();
+      check(problems.length === 0, problems.join("; "));
+      check(r.url.endsWith("/web/?seed=18446744073709551615&manual") && r.seed === "18446744073709551615", JSON.stringify(r));
+    },
+  },
   {
     // Frames from 8 to 46 ms apart (never 50 ms late): the page replays what
     // was due at its exact times, so its trace is the headless one.
@@ -112,17 +130,35 @@ const rows = [
         kd.sound.keepLog = true;
         kd.frame(0);
         await kd.start();
+        // Counted by the browser's own nodes, not by the page's bookkeeping.
+        let sources = 0;
+        const start = AudioBufferSourceNode.prototype.start;
+        AudioBufferSourceNode.prototype.start = function (...a) { ++sources; return start.apply(this, a); };
         kd.game.traceGames(games);
         kd.settle();  // drains the cues the run queued
-        return { log: kd.sound.log, starts: kd.sound.starts, state: kd.sound.ctx?.state };
+        AudioBufferSourceNode.prototype.start = start;
+        return { log: kd.sound.log, sources, state: kd.sound.ctx?.state };
       }, games);
       await page.close();
       check(problems.length === 0, problems.join("; "));
       const got = r.log.map((c) => `${c.ms} ${c.op} ${c.file}`).join("\n") + "\n";
       check(got === expected, `cue schedules differ at ${firstDifference(got, expected)}`);
-      const plays = r.log.filter((c) => c.op === "play");
-      check(r.starts === plays.filter((c) => c.started).length, "a started play without its source");
-      check(r.starts > 0 && plays.length > 0, `no source started (context ${r.state})`);
+      // The whole run takes no real time, so no cue ends by itself: by the
+      // voice rules a play starts its file unless the file is still playing
+      // (played and not closed since).
+      const playing = new Set();
+      const wrong = [];
+      let due = 0;
+      for (const c of r.log) {
+        if (c.op === "play") {
+          const should = !playing.has(c.file);
+          if (c.started !== should) wrong.push(`${c.ms} play ${c.file}: started ${c.started}, should ${should}`);
+          due += should;
+          playing.add(c.file);
+        } else playing.delete(c.file);
+      }
+      check(wrong.length === 0, wrong.slice(0, 5).join("; "));
+      check(r.sources === due && due > 0, `${r.sources} sources started for ${due} plays that start (context ${r.state})`);
     },
   },
   {
@@ -143,7 +179,7 @@ const rows = [
         const mine = moments.filter((m) => m.seed === seed).sort((a, b) => a.at - b.at);
         execFileSync(reference, ["grab", String(seed), out, ...mine.map((m) => String(m.at))],
           { env: { ...process.env, QT_QPA_PLATFORM: "offscreen" }, stdio: "ignore" });
-        const { page, problems } = await open(browser, base + `web/?seed=${seed}&manual`, { width: 703, height: 706 });
+        const { page, problems } = await open(browser, base + `web/?seed=${seed}&manual`, { width: 703, height: 730 });
         await page.evaluate(async () => { window.kd.frame(0); await window.kd.start(); });
         for (const m of mine) {
           await page.evaluate((ms) => window.kd.runTo(ms), m.at);
@@ -179,16 +215,21 @@ const rows = [
         document.dispatchEvent(new Event("visibilitychange"));
         kd.frame(60000);
         const whileHidden = kd.virtualNow();
-        const audio = kd.sound.ctx?.state;
+        const settled = () => new Promise((r) => setTimeout(r, 200));  // the context changes state asynchronously
+        await settled();
+        const audioHidden = kd.sound.ctx?.state;
         hidden = false;
         document.dispatchEvent(new Event("visibilitychange"));
         kd.frame(60100);
-        return { before, whileHidden, after: kd.virtualNow(), audio };
+        await settled();
+        return { before, whileHidden, after: kd.virtualNow(), audioHidden, audioShown: kd.sound.ctx?.state };
       });
       await page.close();
       check(problems.length === 0, problems.join("; "));
       check(r.whileHidden === r.before, `the clock ran while hidden: ${r.before} -> ${r.whileHidden}`);
       check(r.after === r.before + 100, `resumed at ${r.after}, left at ${r.before}`);
+      check(r.audioHidden === "suspended" && r.audioShown === "running",
+        `sound ${r.audioHidden} while hidden, ${r.audioShown} when shown again`);
     },
   },
   {
@@ -263,6 +304,406 @@ const rows = [
       check(failures.length === 0, failures.join("; "));
     },
   },
+  {
+    // A phone held upright: the machine's buttons come as touch targets big
+    // enough and far enough apart; a tap starts; a stray tap just below
+    // Start does not end the machine, and End asks once more.
+    name: "phone-portrait-touch-targets-start-and-a-stray-tap",
+    async run() {
+      const { page, problems } = await open(browser, base + "web/?seed=7&manual",
+        { width: 390, height: 844, dpr: 3, touch: true });
+      const box = (id) => page.evaluate((id) => {
+        const r = document.getElementById(id).getBoundingClientRect();
+        return { x: r.x, y: r.y, w: r.width, h: r.height };
+      }, id);
+      const start = await box("touch-Start"), end = await box("touch-End"), home = await box("touch-Command1");
+      const stage = await box("stage");
+      const gap = (a, b) => Math.max(b.x - (a.x + a.w), a.x - (b.x + b.w), b.y - (a.y + a.h), a.y - (b.y + b.h));
+      await page.screenshot({ path: path.join(out, "phone-portrait.png") });
+      await page.touchscreen.tap(start.x + start.w / 2, start.y + start.h / 2);
+      const started = await page.evaluate(() => document.getElementById("touch-Start").disabled);
+      await page.touchscreen.tap(start.x + start.w / 2, start.y + start.h + 4);
+      const afterStray = await page.evaluate(() => !document.getElementById("ended").hidden);
+      await page.touchscreen.tap(end.x + end.w / 2, end.y + end.h / 2);
+      const afterOneEnd = await page.evaluate(() => !document.getElementById("ended").hidden);
+      await page.touchscreen.tap(end.x + end.w / 2, end.y + end.h / 2);
+      const afterTwoEnds = await page.evaluate(() => !document.getElementById("ended").hidden);
+      await page.close();
+      check(problems.length === 0, problems.join("; "));
+      for (const [n, b] of [["Start", start], ["End", end], ["ホームページ", home]])
+        check(b.w >= 44 && b.h >= 44, `${n} is ${b.w}x${b.h} CSS px`);
+      check(gap(start, end) >= 8 && gap(end, home) >= 8, `buttons ${gap(start, end)} and ${gap(end, home)} px apart`);
+      check(stage.w >= 380 && stage.y + stage.h <= start.y, `stage ${JSON.stringify(stage)} not on top across the width`);
+      check(started, "a tap on Start did not start");
+      check(!afterStray, "a tap just below Start ended the machine");
+      check(!afterOneEnd && afterTwoEnds, `End: one tap ended ${afterOneEnd}, two taps ${afterTwoEnds}`);
+    },
+  },
+  {
+    // A phone on its side with the data lamp open: the lamp and the machine
+    // both fit the screen, the lamp's title and history are reachable.
+    name: "phone-landscape-fits-the-lamp",
+    async run() {
+      const { page, problems } = await open(browser, base + "web/?seed=7&manual",
+        { width: 844, height: 390, dpr: 3, touch: true });
+      await page.evaluate(() => { window.kd.frame(0); window.kd.start(); window.kd.runTo(200000); });
+      await page.touchscreen.tap(...await page.evaluate(() => {
+        const r = document.getElementById("lamp-toggle").getBoundingClientRect();
+        return [r.x + r.width / 2, r.y + r.height / 2];
+      }));
+      const r = await page.evaluate(() => {
+        const box = (el) => { const b = el.getBoundingClientRect(); return { x: b.x, y: b.y, w: b.width, h: b.height }; };
+        const lamp = document.getElementById("lamp");
+        const h2 = lamp.querySelector("h2"), ol = lamp.querySelector("ol");
+        ol.scrollIntoView();
+        return { lamp: box(lamp), stage: box(document.getElementById("stage")), title: box(h2),
+          history: box(ol), vw: innerWidth, vh: innerHeight, shown: !lamp.hidden };
+      });
+      await page.screenshot({ path: path.join(out, "phone-landscape.png") });
+      await page.close();
+      check(problems.length === 0, problems.join("; "));
+      check(r.shown, "the lamp did not open");
+      check(r.stage.x >= 0 && r.stage.y >= 0 && r.stage.x + r.stage.w <= r.vw && r.stage.y + r.stage.h <= r.vh,
+        `stage ${JSON.stringify(r.stage)} off a ${r.vw}x${r.vh} screen`);
+      check(r.lamp.x >= r.stage.x + r.stage.w - 1 && r.lamp.x + r.lamp.w <= r.vw, `lamp ${JSON.stringify(r.lamp)} over the stage or off the screen`);
+      check(r.history.y + 10 <= r.vh && r.history.y >= 0, `lamp history at ${JSON.stringify(r.history)} cannot be seen`);
+    },
+  },
+  {
+    // The keyboard as on the desktop: Space presses the focused button, the
+    // play keys apply elsewhere; pause waits for Start; after End focus
+    // stays on the page and the controls that no longer act are disabled.
+    name: "keyboard-space-presses-the-focused-button",
+    async run() {
+      const { page, problems } = await open(browser, base + "web/?seed=7&manual");
+      const state = () => page.evaluate(() => ({
+        focus: document.activeElement?.id, started: document.getElementById("Start").disabled,
+        paused: document.getElementById("pause").getAttribute("aria-pressed"),
+        pauseDisabled: document.getElementById("pause").disabled,
+        muted: document.getElementById("mute").getAttribute("aria-pressed"),
+        ended: !document.getElementById("ended").hidden,
+        barDisabled: ["lamp-toggle", "pause", "faster", "mute", "gentle"].every((i) => document.getElementById(i).disabled),
+      }));
+      const before = await state();
+      await page.keyboard.press(" ");  // nothing focused, nothing started: no pause
+      const afterEarlySpace = await state();
+      let tabs = 0;
+      while ((await state()).focus !== "Start" && tabs < 12) { await page.keyboard.press("Tab"); ++tabs; }
+      await page.keyboard.press(" ");
+      const afterSpaceOnStart = await state();
+      await page.focus("#mute");
+      await page.keyboard.press(" ");
+      const afterSpaceOnMute = await state();
+      await page.focus("#End");
+      await page.keyboard.press("Enter");
+      const afterEnd = await state();
+      await page.keyboard.press(" ");
+      const afterEndSpace = await state();
+      await page.close();
+      check(problems.length === 0, problems.join("; "));
+      check(before.pauseDisabled, "pause enabled before Start");
+      check(afterEarlySpace.paused === "false", "Space paused a machine that has not started");
+      check(afterSpaceOnStart.focus === "Start" || afterSpaceOnStart.started, `Tab never reached Start (${tabs} tabs)`);
+      check(afterSpaceOnStart.started && afterSpaceOnStart.paused === "false", `Space on Start: ${JSON.stringify(afterSpaceOnStart)}`);
+      check(afterSpaceOnMute.muted === "true" && afterSpaceOnMute.paused === "false", `Space on mute: ${JSON.stringify(afterSpaceOnMute)}`);
+      check(afterEnd.ended && afterEnd.focus === "again" && afterEnd.barDisabled, `after End: ${JSON.stringify(afterEnd)}`);
+      check(afterEndSpace.paused === "false", "Space still pauses after End");
+    },
+  },
+  // The title's all-flash during seed 7's first super reach, seen in the
+  // canvas at 60 Hz frames: by default the specified 100-ms flash; with the
+  // system's reduced motion, or the page's own setting (G), at most 3
+  // changes a second at every speed.
+  ...[
+    { name: "default-x1", speed: 1, reduce: false, key: false, min: 5, max: 61 },
+    { name: "default-x8", speed: 8, reduce: false, key: false, min: 5, max: 61 },
+    { name: "reduced-motion-x1", speed: 1, reduce: true, key: false, min: 0, max: 3 },
+    { name: "reduced-motion-x8", speed: 8, reduce: true, key: false, min: 0, max: 3 },
+    { name: "gentle-key-x8", speed: 8, reduce: false, key: true, min: 0, max: 3 },
+  ].map((row) => ({
+    name: `title-flash-rate-${row.name}`,
+    async run() {
+      const at = firstLine(headlessTrace("7"), "Act1");
+      const { page, problems } = await open(browser, base + "web/?seed=7&manual", {
+        before: (p) => p.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: row.reduce ? "reduce" : "no-preference" }]),
+      });
+      if (row.key) await page.keyboard.press("g");
+      for (let s = 1; s < row.speed; s *= 2) await page.keyboard.press("+");
+      const r = await page.evaluate(async (at) => {
+        const kd = window.kd;
+        kd.frame(0);
+        await kd.start();
+        kd.runTo(at);
+        const { painter } = kd;
+        const ctx = document.getElementById("screen").getContext("2d");
+        const rects = kd.model().stack.filter((w) => w.name.startsWith("Tai(")).map((w) => painter.labelRect(w));
+        const k = painter.scale;
+        // The title as the eye takes it: lit when more of its pixels show
+        // the lit colour (#80FFFF) than the dark one (#0000FF). Other
+        // widgets over it (spears, frames) leave the balance alone.
+        const near = (d, i, r, g, b) => Math.abs(d[i] - r) < 48 && Math.abs(d[i + 1] - g) < 48 && Math.abs(d[i + 2] - b) < 48;
+        const sample = () => {
+          let lit = 0, dark = 0;
+          for (const r of rects) {
+            const d = ctx.getImageData(Math.floor(r.x * k), Math.floor(r.y * k), Math.ceil(r.w * k), Math.ceil(r.h * k)).data;
+            for (let i = 0; i < d.length; i += 4) { lit += near(d, i, 0x80, 0xff, 0xff); dark += near(d, i, 0, 0, 0xff); }
+          }
+          return lit > dark ? "lit" : "dark";
+        };
+        let changes = 0, flashingMs = 0, last = sample(), lastFlashing = null;
+        for (let i = 1; i <= 60; ++i) {
+          const was = kd.game.titleFlashing();
+          kd.frame(i * 1000 / 60);
+          const now = sample();
+          if (was && kd.game.titleFlashing()) {
+            flashingMs += 1000 / 60;
+            changes += now !== last;
+            lastFlashing = now;
+          }
+          last = now;
+        }
+        return { changes, flashingMs, gentle: document.getElementById("gentle").getAttribute("aria-pressed"), last: lastFlashing };
+      }, at);
+      await page.close();
+      check(problems.length === 0, problems.join("; "));
+      if (row.max <= 3) check(r.last === "lit", "gentle, the title does not hold lit");
+      check(r.flashingMs >= 500, `the flash ran only ${r.flashingMs} ms of the second`);
+      const perSecond = r.changes * 1000 / r.flashingMs;
+      check(perSecond >= row.min && perSecond <= row.max,
+        `${r.changes} title changes in ${r.flashingMs.toFixed(0)} ms of flash (${perSecond.toFixed(1)}/s, gentle ${r.gentle})`);
+    },
+  })),
+  {
+    // The gentle setting is remembered: set with G, it holds after a reload.
+    name: "gentle-setting-is-remembered",
+    async run() {
+      const context = await browser.createBrowserContext();
+      const { page, problems } = await open(context, base + "web/?seed=7&manual");
+      const first = await page.evaluate(() => document.getElementById("gentle").getAttribute("aria-pressed"));
+      await page.keyboard.press("g");
+      await page.reload();
+      await page.waitForFunction(() => document.documentElement.dataset.ready === "1");
+      const after = await page.evaluate(() => document.getElementById("gentle").getAttribute("aria-pressed"));
+      await context.close();
+      check(problems.length === 0, problems.join("; "));
+      check(first === "false" && after === "true", `gentle ${first} then, after G and a reload, ${after}`);
+    },
+  },
+  // Heard, not only seen: the live region speaks at seed 7's first reach and
+  // its first jackpot, in the browser's language; the canvas has a role and
+  // a name; the board's counters are text.
+  ...[{ lang: "ja", reach: "リーチ", jackpot: "大当たり" }, { lang: "en", reach: "Reach", jackpot: "Jackpot" }].map((row) => ({
+    name: `live-region-speaks-reach-and-jackpot-${row.lang}`,
+    async run() {
+      const trace = headlessTrace("7");
+      // The first reach flashes the title from the next 100 ms; seed 7's first
+      // jackpot settles in its super reach's Hit33.
+      const reach = firstLine(trace, "Ttai2"), jackpot = firstLine(trace, "Hit33");
+      const { page, problems } = await open(browser, base + "web/?seed=7&manual", {
+        before: (p) => p.evaluateOnNewDocument((lang) => {
+          Object.defineProperty(navigator, "languages", { get: () => [lang] });
+          Object.defineProperty(navigator, "language", { get: () => lang });
+        }, row.lang),
+      });
+      const r = await page.evaluate(async (reach, jackpot) => {
+        const kd = window.kd;
+        const said = [];
+        const news = document.getElementById("news");
+        new MutationObserver(() => said.push({ at: kd.game.now(), text: news.textContent })).observe(news, { childList: true, characterData: true, subtree: true });
+        kd.frame(0);
+        await kd.start();
+        const nothingYet = news.textContent;
+        // Straight to just before each moment, then in 50-ms steps past it.
+        for (const at of [reach, jackpot])
+          for (const t of [at - 150, at - 100, at - 50, at, at + 50, at + 100]) {
+            kd.game.runUntil(t);
+            kd.settle();
+            await new Promise((r) => setTimeout(r, 0));
+          }
+        const canvas = document.getElementById("screen");
+        const board = [...document.querySelectorAll("#board-list dt")].map((dt) => [dt.textContent, dt.nextElementSibling.textContent]);
+        return { said, nothingYet, role: canvas.getAttribute("role"), name: canvas.getAttribute("aria-label"),
+          live: news.getAttribute("aria-live"), board, total: JSON.parse(kd.game.lamp()).totalSpins };
+      }, reach, jackpot);
+      await page.close();
+      check(problems.length === 0, problems.join("; "));
+      const reachSaid = r.said.find((s) => s.text.includes(row.reach));
+      const jackpotSaid = r.said.find((s) => s.text.includes(row.jackpot));
+      check(r.nothingYet.trim() === "", `said ${r.nothingYet} before any game`);
+      check(reachSaid && reachSaid.at > reach - 150 && reachSaid.at <= reach + 100, `reach (at ${reach}) said ${JSON.stringify(reachSaid)}`);
+      check(jackpotSaid && jackpotSaid.at >= jackpot && jackpotSaid.at <= jackpot + 100, `jackpot (at ${jackpot}) said ${JSON.stringify(jackpotSaid)}; all: ${JSON.stringify(r.said.slice(0, 8))}`);
+      check(r.live === "polite" && r.role === "img" && r.name.length > 5, `region ${r.live}, canvas role ${r.role} name ${r.name}`);
+      const total = r.board.find(([c]) => c === "総回転数");
+      check(total && Number(total[1]) === r.total, `board as text ${JSON.stringify(r.board)} vs ${r.total} spins`);
+    },
+  })),
+  {
+    // Installable and offline: after one visit the service worker has the
+    // whole site; with the server gone the page reloads and plays. The
+    // manifest names the icon, which loads.
+    name: "offline-after-one-visit-and-manifest-names-the-icon",
+    async run() {
+      const own = await serve(site);
+      const context = await browser.createBrowserContext();
+      const { page, problems } = await open(context, own.url + "web/?seed=7");
+      const manifest = await page.evaluate(async () => {
+        await navigator.serviceWorker.ready;
+        for (let i = 0; i < 100 && !navigator.serviceWorker.controller; ++i) await new Promise((r) => setTimeout(r, 50));
+        const href = document.querySelector('link[rel="manifest"]').href;
+        const m = await (await fetch(href)).json();
+        const icons = await Promise.all(m.icons.map(async (i) => {
+          const img = new Image();
+          img.src = new URL(i.src, href).href;
+          await img.decode().catch(() => {});
+          return { src: i.src, sizes: i.sizes, w: img.naturalWidth };
+        }));
+        return { icons, controlled: !!navigator.serviceWorker.controller, favicon: document.querySelector('link[rel="icon"]').href };
+      });
+      const closed = new Promise((r) => own.server.close(r));
+      own.server.closeAllConnections();
+      await closed;
+      await page.reload({ waitUntil: "load" });
+      await page.waitForFunction(() => document.documentElement.dataset.ready === "1" || document.body.dataset.failed, { timeout: 20000 });
+      const failed = await page.evaluate(() => document.body.dataset.failed);
+      await page.click("#Start");
+      const ran = await page.waitForFunction(() => window.kd.game.now() > 2000, { timeout: 15000 }).then(() => true, () => false);
+      await context.close();
+      check(!failed, `offline: ${failed}`);
+      check(manifest.controlled, "no service worker took the page");
+      check(ran, "offline, the game did not run");
+      const big = manifest.icons.find((i) => i.w >= 192 && i.sizes === `${i.w}x${i.w}`);
+      check(big, `no icon of 192 px or more in the manifest: ${JSON.stringify(manifest.icons)}`);
+      check(!manifest.favicon.startsWith("data:"), `favicon ${manifest.favicon}`);
+      check(problems.filter((p) => !p.includes("failed:")).length === 0, problems.join("; "));
+    },
+  },
+  {
+    // An update: a new version of the site is cached beside the old one and
+    // the page says it is ready; asked, it reloads into the new version.
+    name: "an-update-is-announced-and-taken-on-request",
+    async run() {
+      const copy = fs.mkdtempSync(path.join(out, "site-"));
+      fs.cpSync(site, copy, { recursive: true });
+      const own = await serve(fs.realpathSync(copy));
+      const context = await browser.createBrowserContext();
+      try {
+        const { page } = await open(context, own.url + "web/?seed=7");
+        const before = await page.evaluate(async () => {
+          await navigator.serviceWorker.ready;
+          for (let i = 0; i < 100 && !navigator.serviceWorker.controller; ++i) await new Promise((r) => setTimeout(r, 50));
+          return window.kd.version;
+        });
+        // The next version: every stamp in the page's files changes.
+        const next = "0123456789ab";
+        for (const f of ["sw.js", "index.html", "main.js"]) {
+          const file = path.join(copy, "web", f);
+          fs.writeFileSync(file, fs.readFileSync(file, "utf8").replaceAll(before, next));
+        }
+        await page.reload({ waitUntil: "load" });
+        await page.waitForFunction(() => document.documentElement.dataset.ready === "1");
+        const stillOld = await page.evaluate(() => window.kd.version);
+        const offered = await page.waitForSelector("#update button", { timeout: 15000 }).then(() => true, () => false);
+        let after = null;
+        if (offered) {
+          await Promise.all([page.waitForNavigation({ waitUntil: "load" }), page.click("#update button")]);
+          await page.waitForFunction(() => document.documentElement.dataset.ready === "1");
+          after = await page.evaluate(() => window.kd.version);
+        }
+        check(stillOld === before, `the reload mixed in the new version (${stillOld}) before it was asked for`);
+        check(offered, "no update was offered");
+        check(after === next, `after the update the page runs ${after}`);
+      } finally {
+        await context.close();
+        await new Promise((r) => { own.server.close(r); own.server.closeAllConnections(); });
+        fs.rmSync(copy, { recursive: true, force: true });
+      }
+    },
+  },
+  // What cannot load says so (role="alert"); without the fonts the game
+  // still runs on the system's faces.
+  ...[
+    { name: "blocked-core", url: "web/?seed=7&manual", block: /\.wasm/, alert: /WebAssembly/ },
+    { name: "blocked-module", url: "web/?seed=7&manual", block: /paint\.js/, alert: /could not load/ },
+    { name: "bad-seed-abc", url: "web/?seed=abc&manual", alert: /'abc' is not a seed/ },
+    { name: "bad-seed-negative", url: "web/?seed=-1&manual", alert: /'-1' is not a seed/ },
+    { name: "bad-seed-past-2^64", url: "web/?seed=18446744073709551616&manual", alert: /'18446744073709551616' is not a seed/ },
+    { name: "from-a-file", file: true, alert: /scripts\/web\.sh/ },
+    { name: "fonts-blocked-still-plays", url: "web/?seed=7&manual", block: /\.woff2/, plays: true },
+  ].map((row) => ({
+    name: `loading-${row.name}`,
+    async run() {
+      const context = await browser.createBrowserContext();
+      const url = row.file ? "file://" + path.join(site, "web/index.html") : base + row.url;
+      const { page } = await open(context, url, {
+        ready: false,
+        before: async (p) => {
+          if (!row.block) return;
+          await p.setRequestInterception(true);
+          p.on("request", (req) => (row.block.test(req.url()) ? req.abort() : req.continue()));
+        },
+      });
+      await page.waitForFunction(() => document.documentElement.dataset.ready === "1" || document.body.dataset.failed, { timeout: 20000 });
+      const r = await page.evaluate(async (plays) => {
+        const alert = document.getElementById("alert");
+        const out = { alert: alert && !alert.hidden ? alert.textContent : null, role: alert?.getAttribute("role"),
+          loading: !document.getElementById("loading").hidden, game: !!window.kd };
+        if (plays && window.kd) {
+          window.kd.frame(0);
+          window.kd.start();
+          for (let t = 16; t <= 20000; t += 16) window.kd.frame(t);
+          out.spins = JSON.parse(window.kd.game.lamp()).totalSpins;
+          out.fonts = [...document.fonts].map((f) => f.status);
+        }
+        return out;
+      }, !!row.plays);
+      await page.screenshot({ path: path.join(out, `loading-${row.name}.png`) });
+      await context.close();
+      if (row.plays) {
+        check(!r.alert && r.game && r.spins >= 3, `without fonts: ${JSON.stringify(r)}`);
+      } else {
+        check(r.alert && row.alert.test(r.alert) && r.role === "alert", `alert ${JSON.stringify(r.alert)}`);
+        check(!r.loading && !r.game, `loading shown ${r.loading}, game made ${r.game}`);
+      }
+    },
+  })),
+  // The incremental paint equals a full repaint pixel for pixel, at a
+  // non-integer scale, on a phone at DPR 3 and at scale 2, over a seeded
+  // minute of 60 Hz frames (compared every second).
+  ...[
+    { name: "1366x768", width: 1366, height: 768, dpr: 1 },
+    { name: "390x844-dpr3", width: 390, height: 844, dpr: 3, touch: true },
+    { name: "scale-2", width: 1406, height: 1420, dpr: 1 },
+  ].map((row) => ({
+    name: `incremental-paint-equals-full-repaint-${row.name}`,
+    async run() {
+      const { page, problems } = await open(browser, base + "web/?seed=7&manual", row);
+      const r = await page.evaluate(async () => {
+        const kd = window.kd;
+        const canvas = document.getElementById("screen");
+        const ctx = canvas.getContext("2d");
+        kd.frame(0);
+        await kd.start();
+        const bad = [];
+        let checks = 0;
+        for (let i = 1; i <= 3600; ++i) {
+          kd.frame(i * 1000 / 60);
+          if (i % 60) continue;
+          const a = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
+          kd.repaint();
+          const b = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
+          ++checks;
+          let n = 0, first = -1;
+          for (let j = 0; j < a.length; ++j) if (a[j] !== b[j]) { ++n; if (first < 0) first = j >> 2; }
+          if (n) bad.push(`${kd.game.now()} ms: ${n} channels, first at (${first % canvas.width},${Math.floor(first / canvas.width)})`);
+        }
+        return { bad, checks, scale: kd.painter.scale, size: [canvas.width, canvas.height] };
+      });
+      await page.close();
+      check(problems.length === 0, problems.join("; "));
+      check(r.checks === 60, `${r.checks} checks`);
+      check(r.bad.length === 0, `at scale ${r.scale} (${r.size}): ${r.bad.length} of ${r.checks} differ: ${r.bad.slice(0, 3).join("; ")}`);
+    },
+  })),
 ];
 
 async function main() {

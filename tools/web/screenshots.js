@@ -1,5 +1,6 @@
-// The README's pictures of the web edition: a phone-sized and a
-// desktop-sized viewport, seed 7 during its first super reach.
+// The README's pictures of the web edition: a phone upright and on its side
+// (touch, the lamp open on its side) and a desktop-sized viewport, seed 7
+// during its first super reach.
 //   node tools/web/screenshots.js SITE_DIR OUT_DIR   (npm ci in tests/web first)
 import fs from "node:fs";
 import path from "node:path";
@@ -8,7 +9,8 @@ import { serve, launch, open } from "../../tests/web/harness.js";
 const [site, outDir] = process.argv.slice(2);
 const AT = 83204;  // seed 7: super reach, frames and rainbow ring
 const views = [
-  { file: "web-phone.png", width: 390, height: 844, dpr: 2, lamp: false },
+  { file: "web-phone.png", width: 390, height: 844, dpr: 2, touch: true, lamp: true },
+  { file: "web-phone-landscape.png", width: 844, height: 390, dpr: 2, touch: true, lamp: true },
   { file: "web-desktop.png", width: 1280, height: 760, dpr: 1, lamp: true },
 ];
 const { server, url } = await serve(fs.realpathSync(site));

@@ -1,27 +1,35 @@
 // The web edition: the machine (WebAssembly, the desktop's own core) on a
-// clock driven by requestAnimationFrame (armed for the next due tick), painted on one canvas, with the
-// desktop's keys, the data lamp and the cues on Web Audio.
+// clock driven by requestAnimationFrame (armed for the next due tick), painted
+// on one canvas, with the desktop's keys, touch, the data lamp, a live region
+// for screen readers and the cues on Web Audio.
 //
-// Query: ?seed=S plays the timeline of `kd --simulate --seed S`; ?manual
-// leaves the clock to a test (window.kd.frame(wallMs)).
-import createKd from "./kd_web.js";
-import { Painter, pixelRect, cssFont, families, pixelSize, WIDTH, HEIGHT } from "./paint.js";
-import { Sound } from "./sound.js";
-import { Lamp } from "./lamp.js";
+// Query: ?seed=S plays the timeline of `kd --simulate --seed S` (S read by the
+// core's one seed parser, as the command line reads it); ?manual leaves the clock to a test
+// (window.kd.frame(wallMs)).
+import { Painter, pixelRect, cssFont, families, WIDTH, HEIGHT } from "./paint.js?v=@KD_VERSION@";
+import { Sound } from "./sound.js?v=@KD_VERSION@";
+import { Lamp } from "./lamp.js?v=@KD_VERSION@";
+import { newsText, english } from "./words.js?v=@KD_VERSION@";
 
+const VERSION = "@KD_VERSION@";
 const SPEEDS = [1, 2, 4, 8];
 const LOUDEST_SPEED = 2;  // above this the cues are skipped: sped-up sound is noise
 const CUE_FILES = ["sto.mp3", "ri.mp3", "kal.mp3", "kal2.mp3", "sai.mp3"];
 const HOMEPAGE = "../homepage/index.html";
 const README = "readme.html";
+const FONT_WAIT_MS = 3000;     // then the system's faces stand in
+const END_CONFIRM_MS = 4000;   // a touch End asks again for this long
+const GENTLE_KEY = "kd-gentle";
 
 const params = new URLSearchParams(location.search);
 const manual = params.has("manual");
+const $ = (id) => document.getElementById(id);
 
+// 64 random bits as a decimal string: a JavaScript number holds only 53.
 function freshSeed() {
   const a = new Uint32Array(2);
   crypto.getRandomValues(a);
-  return a[0] * 2 ** 21 + (a[1] >>> 11);  // 53 bits: exact as a JS number
+  return ((BigInt(a[0]) << 32n) | BigInt(a[1])).toString();
 }
 
 // Wall clock to virtual ms, as the desktop driver maps them: speed and pause
@@ -64,15 +72,46 @@ function loadPictures(list, first, onLate) {
   return { pictures, ready, rest };
 }
 
-async function main() {
-  const stage = document.getElementById("stage");
-  const canvas = document.getElementById("screen");
-  const controls = document.getElementById("controls");
-  const seed = params.has("seed") ? Number(params.get("seed")) : freshSeed();
+// The faces, or the system's after a while: blocked fonts never stop the game.
+function loadFonts() {
+  const all = Promise.all(families().map((f) => document.fonts.load(`16px ${f}`, "あ").catch(() => [])));
+  return Promise.race([all, new Promise((r) => setTimeout(r, FONT_WAIT_MS))]);
+}
 
+function fail(ja, en) { window.kdFail(ja, en); }
+
+async function main() {
+  const stage = $("stage");
+  const canvas = $("screen");
+  const controls = $("controls");
+
+  // Everything that can load while the core compiles starts now.
   const sound = new Sound(CUE_FILES);
-  const fonts = Promise.all(families().map((f) => document.fonts.load(`16px ${f}`, "あ")));
-  const Kd = await createKd();
+  sound.prefetch();
+  const fonts = loadFonts();
+  let Kd;
+  try {
+    const createKd = (await import(`./kd_web.js?v=${VERSION}`)).default;
+    Kd = await createKd({ locateFile: (f) => `${f}?v=${VERSION}` });
+  } catch (e) {
+    fail("kd の中核 (WebAssembly) を読み込めませんでした", `the core (WebAssembly) could not load: ${e.message ?? e}`);
+    return;
+  }
+
+  // ---- the seed, read as `kd --seed S` reads it ----
+  const asked = params.has("seed") ? params.get("seed") : freshSeed();
+  const seed = Kd.readSeed(asked);
+  if (!seed) {
+    fail(`「${asked}」はシードではありません。シードは 0 から 18446744073709551615 までの整数です`,
+      `'${asked}' is not a seed: a seed is a whole number from 0 to 18446744073709551615`);
+    return;
+  }
+  $("seedtext").textContent = `シード (seed) ${seed}`;
+  const replay = new URL(location.href);
+  replay.search = `?seed=${seed}`;
+  $("replay").href = replay.pathname + replay.search;
+  $("again").href = replay.pathname + replay.search;
+
   const game = new Kd.Game(seed);
   const pictureList = JSON.parse(game.pictures());
   let model = JSON.parse(game.widgets());
@@ -83,7 +122,6 @@ async function main() {
   let painter = null;
   const loaded = loadPictures(pictureList, onShow, () => painter?.paint(model, null));
   await Promise.all([fonts, loaded.ready]);
-  const soundReady = loaded.rest.then(() => sound.prefetch());
 
   painter = new Painter(canvas, loaded.pictures);
   painter.skip.add("oyomi");  // a real link stands there
@@ -103,6 +141,7 @@ async function main() {
     controls.append(el);
     buttons[b.name] = el;
   }
+  if (buttons.Command1) buttons.Command1.setAttribute("aria-label", "ホームページ (homepage)");
   // A caption wider than its button is made smaller to fit inside its frame
   // (the desktop narrows it; the bundled faces have no condensed cut).
   for (const el of Object.values(buttons)) {
@@ -111,6 +150,17 @@ async function main() {
       const px = parseFloat(getComputedStyle(el).fontSize);
       el.style.fontSize = Math.max(px / 2, Math.floor(px * room / el.scrollWidth * 10) / 10) + "px";
     }
+  }
+  // The same three, full size, for fingers (shown on touch screens).
+  const touch = {};
+  for (const b of model.buttons) {
+    const el = document.createElement("button");
+    el.type = "button";
+    el.id = "touch-" + b.name;
+    el.textContent = b.caption;
+    el.disabled = !b.enabled;
+    $("touchbar").append(el);
+    touch[b.name] = el;
   }
   const oyomi = model.stack.find((w) => w.name === "oyomi");
   const link = document.createElement("a");
@@ -127,17 +177,71 @@ async function main() {
   }
   controls.append(link);
 
-  // ---- scaling: the whole stage fits the viewport ----
-  const lamp = new Lamp(document.getElementById("lamp"));
+  // ---- layout: the whole stage fits the viewport ----
+  const lamp = new Lamp($("lamp"));
+  const coarse = matchMedia("(pointer: coarse)");
   function layout() {
-    const room = document.getElementById("room");
-    const lampW = lamp.visible ? 312 : 0;
-    const s = Math.min((room.clientWidth - lampW) / WIDTH, room.clientHeight / HEIGHT) || 1;
+    const small = Math.min(innerWidth, innerHeight) < 560;
+    const isTouch = coarse.matches || small;
+    const portrait = isTouch && innerHeight > innerWidth;
+    document.body.classList.toggle("touch", isTouch);
+    document.body.classList.toggle("portrait", portrait);
+    const room = $("room");
+    let s;
+    if (portrait) {
+      s = room.clientWidth / WIDTH;
+    } else {
+      const side = isTouch ? (lamp.visible ? 272 : 132) : lamp.visible ? 312 : 0;
+      $("touchbar").style.flexDirection = isTouch ? "column" : "";
+      s = Math.min((room.clientWidth - side) / WIDTH, room.clientHeight / HEIGHT);
+    }
+    if (portrait) $("touchbar").style.flexDirection = "";
+    s = s > 0 ? s : 1;
     stage.style.transform = `scale(${s})`;
     stage.style.marginRight = `${WIDTH * (s - 1)}px`;
     stage.style.marginBottom = `${HEIGHT * (s - 1)}px`;
     painter.resize(s, window.devicePixelRatio || 1);
     painter.paint(model, null);
+  }
+
+  // ---- what a screen reader hears and reads ----
+  const newsEl = $("news");
+  let newsTurn = 0;
+  function announce(keys) {
+    if (!keys.length) return;
+    const text = keys.map(newsText).join(english() ? ". " : "。");
+    // A repeated text is said again: the region changes every time.
+    newsEl.textContent = text + (++newsTurn % 2 ? "" : "\u00a0");
+  }
+  const boardList = $("board-list");
+  let boardShown = "";
+  // Each caption of the board with the number on its right, as the window
+  // shows them side by side; the pairs found once, the numbers read when
+  // the board changes.
+  const boardIndex = (() => {
+    const labels = model.stack.filter((w) => w.kind === "label" && w.name.startsWith("Date1(")).map((w) => ({ w, i: w.name }));
+    const pairs = [];
+    for (const c of labels) {
+      if (/^-?\d/.test(c.w.text)) continue;
+      const v = labels.filter(({ w }) => /^-?\d/.test(w.text) && w.r[1] === c.w.r[1] && w.r[0] > c.w.r[0])
+        .sort((a, b) => a.w.r[0] - b.w.r[0])[0];
+      if (v) pairs.push([c.i, v.i]);
+    }
+    return pairs;
+  })();
+  function boardText() {
+    const byName = new Map();
+    for (const w of model.stack) if (w.kind === "label") byName.set(w.name, w);
+    const pairs = boardIndex.filter(([c]) => byName.get(c).visible).map(([c, v]) => [byName.get(c).text, byName.get(v).text]);
+    const key = pairs.join("|");
+    if (key === boardShown) return;
+    boardShown = key;
+    boardList.replaceChildren(...pairs.flatMap(([c, v]) => {
+      const dt = document.createElement("dt"), dd = document.createElement("dd");
+      dt.textContent = c;
+      dd.textContent = v;
+      return [dt, dd];
+    }));
   }
 
   // ---- the clock ----
@@ -149,23 +253,33 @@ async function main() {
 
   function virtualNow() { return Math.max(Math.floor(clock.at(wallNow())), game.now()); }
 
+  function syncButtons() {
+    for (const b of model.buttons) {
+      const on = (b.name === "Start" ? game.startEnabled() : b.enabled) && !ended;
+      buttons[b.name].disabled = !on;
+      touch[b.name].disabled = !on;
+    }
+  }
+
   function afterRun() {
     const cues = JSON.parse(game.takeCues());
     if (cues.length) sound.apply(cues);
+    announce(JSON.parse(game.takeNews()));
+    syncButtons();
     const v = game.version();
     const dirty = JSON.parse(game.takeDirty());
     if (v !== version) {
       version = v;
       model = JSON.parse(game.widgets());
       link.hidden = !model.stack.find((w) => w.name === "oyomi").visible;
-      buttons.Start.disabled = !game.startEnabled();
       if (painter.paint(model, dirty)) ++stats.paints;
+      boardText();
     }
     if (lamp.visible && game.takeLampChanged()) lamp.show(JSON.parse(game.lamp()));
   }
 
-  // One frame: runs what is due by the wall clock, with the desktop driver's
-  // catch-up rule (in the core), then paints what changed.
+  // One frame: runs every tick due by the wall clock at its exact virtual
+  // time (in the core), then paints what changed.
   function frame() {
     const t0 = performance.now();
     ++stats.frames;
@@ -206,13 +320,16 @@ async function main() {
   }
 
   // ---- controls ----
+  const barButtons = ["lamp-toggle", "pause", "slower", "faster", "mute", "gentle"].map($);
   function soundOn() { return !muted && speed <= LOUDEST_SPEED; }
-  function applySound() { sound.setMuted(!soundOn()); document.getElementById("mute").setAttribute("aria-pressed", String(muted)); }
+  function applySound() { sound.setMuted(!soundOn()); $("mute").setAttribute("aria-pressed", String(muted)); }
   function setSpeed(f) {
-    if (!SPEEDS.includes(f)) return;
+    if (!SPEEDS.includes(f) || ended) return;
     speed = f;
     clock.setSpeed(f);
-    document.getElementById("speed").textContent = "×" + f;
+    $("speed").textContent = "×" + f;
+    $("slower").disabled = f === SPEEDS[0];
+    $("faster").disabled = f === SPEEDS[SPEEDS.length - 1];
     applySound();
     arm();
   }
@@ -220,55 +337,117 @@ async function main() {
     const on = userPause || hiddenPause;
     clock.setPaused(on);
     sound.setPaused(on);
-    document.getElementById("pause").setAttribute("aria-pressed", String(userPause));
+    $("pause").setAttribute("aria-pressed", String(userPause));
+    $("pause").textContent = userPause ? "再開" : "一時停止";
     arm();
   }
+  function togglePause() {
+    if (!started || ended) return;  // nothing runs before Start or after End
+    userPause = !userPause;
+    applyPause();
+  }
   function toggleLamp() {
+    if (ended) return;
     lamp.toggle();
-    document.getElementById("lamp-toggle").setAttribute("aria-pressed", String(lamp.visible));
+    $("lamp-toggle").setAttribute("aria-pressed", String(lamp.visible));
     if (lamp.visible) lamp.show(JSON.parse(game.lamp()));
     layout();
   }
+  function toggleMute() { if (!ended) { muted = !muted; applySound(); } }
 
-  async function clickStart() {
-    if (started) return;
+  // Gentle on the eyes: the core holds the title's all-flash lit. The user's
+  // choice is remembered; without one, the system's reduced-motion setting.
+  const reduce = matchMedia("(prefers-reduced-motion: reduce)");
+  const stored = () => localStorage.getItem(GENTLE_KEY);
+  let gentle = false;
+  function setGentle(on) {
+    gentle = on;
+    game.setGentle(on);
+    $("gentle").setAttribute("aria-pressed", String(on));
+    model = JSON.parse(game.widgets());
+    painter.paint(model, null);
+  }
+  setGentle(stored() !== null ? stored() === "1" : reduce.matches);
+  reduce.addEventListener("change", () => { if (stored() === null) setGentle(reduce.matches); });
+  function toggleGentle() {
+    localStorage.setItem(GENTLE_KEY, gentle ? "0" : "1");
+    setGentle(!gentle);
+  }
+
+  function clickStart() {
+    if (started || ended) return;
     started = true;
+    // Sound may begin only in a gesture: the context is made here, and each
+    // cue decodes as it arrives, so the first game is heard.
+    sound.unlock();
     // Nothing runs before Start, so the virtual clock starts at the click:
     // the page follows the very timeline of `kd --simulate --seed S`.
     clock.baseWall = wallNow();
     clock.baseVirtual = game.now();
-    const soundUnlocked = soundReady.then(() => sound.unlock());
+    $("pause").disabled = false;
     game.clickStart();
     afterRun();
     arm();
-    await soundUnlocked;
+    return sound.ready;
   }
   function clickEnd() {
+    if (ended) return;
     // A page cannot close its tab: the machine stops and says it has ended.
     ended = true;
     clock.setPaused(true);
     sound.setPaused(true);
-    for (const el of Object.values(buttons)) el.disabled = true;
-    document.getElementById("ended").hidden = false;
+    syncButtons();
+    for (const el of barButtons) el.disabled = true;
+    $("ended").hidden = false;
+    $("again").focus();
   }
+  // On touch, End asks again before it ends: a stray tap near Start must
+  // not end the machine.
+  let endArmed = 0;
+  function touchEnd() {
+    const el = touch.End;
+    if (endArmed) {
+      clearTimeout(endArmed);
+      endArmed = 0;
+      clickEnd();
+      return;
+    }
+    el.classList.add("confirm");
+    el.textContent = "本当に終了? (End?)";
+    endArmed = setTimeout(() => {
+      endArmed = 0;
+      el.classList.remove("confirm");
+      el.textContent = model.buttons.find((b) => b.name === "End").caption;
+    }, END_CONFIRM_MS);
+  }
+  const openHomepage = () => window.open(HOMEPAGE, "_blank", "noopener");
   buttons.Start.addEventListener("click", clickStart);
   buttons.End.addEventListener("click", clickEnd);
-  buttons.Command1.addEventListener("click", () => window.open(HOMEPAGE, "_blank", "noopener"));
-  document.getElementById("lamp-toggle").addEventListener("click", toggleLamp);
-  document.getElementById("pause").addEventListener("click", () => { userPause = !userPause; applyPause(); });
-  document.getElementById("faster").addEventListener("click", () => setSpeed(SPEEDS[Math.min(SPEEDS.indexOf(speed) + 1, 3)]));
-  document.getElementById("slower").addEventListener("click", () => setSpeed(SPEEDS[Math.max(SPEEDS.indexOf(speed) - 1, 0)]));
-  document.getElementById("mute").addEventListener("click", () => { muted = !muted; applySound(); });
+  buttons.Command1.addEventListener("click", openHomepage);
+  touch.Start.addEventListener("click", clickStart);
+  touch.End.addEventListener("click", touchEnd);
+  touch.Command1.addEventListener("click", openHomepage);
+  $("lamp-toggle").addEventListener("click", toggleLamp);
+  $("pause").addEventListener("click", togglePause);
+  $("faster").addEventListener("click", () => setSpeed(SPEEDS[Math.min(SPEEDS.indexOf(speed) + 1, 3)]));
+  $("slower").addEventListener("click", () => setSpeed(SPEEDS[Math.max(SPEEDS.indexOf(speed) - 1, 0)]));
+  $("mute").addEventListener("click", toggleMute);
+  $("gentle").addEventListener("click", toggleGentle);
 
   document.addEventListener("keydown", (e) => {
     if (e.ctrlKey || e.altKey || e.metaKey) return;
+    // As on the desktop, Space and Enter press the focused button or link.
+    const t = e.target;
+    if ((e.key === " " || e.key === "Enter") && t instanceof Element && t.closest("button, a, input, select, textarea"))
+      return;
     let done = true;
     switch (e.key) {
-      case " ": userPause = !userPause; applyPause(); break;
+      case " ": togglePause(); break;
       case "+": case "=": setSpeed(SPEEDS[Math.min(SPEEDS.indexOf(speed) + 1, 3)]); break;
       case "-": setSpeed(SPEEDS[Math.max(SPEEDS.indexOf(speed) - 1, 0)]); break;
-      case "m": case "M": muted = !muted; applySound(); break;
+      case "m": case "M": toggleMute(); break;
       case "d": case "D": toggleLamp(); break;
+      case "g": case "G": toggleGentle(); break;
       case "F1": window.open(README, "_blank", "noopener"); break;
       default: done = false;
     }
@@ -277,13 +456,23 @@ async function main() {
   // A hidden tab pauses the machine and its sound; back, it goes on from there.
   document.addEventListener("visibilitychange", () => { hiddenPause = document.hidden; applyPause(); });
   window.addEventListener("resize", layout);
+  coarse.addEventListener("change", layout);
 
+  for (const el of barButtons) el.disabled = false;
+  $("pause").disabled = true;  // until Start: nothing runs to pause
+  $("slower").disabled = true;
   layout();
+  boardText();
+  $("loading").hidden = true;
   const firstPaint = performance.now();
+
+  // Installable and offline: the service worker caches this version, once
+  // the page has what it needs (its copying competes with the first load).
+  if ("serviceWorker" in navigator && !manual) Promise.all([loaded.rest, sound.prefetch()]).then(registerWorker);
 
   // For tests and the benchmark.
   window.kd = {
-    Kd, game, seed, stats, sound, firstPaint, painter,
+    Kd, game, seed, stats, sound, firstPaint, painter, version: VERSION,
     model: () => model,
     virtualNow,
     start: clickStart,
@@ -293,14 +482,48 @@ async function main() {
     settle: () => afterRun(),  // drains cues and repaints after a run made from outside
     useWallClock() { wallNow = () => performance.now(); clock.rebase(); },
     repaint() { painter.paint(model, null); },
-    // The clock run exactly to virtual ms, then a full repaint (the pixel tests).
-    runTo(ms) { game.runUntil(ms); afterRun(); painter.paint(model, null); },
+    // The clock run exactly to virtual ms, then a full repaint (the pixel
+    // tests); the wall clock goes on from there.
+    runTo(ms) {
+      game.runUntil(ms);
+      afterRun();
+      painter.paint(model, null);
+      clock.baseVirtual = game.now();
+      clock.baseWall = wallNow();
+    },
   };
   document.documentElement.dataset.ready = "1";
+}
 
+async function registerWorker() {
+  try {
+    const reg = await navigator.serviceWorker.register("sw.js", { updateViaCache: "none" });
+    const offer = (worker) => {
+      const box = document.createElement("div");
+      box.id = "update";
+      box.setAttribute("role", "status");
+      box.textContent = english() ? "An update of kd is ready." : "kd の更新があります。";
+      const b = document.createElement("button");
+      b.type = "button";
+      b.textContent = english() ? "Reload" : "再読み込み";
+      b.addEventListener("click", () => worker.postMessage("update"));
+      box.append(b);
+      document.body.append(box);
+      navigator.serviceWorker.addEventListener("controllerchange", () => location.reload());
+    };
+    if (reg.waiting && navigator.serviceWorker.controller) offer(reg.waiting);
+    reg.addEventListener("updatefound", () => {
+      const w = reg.installing;
+      w?.addEventListener("statechange", () => {
+        if (w.state === "installed" && navigator.serviceWorker.controller) offer(w);
+      });
+    });
+  } catch (e) {
+    console.info("kd: no offline copy:", e.message);
+  }
 }
 
 main().catch((e) => {
   console.error(e);
-  document.body.dataset.failed = String(e);
+  fail("kd を始められませんでした: " + e.message, "kd could not start: " + e.message);
 });

@@ -45,6 +45,8 @@ function pixelRectOutward([l, t, w, h]) {
   return { x, y, w: Math.ceil((l + w) / TWIPS) - x, h: Math.ceil((t + h) / TWIPS) - y };
 }
 
+function overlaps(a, b) { return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h; }
+
 function rgb(c) { return "#" + c.toString(16).padStart(6, "0"); }
 
 export class Painter {
@@ -66,7 +68,11 @@ export class Painter {
       this.canvas.width = w;
       this.canvas.height = h;
     }
-    if (this.scale !== w / WIDTH) this.copies = new Map();
+    if (this.scale !== w / WIDTH) {
+      this.copies = new Map();
+      this.texts = new Map();
+      this.discs = new Map();
+    }
     this.scale = w / WIDTH;
   }
 
@@ -101,13 +107,13 @@ export class Painter {
     return f ? { x: r.x, y: r.y, w: f.w, h: f.h } : r;
   }
 
-  // A picture stretched to a box once, at the canvas's device pixels, and
-  // kept (as the desktop keeps its stretched pixmaps): the reels redraw the
-  // same few every 30 ms.
-  stretched(index, w, h) {
+  // A picture stretched once to a size in device pixels, and kept (as the
+  // desktop keeps its stretched pixmaps): the reels redraw the same few
+  // every 30 ms. Drawn 1:1 at whole device pixels, a picture comes out the
+  // same whether a frame repaints part of it or all of it.
+  stretched(index, dw, dh) {
     const img = this.pictures[index];
-    if (!img || w <= 0 || h <= 0) return null;
-    const dw = Math.round(w * this.scale), dh = Math.round(h * this.scale);
+    if (!img || dw <= 0 || dh <= 0) return null;
     if (img.width === dw && img.height === dh) return img;
     const key = `${index}:${dw}x${dh}`;
     this.copies ??= new Map();
@@ -126,73 +132,159 @@ export class Painter {
     return c;
   }
 
-  // dirty: twips rectangles to repaint, or null for the whole canvas.
-  paint(model, dirty) {
-    const ctx = this.ctx;
-    ctx.setTransform(this.scale, 0, 0, this.scale, 0, 0);
-    ctx.save();
-    let areas = [{ x: 0, y: 0, w: WIDTH, h: HEIGHT }];
-    if (dirty) {
-      if (dirty.length === 0) { ctx.restore(); return 0; }
-      areas = dirty.map(pixelRectOutward);
-      ctx.beginPath();
-      for (const a of areas) ctx.rect(a.x, a.y, a.w, a.h);
-      ctx.clip();
+  // A page-pixel box in device pixels, each edge rounded.
+  device(r) {
+    const k = this.scale;
+    const x = Math.round(r.x * k), y = Math.round(r.y * k);
+    return { x, y, w: Math.round((r.x + r.w) * k) - x, h: Math.round((r.y + r.h) * k) - y };
+  }
+
+  blit(index, d) {
+    const img = this.stretched(index, d.w, d.h);
+    if (img) this.ctx.drawImage(img, d.x, d.y);
+  }
+
+  // A label's text drawn once into its own transparent canvas, the size of
+  // the label's box in device pixels, and kept: blitted 1:1 it comes out the
+  // same under any clip (glyphs drawn straight onto the stage under a small
+  // clip are rasterized a level differently from a full repaint's).
+  textImage(w, r) {
+    const k = this.scale;
+    const p = this.device(r);
+    if (p.w <= 0 || p.h <= 0) return null;
+    const f = w.font;
+    const key = `${w.name}|${w.text}|${w.color}|${f.face}${f.points}${f.bold}${f.italic}|${p.x},${p.y},${p.w},${p.h}`;
+    this.texts ??= new Map();
+    let c = this.texts.get(key);
+    if (!c) {
+      c = document.createElement("canvas");
+      c.width = p.w;
+      c.height = p.h;
+      const cx = c.getContext("2d");
+      // Page pixels, placed as on the stage: the box's corner at its device
+      // pixel, the text where the stage would put it.
+      cx.setTransform(k, 0, 0, k, -p.x, -p.y);
+      cx.font = cssFont(w.font);
+      cx.fillStyle = rgb(w.color);
+      cx.textBaseline = "alphabetic";
+      const advance = Math.round(cx.measureText(w.text).width);
+      const x = w.autoSize ? r.x : r.x + Math.trunc((r.w - advance) / 2);
+      cx.fillText(w.text, x, r.y + this.fontMetrics(w.font).ascent);
+      if (this.texts.size > 512) this.texts.clear();
+      this.texts.set(key, c);
     }
-    const hits = (r) => areas.some((a) => r.x < a.x + a.w && a.x < r.x + r.w && r.y < a.y + a.h && a.y < r.y + r.h);
+    return { canvas: c, x: p.x, y: p.y };
+  }
+
+  // The disc the same way, for the same reason (its antialiased rim).
+  discImage(w, r) {
+    const k = this.scale;
+    const p = this.device(r);
+    if (p.w <= 0 || p.h <= 0) return null;
+    const key = `${w.fill}|${r.x},${r.y},${r.w},${r.h}`;
+    this.discs ??= new Map();
+    let c = this.discs.get(key);
+    if (!c) {
+      c = document.createElement("canvas");
+      c.width = p.w;
+      c.height = p.h;
+      const cx = c.getContext("2d");
+      cx.setTransform(k, 0, 0, k, -p.x, -p.y);
+      cx.fillStyle = rgb(w.fill);
+      cx.beginPath();
+      // The circle inscribed in the box, centred, as the desktop draws it.
+      const side = Math.min(r.w, r.h);
+      cx.arc(r.x + r.w / 2, r.y + r.h / 2, side / 2, 0, 2 * Math.PI);
+      cx.fill();
+      if (this.discs.size > 64) this.discs.clear();
+      this.discs.set(key, c);
+    }
+    return { canvas: c, x: p.x, y: p.y };
+  }
+
+  // dirty: twips rectangles to repaint, or null for the whole canvas. Each
+  // area is snapped outward to whole device pixels and painted on its own
+  // under one rectangular clip, backdrop first, with every widget that
+  // reaches into it: the pixels inside come out as a full repaint makes
+  // them, at any scale and pixel ratio. Returns the areas painted.
+  paint(model, dirty) {
+    if (!dirty) {
+      this.paintArea(model, null);
+      return 1;
+    }
+    if (dirty.length === 0) return 0;
+    const k = this.scale;
+    // An auto-size label paints the box its text fits, not its twips box.
+    const boxes = dirty.map(pixelRectOutward);
+    for (const w of model.stack)
+      if (w.kind === "label" && w.autoSize && dirty.some((d) => overlaps(pixelRectOutward(d), pixelRectOutward(w.r))))
+        boxes.push(this.labelRect(w));
+    for (const a of boxes) {
+      const x0 = Math.floor(a.x * k), y0 = Math.floor(a.y * k);
+      this.paintArea(model, { x: x0, y: y0, w: Math.ceil((a.x + a.w) * k) - x0, h: Math.ceil((a.y + a.h) * k) - y0 });
+    }
+    return boxes.length;
+  }
+
+  // One area in device pixels (null: all of the canvas).
+  paintArea(model, area) {
+    const ctx = this.ctx;
+    const k = this.scale;
+    ctx.save();
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    // A full repaint is clipped too, to the whole canvas: under a clip
+    // Chromium rasterizes glyphs another way (a level off at their edges),
+    // and a frame must come out as a full repaint does.
+    const d = area ?? { x: 0, y: 0, w: this.canvas.width, h: this.canvas.height };
+    ctx.beginPath();
+    ctx.rect(d.x, d.y, d.w, d.h);
+    ctx.clip();
+    ctx.fillStyle = BACKDROP;
+    ctx.fillRect(d.x, d.y, d.w, d.h);
+    // In page pixels, a pixel wider: what touches a device pixel of the area
+    // is drawn.
+    const inPage = { x: d.x / k - 1, y: d.y / k - 1, w: d.w / k + 2, h: d.h / k + 2 };
+    const hits = (r) => overlaps(inPage, r);
     ctx.imageSmoothingEnabled = true;
     ctx.imageSmoothingQuality = "high";
-    ctx.fillStyle = BACKDROP;
-    for (const a of areas) ctx.fillRect(a.x, a.y, a.w, a.h);
     const bg = this.pictures[model.background];
-    if (bg) ctx.drawImage(bg, 0, 0);
+    if (bg) this.blit(model.background, this.device({ x: 0, y: 0, w: bg.width, h: bg.height }));
 
     for (const w of model.stack) {
       if (!w.visible || this.skip.has(w.name)) continue;
       if (w.kind === "picture") {
         const r = pixelRect(w.r);
         if (!hits(r)) continue;
-        const inner = w.border ? { x: r.x + 1, y: r.y + 1, w: r.w - 2, h: r.h - 2 } : r;
-        const img = this.stretched(w.picture, inner.w, inner.h);
-        if (img) ctx.drawImage(img, inner.x, inner.y, inner.w, inner.h);
-        if (w.border) {
+        // Pictures and their frames in whole device pixels; a frame is one
+        // page pixel, as many device pixels as that rounds to.
+        const p = this.device(r);
+        const t = w.border ? Math.max(1, Math.round(k)) : 0;
+        this.blit(w.picture, { x: p.x + t, y: p.y + t, w: p.w - 2 * t, h: p.h - 2 * t });
+        if (t) {
           ctx.fillStyle = BORDER;
-          ctx.fillRect(r.x, r.y, r.w, 1);
-          ctx.fillRect(r.x, r.y + r.h - 1, r.w, 1);
-          ctx.fillRect(r.x, r.y, 1, r.h);
-          ctx.fillRect(r.x + r.w - 1, r.y, 1, r.h);
+          ctx.fillRect(p.x, p.y, p.w, t);
+          ctx.fillRect(p.x, p.y + p.h - t, p.w, t);
+          ctx.fillRect(p.x, p.y, t, p.h);
+          ctx.fillRect(p.x + p.w - t, p.y, t, p.h);
         }
       } else if (w.kind === "label") {
         const r = this.labelRect(w);
         if (!hits(r)) continue;
         if (w.opaque) {
+          const p = this.device(r);
           ctx.fillStyle = rgb(w.back);
-          ctx.fillRect(r.x, r.y, r.w, r.h);
+          ctx.fillRect(p.x, p.y, p.w, p.h);
           if (!w.text) continue;
         }
-        ctx.save();
-        ctx.beginPath();
-        ctx.rect(r.x, r.y, r.w, r.h);  // a label's text never leaves its box
-        ctx.clip();
-        ctx.font = cssFont(w.font);
-        ctx.fillStyle = rgb(w.color);
-        ctx.textBaseline = "alphabetic";
-        const advance = Math.round(ctx.measureText(w.text).width);
-        const x = w.autoSize ? r.x : r.x + Math.trunc((r.w - advance) / 2);
-        ctx.fillText(w.text, x, r.y + this.fontMetrics(w.font).ascent);
-        ctx.restore();
+        const text = this.textImage(w, r);
+        if (text) ctx.drawImage(text.canvas, text.x, text.y);
       } else if (w.kind === "disc") {
         const r = pixelRect(w.r);
         if (!hits(r)) continue;
-        ctx.fillStyle = rgb(w.fill);
-        ctx.beginPath();
-        // The circle inscribed in the box, centred, as the desktop draws it.
-        const side = Math.min(r.w, r.h);
-        ctx.arc(r.x + r.w / 2, r.y + r.h / 2, side / 2, 0, 2 * Math.PI);
-        ctx.fill();
+        const disc = this.discImage(w, r);
+        if (disc) ctx.drawImage(disc.canvas, disc.x, disc.y);
       }
     }
     ctx.restore();
-    return areas.length;
   }
 }

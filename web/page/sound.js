@@ -2,6 +2,8 @@
 // file; a play of a file that is playing lets it play on, otherwise it starts
 // from the beginning; a close stops it with a short fade. Muted cues play on
 // silently (what counts as playing is kept); a paused context holds them.
+// The files are fetched at once; the context is made in the Start gesture and
+// each file is decoded as soon as both it and the context are there.
 
 const FADE_S = 0.015;
 
@@ -18,29 +20,42 @@ export class Sound {
     this.starts = 0;          // AudioBufferSourceNodes started (tests read it)
     this.log = [];            // what the machine asked, for tests: {op, file, ms, started}
     this.keepLog = false;
+    this.fetched = null;
+    this.ready = Promise.resolve();  // every file decoded (or given up)
   }
 
   prefetch() {
-    return Promise.all(this.files.map(async (f) => {
+    this.fetched ??= Promise.all(this.files.map(async (f) => {
       try {
         const r = await fetch(this.base + encodeURIComponent(f));
-        if (r.ok) this.bytes.set(f, await r.arrayBuffer());
+        if (r.ok) {
+          this.bytes.set(f, await r.arrayBuffer());
+          await this.decode(f);
+        }
       } catch { /* a missing file stays silent */ }
     }));
+    return this.fetched;
   }
 
-  // Browsers allow sound only after a gesture: called from the Start click.
-  async unlock() {
-    if (this.ctx) return;
+  async decode(f) {
+    const b = this.bytes.get(f);
+    if (!this.ctx || !b || this.buffers.has(f)) return;
+    this.bytes.delete(f);
+    try { this.buffers.set(f, await this.ctx.decodeAudioData(b)); } catch { /* undecodable: silent */ }
+  }
+
+  // Browsers allow sound only in a gesture: called from the Start click,
+  // synchronously, so the context exists before the first cue.
+  unlock() {
+    if (this.ctx) return this.ready;
     const Ctx = window.AudioContext || window.webkitAudioContext;
-    if (!Ctx) return;
+    if (!Ctx) return this.ready;
     this.ctx = new Ctx();
     this.master = this.ctx.createGain();
     this.master.gain.value = this.muted ? 0 : 1;
     this.master.connect(this.ctx.destination);
-    await Promise.all([...this.bytes].map(async ([f, b]) => {
-      try { this.buffers.set(f, await this.ctx.decodeAudioData(b.slice(0))); } catch { /* undecodable: silent */ }
-    }));
+    this.ready = Promise.all([...this.bytes.keys()].map((f) => this.decode(f))).then(() => this.prefetch());
+    return this.ready;
   }
 
   setMuted(on) {

@@ -1,6 +1,8 @@
-// The machine for the web page, through embind. The page owns no rule: it asks
-// this object to run the clock, then paints the widgets and plays the cues it
-// reads back. Everything crosses as numbers, strings and JSON text.
+// The machine for the web page, through embind: a Session (the core) runs
+// every tick at its exact time, reads the seed with the core's one parser and
+// decides what the title shows when the user asks for gentle flashing; the
+// page maps its wall clock to virtual time, paints the widgets and plays the
+// cues it reads back. Everything crosses as numbers, strings and JSON text.
 #include <emscripten/bind.h>
 
 #include <cstdint>
@@ -15,7 +17,9 @@
 #include <string_view>
 #include <variant>
 
+#include "machine/gentle.h"
 #include "sim/run.h"
+#include "sim/seed.h"
 #include "sim/session.h"
 #include "machine/rules.h"
 #include "stats/data_lamp_model.h"
@@ -70,15 +74,61 @@ private:
     std::string pending_;
 };
 
+// What a screen reader is told, as keys the page words in its language:
+// the reach, the performance that plays it out, the notices, the jackpot and
+// the mode.
+class News final : public GameEvents {
+public:
+    void reachFormed() override { add("reach"); }
+    void lotteryDrawn(bool, Performance p) override {
+        if (p == Performance::Super || p == Performance::SuperRevival) add("super");
+        if (p == Performance::Group || p == Performance::GroupRevival) add("group");
+    }
+    void noticesArmed(Notice n, bool premiumLamp) override {
+        if (n == Notice::Spear) add("spear");
+        if (n == Notice::PremiumRing) add("ring");
+        if (n == Notice::MiniCharacters) add("mini");
+        if (premiumLamp) add("premium");
+    }
+    void jackpotWon(Jackpot j, bool relottery, std::int64_t) override {
+        add(relottery ? "relottery" : j == Jackpot::ProbabilityChange ? "jackpot-pc" : "jackpot");
+    }
+    void modeChanged(bool pcMode) override { add(pcMode ? "pc-on" : "pc-off"); }
+    std::string take() {
+        std::string s = "[" + pending_ + "]";
+        pending_.clear();
+        return s;
+    }
+
+private:
+    void add(std::string_view key) {
+        if (!pending_.empty()) pending_ += ',';
+        pending_ += '"';
+        pending_ += key;
+        pending_ += '"';
+    }
+    std::string pending_;
+};
+
 }  // namespace
+
+// The seed as the command line reads it (the core's one parser): the seed
+// back as a decimal string, or "" when the text is no seed. It stays a
+// string on the page, as a JavaScript number holds only 53 bits.
+std::string readSeed(const std::string& text) {
+    const auto seed = parseSeed(text);
+    return seed ? std::to_string(*seed) : std::string();
+}
 
 class Game {
 public:
-    explicit Game(double seed) : session_(static_cast<std::uint64_t>(seed)) {
+    // `seed`: a decimal string readSeed accepted.
+    explicit Game(const std::string& seed) : session_(parseSeed(seed).value_or(0)) {
         session_.setCueTap([this](bool play, std::string_view file, Millis at) {
             cues_.add(play ? "play" : "close", file, at);
         });
         machine_.listen(lamp_);
+        machine_.listen(news_);
         for (const Picture* p : window_.pictures()) pictureIds_.push_back(p);
     }
 
@@ -151,6 +201,9 @@ public:
                   << ",\"border\":" << b.border << '}';
             } else if (const auto* label = std::get_if<const Label*>(&*it)) {
                 const Label& l = **label;
+                Color color = l.color;
+                if (&l >= window_.Tai.data() && &l < window_.Tai.data() + window_.Tai.size())
+                    color = shownTitleColor(machine_, std::size_t(&l - window_.Tai.data()), gentle_);
                 o << "{\"kind\":\"label\",\"name\":";
                 jsonString(o, l.name);
                 o << ",\"r\":";
@@ -159,7 +212,7 @@ public:
                 jsonString(o, l.text);
                 o << ",\"font\":";
                 jsonFont(o, l.font);
-                o << ",\"color\":" << l.color << ",\"autoSize\":" << l.autoSize << ",\"opaque\":" << l.opaque
+                o << ",\"color\":" << color << ",\"autoSize\":" << l.autoSize << ",\"opaque\":" << l.opaque
                   << ",\"back\":" << l.back << '}';
             } else if (const auto* disc = std::get_if<const Disc*>(&*it)) {
                 const Disc& d = **disc;
@@ -201,6 +254,12 @@ public:
         o << ']';
         return o.str();
     }
+
+    // Gentle on the eyes: the title's all-flash holds lit in widgets().
+    void setGentle(bool on) { gentle_ = on; }
+    bool titleFlashing() const { return kd::titleFlashing(machine_); }
+    // What happened since the last call, as keys (see News).
+    std::string takeNews() { return news_.take(); }
 
     // ---- sound ----
     std::string takeCues() { return cues_.take(); }
@@ -273,6 +332,8 @@ private:
     Machine& machine_ = session_.machine();
     RecordingCues cues_;
     DataLampModel lamp_{window_};
+    News news_;
+    bool gentle_ = false;
     std::vector<const Picture*> pictureIds_;
     bool tracing_ = false;
     std::string trace_;
@@ -284,7 +345,10 @@ private:
 EMSCRIPTEN_BINDINGS(kd) {
     using kd::web::Game;
     emscripten::class_<Game>("Game")
-        .constructor<double>()
+        .constructor<std::string>()
+        .function("setGentle", &Game::setGentle)
+        .function("titleFlashing", &Game::titleFlashing)
+        .function("takeNews", &Game::takeNews)
         .function("clickStart", &Game::clickStart)
         .function("startEnabled", &Game::startEnabled)
         .function("now", &Game::now)
@@ -301,6 +365,7 @@ EMSCRIPTEN_BINDINGS(kd) {
         .function("takeCues", &Game::takeCues)
         .function("takeLampChanged", &Game::takeLampChanged)
         .function("lamp", &Game::lamp);
+    emscripten::function("readSeed", &kd::web::readSeed);
     emscripten::constant("catchUpMs", double(kd::RealtimeClock::kHoldWallMs));
     emscripten::constant("clientWidth", kd::kClientWidth);
     emscripten::constant("clientHeight", kd::kClientHeight);
