@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "machine/rules.h"
+#include "stats/exact.h"
 
 namespace kd {
 
@@ -55,36 +56,7 @@ Summary summarize(std::vector<double> v) {
 }
 
 Exact exactFinalPoints(std::int64_t games) {
-    // f[m], g[m]: first and second moment of the points still to come with
-    // n games left, the next one played in mode m (0 normal, 1 probability-change).
-    using F = long double;
-    const F hit[2] = {static_cast<F>(rules::kHitNormal.num) / rules::kHitNormal.den,
-                      static_cast<F>(rules::kHitPc.num) / rules::kHitPc.den};
-    const F cost[2] = {-rules::kGameCost, 0};
-    const F toPc = static_cast<F>(rules::kJackpotToPc.num) / rules::kJackpotToPc.den;
-    const F pay = rules::kJackpotPoints;
-    F f[2] = {0, 0}, g[2] = {0, 0};
-    for (std::int64_t n = 0; n < games; ++n) {
-        F nf[2], ng[2];
-        for (int m = 0; m < 2; ++m) {
-            // A miss keeps the mode; a jackpot pays and moves to a mode by the settlement's odds.
-            struct Outcome {
-                F p, points;
-                int next;
-            };
-            const Outcome os[] = {{1 - hit[m], cost[m], m},
-                                  {hit[m] * toPc, cost[m] + pay, 1},
-                                  {hit[m] * (1 - toPc), cost[m] + pay, 0}};
-            nf[m] = ng[m] = 0;
-            for (const Outcome& o : os) {
-                nf[m] += o.p * (o.points + f[o.next]);
-                ng[m] += o.p * (o.points * o.points + 2 * o.points * f[o.next] + g[o.next]);
-            }
-        }
-        for (int m = 0; m < 2; ++m) f[m] = nf[m], g[m] = ng[m];
-    }
-    const F var = g[0] - f[0] * f[0];
-    return {static_cast<double>(f[0]), static_cast<double>(std::sqrt(std::max<F>(var, 0)))};
+    return exactMoments(games, [](const GameOutcome& o) { return o.points; });
 }
 
 }  // namespace kd

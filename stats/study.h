@@ -51,8 +51,9 @@ Summary summarize(std::vector<double> values);
 
 // The mean and standard deviation of the final points after `games` games
 // from Start, from the odds alone: per game the mode decides the cost and the
-// chance of a jackpot, a jackpot pays and decides the next game's mode. A
-// Markov chain over the mode, its first two moments worked backwards.
+// chance of a jackpot, a jackpot pays and decides the next game's mode: a
+// Markov chain over the mode, its moments by matrix powers (stats/exact.h),
+// O(log games).
 struct Exact {
     double mean = 0, sd = 0;
 };
