@@ -46,13 +46,16 @@ Summary summarize(std::vector<double> v) {
     for (double x : v) ss += (x - s.mean) * (x - s.mean);
     s.sd = v.size() > 1 ? std::sqrt(ss / (n - 1)) : 0;
     std::sort(v.begin(), v.end());
-    for (std::size_t k = 0; k < kQuantiles.size(); ++k) {
-        const double at = (n - 1) * kQuantiles[k];
-        const auto lo = static_cast<std::size_t>(std::floor(at));
-        const std::size_t hi = std::min(lo + 1, v.size() - 1);
-        s.q[k] = v[lo] + (v[hi] - v[lo]) * (at - static_cast<double>(lo));
-    }
+    for (std::size_t k = 0; k < kQuantiles.size(); ++k) s.q[k] = quantileOfSorted(v, kQuantiles[k]);
     return s;
+}
+
+double quantileOfSorted(const std::vector<double>& v, double q) {
+    // The first value with at least q·n values at or below it; the slack
+    // keeps q·n that is whole in exact arithmetic whole here too.
+    const double need = std::ceil(q * static_cast<double>(v.size()) - 1e-9);
+    const auto k = static_cast<std::size_t>(std::max(1.0, need)) - 1;
+    return v[std::min(k, v.size() - 1)];
 }
 
 Exact exactFinalPoints(std::int64_t games) {

@@ -40,14 +40,17 @@ private:
     RunResult r_;
 };
 
-// Mean, standard deviation (with R - 1) and the quantiles below, linear
-// between the order statistics at (R - 1)·p.
+// Mean, standard deviation (with R - 1) and the quantiles below, each the
+// smallest value whose share of the values at or below it is >= q: the
+// definition the exact laws use too.
 inline constexpr std::array<double, 7> kQuantiles{0.01, 0.05, 0.25, 0.50, 0.75, 0.95, 0.99};
 struct Summary {
     double mean = 0, sd = 0;
     std::array<double, kQuantiles.size()> q{};
 };
 Summary summarize(std::vector<double> values);
+// That quantile of values sorted in ascending order (not empty).
+double quantileOfSorted(const std::vector<double>& sorted, double q);
 
 // The mean and standard deviation of the final points after `games` games
 // from Start, from the odds alone: per game the mode decides the cost and the
