@@ -362,7 +362,10 @@ double fallBound(std::int64_t games, double depth) {
 
 // One game of the fall's backward sweep: the three ends of a game, in one
 // pass. Built for wide vector units too where the processor has them.
-__attribute__((target_clones("avx2", "default"))) void step(double* __restrict out, const double* __restrict a,
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void step(double* __restrict out, const double* __restrict a,
                                                           const double* __restrict b, const double* __restrict c,
                                                           double pa, double pb, double pc, std::size_t from,
                                                           std::size_t to) {
