@@ -442,6 +442,12 @@ std::optional<Law> fallLaw(std::int64_t games, const std::atomic<bool>* stop) {
 
 }  // namespace
 
+double longestDroughtAtMost(std::int64_t games, std::int64_t longest) {
+    if (longest >= games) return 1;
+    std::vector<double> f[kModes];
+    return noSpellLonger(games, longest, f);
+}
+
 std::optional<ExactDay> exactDay(std::int64_t games, const std::atomic<bool>* stop) {
     ExactDay d;
     d.games = games;

@@ -60,6 +60,9 @@ struct ExactDay {
 // (it is looked at often enough to answer within milliseconds).
 std::optional<ExactDay> exactDay(std::int64_t games, const std::atomic<bool>* stop = nullptr);
 
+// P(longest drought <= longest) for a day of `games` games: O(games).
+double longestDroughtAtMost(std::int64_t games, std::int64_t longest);
+
 // Mean and sd of a sum over the games of `value(outcome)`, by powers of the
 // chain's moment matrices: O(log games), and the variance comes from the
 // deviations from the long-run mean per game, so no digits cancel at 10^9 games.
