@@ -6,6 +6,7 @@ namespace kd {
 
 namespace {
 constexpr double kTail = 1e-20;
+constexpr double kNegligible = 1e-200;
 }
 
 LuckMeter::LuckMeter() {
@@ -23,6 +24,11 @@ void LuckMeter::step() {
         double* to = next_[o.to].data() + (o.points - low);
         for (std::size_t k = 0; k < from.size(); ++k) to[k] += o.chance * from[k];
     }
+    // Chances far below any that counts go to zero: the lattice of -11a + 370b
+    // leaves tiny ones beside large ones, and subnormal numbers are slow.
+    for (auto& v : next_)
+        for (double& x : v)
+            if (x < kNegligible) x = 0;
     lo_ += low;
     // Drops the tails that together hold less than kTail.
     auto at = [&](std::size_t k) { return next_[0][k] + next_[1][k]; };
