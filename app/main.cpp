@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "app/exact.h"
 #include "app/options.h"
 #include "sim/atomic_file.h"
 #include "app/plot.h"
@@ -42,16 +43,19 @@ bool standardStreamsOpen() {
 }
 }  // namespace
 
-// Ctrl-C during a study: the runs stop and what finished is written.
+// Ctrl-C during a study: the runs stop and what finished is written; a second
+// one ends the program at once.
 std::atomic<bool> studyStop{false};
-extern "C" void stopStudy(int) { studyStop.store(true); }
+extern "C" void stopStudy(int sig) {
+    if (studyStop.exchange(true)) kd::endByInterrupt(sig);
+}
 
 int main(int argc, char** argv) {
     const bool stdoutOpen = standardStreamsOpen();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const kd::ParseResult parsed = kd::parseOptions(args);
     if (!parsed.error.empty()) {
-        std::cerr << "kd: " << parsed.error << "; " << kd::usage() << '\n';
+        std::cerr << "kd: " << parsed.error << "; see kd --help\n";
         return kd::kExitUsage;
     }
     if (parsed.options.help) {
@@ -62,6 +66,27 @@ int main(int argc, char** argv) {
             return kd::kExitWriteFailed;
         }
         return kd::kExitOk;
+    }
+    if (parsed.options.exact) {
+        auto plot = [&](const kd::ExactDay& d, std::ostream& out) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            kd::view::quietRuntimeDirNotice();
+            int qtArgc = 1;
+            QGuiApplication app(qtArgc, argv);
+            return kd::writeExactPlot(d, out);
+        };
+        kd::FdBuf outBuf(STDOUT_FILENO);
+        if (!stdoutOpen) outBuf.fail(EBADF);
+        std::ostream out(&outBuf);
+        // Ctrl-C ends it at once through the output layer's handler: a law
+        // half worked out is worth nothing.
+        const std::atomic<bool> never{false};
+        const int status = kd::exact(parsed.options, out, std::cerr, plot, never);
+        if (status == kd::kExitBrokenPipe) {
+            std::signal(SIGPIPE, SIG_DFL);
+            std::raise(SIGPIPE);
+        }
+        return status;
     }
     if (parsed.options.simulate && parsed.options.runs) {
         static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");

@@ -17,6 +17,9 @@ namespace {
 constexpr std::int64_t kMaxWidenMs = 60000;
 // Games of a clip lie within the first million (an hour's run is ~700 games).
 constexpr std::int64_t kMaxGame = 1000000;
+// The exact law's deepest fall takes time in proportion to the games times
+// the depth it covers: a million games is minutes.
+constexpr std::int64_t kMaxExactGames = 1000000;
 
 // A value that starts like an option ("--json", "-x", "-") is an option the
 // user forgot a value before; only a negative number is read as a value.
@@ -98,7 +101,17 @@ const std::vector<Row>& rows() {
              if (e.empty()) o.simulate = n;
              return e;
          }},
-        {"--json", nullptr, nullptr, "with --simulate: prints the board as one JSON object",
+        {"--exact", nullptr, "N",
+         "prints the exact law of a day of N games (1 … 1000000) from Start, worked out from the odds: mean, sd "
+         "and quantiles of the final points, the deepest fall, the longest drought and the jackpots, and the "
+         "chance to end ahead",
+         [](Options& o, const std::string& v) {
+             std::int64_t n = 0;
+             std::string e = readNumber<std::int64_t>("--exact", v, 1, kMaxExactGames, "1 … 1000000", n);
+             if (e.empty()) o.exact = n;
+             return e;
+         }},
+        {"--json", nullptr, nullptr, "with --simulate or --exact: prints the board or the law as one JSON object",
          [](Options& o, const std::string&) {
              o.json = true;
              return std::string();
@@ -108,13 +121,16 @@ const std::vector<Row>& rows() {
              o.trace = v;
              return std::string();
          }},
-        {"--csv", nullptr, "FILE", "with --simulate: writes one row per game to FILE",
+        {"--csv", nullptr, "FILE",
+         "with --simulate: writes one row per game (with --runs: per run) to FILE; with --exact: each law's "
+         "chances and CDF",
          [](Options& o, const std::string& v) {
              o.csv = v;
              return std::string();
          }},
         {"--plot", nullptr, "FILE.png",
-         "with --simulate: draws the slump graph and the spins between jackpots into a PNG",
+         "with --simulate: draws the slump graph and the spins between jackpots into a PNG; with --exact: "
+         "each law",
          [](Options& o, const std::string& v) {
              o.plot = v;
              return std::string();
@@ -220,7 +236,7 @@ std::string missing(const Row& r) {
 
 const char* usage() {
     return "usage: kd [--seed S] [--speed 1|2|4|8] [--mute] [--simulate N [--json] [--trace FILE] [--csv FILE] "
-           "[--plot FILE.png] [--runs R [--jobs J]]] [--record FILE.mp4|FILE.webm --seed S (--games A-B | "
+           "[--plot FILE.png] [--runs R [--jobs J]]] [--exact N [--json] [--csv FILE] [--plot FILE.png]] [--record FILE.mp4|FILE.webm --seed S (--games A-B | "
            "--event KIND [--nth K]) [--before MS] [--after MS] [--fps 30|60] [--scale 1|2] [--mute]]";
 }
 
@@ -360,8 +376,13 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             return fail("--record needs either --games A-B or --event KIND");
         if (seen.count("--nth") && !o.record.event) return fail("--nth goes with --event");
     }
-    if (!o.simulate && (o.json || o.trace || o.csv || o.plot))
-        return fail("--json, --trace, --csv and --plot go with --simulate");
+    if (o.exact) {
+        if (o.simulate || o.record.file) return fail("--exact goes alone, without --simulate or --record");
+        if (o.seed || o.trace || seen.count("--speed") || o.mute || o.runs || o.jobs)
+            return fail("--exact takes only --json, --csv and --plot: the law has no seed, trace or runs");
+    }
+    if (!o.simulate && !o.exact && (o.json || o.trace || o.csv || o.plot))
+        return fail("--json, --trace, --csv and --plot go with --simulate (--json, --csv and --plot with --exact too)");
     if ((o.runs || o.jobs) && !o.simulate) return fail("--runs and --jobs go with --simulate");
     if (o.jobs && !o.runs) return fail("--jobs goes with --runs");
     if (o.runs && o.trace) return fail("--trace follows one run, not a study of --runs");

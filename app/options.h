@@ -33,6 +33,7 @@ struct Options {
     bool mute = false;                     // window starts with its sound off (a clip: no audio track)
     std::optional<std::int64_t> runs;      // a study: this many runs of `simulate` games
     std::optional<int> jobs;               // threads of a study; the number of cores if not given
+    std::optional<std::int64_t> exact;     // the exact law of a day of this many games
     Record record;                         // --record FILE and its span
 };
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <ostream>
 
+#include "stats/exact.h"
 #include "view/fonts.h"
 
 namespace kd {
@@ -172,70 +173,128 @@ namespace kd {
 
 namespace {
 
-// Bars of equal width over the values' range; `curve`, if given, is drawn over
-// them as expected counts per bar.
-void histogram(QPainter& p, const QRectF& area, const std::vector<std::int64_t>& values, const QString& title,
-               const QString& xLabel, const std::function<double(double, double)>& curve = {}) {
-    constexpr int kBars = 40;
+// At most forty bars of equal width over the integers lo … hi, each integer
+// in one bar.
+struct Bins {
+    std::int64_t lo = 0;
+    int count = 1;
+    double width = 1;
+    Bins(std::int64_t from, std::int64_t to)
+        : lo(from), count(static_cast<int>(std::clamp<std::int64_t>(to - from + 1, 1, 40))),
+          width(static_cast<double>(std::max(to, from) - from + 1) / count) {}
+    std::size_t of(std::int64_t v) const {
+        return static_cast<std::size_t>(std::clamp<double>(std::floor(static_cast<double>(v - lo) / width), 0, count - 1));
+    }
+    double edge(double b) const { return static_cast<double>(lo) + b * width; }
+};
+
+// The chance of a law in each bar.
+std::vector<double> massPerBin(const Bins& bins, const Law& law) {
+    std::vector<double> m(static_cast<std::size_t>(bins.count), 0);
+    for (std::size_t k = 0; k < law.pmf.size(); ++k) m[bins.of(law.lo + static_cast<std::int64_t>(k))] += law.pmf[k];
+    return m;
+}
+
+// Bars, and over them as a line (if given) what a law says they should be.
+void bars(QPainter& p, const QRectF& area, const Bins& bins, const std::vector<double>& heights,
+          const std::vector<double>& line, const QString& title, const QString& xLabel, const QString& yLabel) {
+    const double top = std::max(*std::max_element(heights.begin(), heights.end()),
+                                line.empty() ? 0.0 : *std::max_element(line.begin(), line.end())) * 1.08;
+    const Frame f{area, bins.edge(0), bins.edge(bins.count), 0, top > 0 ? top : 1};
+    axes(p, f, title, xLabel, yLabel);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x3C, 0x6E, 0xD0, 200));
+    for (int b = 0; b < bins.count; ++b)
+        p.drawRect(QRectF(f.at(bins.edge(b + 0.04), heights[static_cast<std::size_t>(b)]), f.at(bins.edge(b + 0.96), 0)));
+    p.setBrush(Qt::NoBrush);
+    if (line.empty()) return;
+    QPainterPath path;
+    for (int b = 0; b < bins.count; ++b) {
+        const QPointF pt = f.at(bins.edge(b + 0.5), line[static_cast<std::size_t>(b)]);
+        b == 0 ? path.moveTo(pt) : path.lineTo(pt);
+    }
+    p.setPen(QPen(QColor(0xE0, 0x80, 0x10), 2.4));
+    p.drawPath(path);
+}
+
+// A study's values as bars; the exact law, if known, as the runs it expects per bar.
+void histogram(QPainter& p, const QRectF& area, const std::vector<std::int64_t>& values, const Law* exact,
+               const QString& title, const QString& xLabel) {
     std::int64_t lo = 0, hi = 1;
     if (!values.empty()) {
         const auto [a, b] = std::minmax_element(values.begin(), values.end());
         lo = *a;
-        hi = std::max(*b, *a + 1);
+        hi = *b;
     }
-    const double width = static_cast<double>(hi - lo) / kBars;
-    std::vector<double> counts(kBars, 0);
-    for (std::int64_t v : values)
-        counts[static_cast<std::size_t>(std::min<double>(kBars - 1, std::floor(static_cast<double>(v - lo) / width)))] += 1;
-    std::vector<double> expected(kBars, 0);
-    if (curve)
-        for (int b = 0; b < kBars; ++b)
-            expected[static_cast<std::size_t>(b)] = curve(static_cast<double>(lo) + b * width, static_cast<double>(lo) + (b + 1) * width);
-    const double top = std::max(*std::max_element(counts.begin(), counts.end()),
-                                *std::max_element(expected.begin(), expected.end())) * 1.08 + 1;
-    const Frame f{area, static_cast<double>(lo), static_cast<double>(lo) + kBars * width, 0, top};
-    axes(p, f, title, xLabel, QStringLiteral("runs"));
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x3C, 0x6E, 0xD0, 200));
-    for (int b = 0; b < kBars; ++b) {
-        const double x0 = static_cast<double>(lo) + b * width;
-        p.drawRect(QRectF(f.at(x0 + width * 0.04, counts[static_cast<std::size_t>(b)]), f.at(x0 + width * 0.96, 0)));
+    const Bins bins(lo, hi);
+    std::vector<double> counts(static_cast<std::size_t>(bins.count), 0);
+    for (std::int64_t v : values) counts[bins.of(v)] += 1;
+    std::vector<double> line;
+    if (exact && !values.empty()) {
+        line = massPerBin(bins, *exact);
+        for (double& x : line) x *= static_cast<double>(values.size());
     }
-    if (!curve) return;
-    QPainterPath path;
-    for (int b = 0; b < kBars; ++b) {
-        const QPointF pt = f.at(static_cast<double>(lo) + (b + 0.5) * width, expected[static_cast<std::size_t>(b)]);
-        b == 0 ? path.moveTo(pt) : path.lineTo(pt);
-    }
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor(0xE0, 0x80, 0x10), 2.4));
-    p.drawPath(path);
+    bars(p, area, bins, counts, line, title, xLabel, QStringLiteral("runs"));
+}
+
+// A white page with the program's own font, for a plot to go on.
+void blankPlot(QPainter& p, QImage& img) {
+    img.fill(Qt::white);
+    p.begin(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    view::registerEmbeddedFonts();
+    QFont font(QStringLiteral("kd PGothic"));
+    font.setPixelSize(14);
+    p.setFont(font);
 }
 
 }  // namespace
 
 bool writeStudyPlot(const StudyPlotData& d, std::ostream& out) {
     QImage img(kWidth, kHeight, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    QFont font(QStringLiteral("IPAPGothic"));
-    font.setPixelSize(14);
-    p.setFont(font);
-    const double n = static_cast<double>(d.finalPoints.size());
-    // Expected runs per bar if the final points were normal with the exact mean and sd.
-    auto normal = [&](double a, double b) {
-        if (d.exactSd <= 0) return 0.0;
-        auto cdf = [&](double x) { return 0.5 * std::erfc(-(x - d.exactMean) / (d.exactSd * std::sqrt(2.0))); };
-        return n * (cdf(b) - cdf(a));
+    QPainter p;
+    blankPlot(p, img);
+    const QString line = d.exact ? QStringLiteral(" (line: the exact law)") : QString();
+    const auto runs = static_cast<qsizetype>(d.finalPoints.size());
+    histogram(p, QRectF(130, 60, kWidth - 170, 220), d.finalPoints, d.exact ? &d.exact->finalPoints : nullptr,
+              QStringLiteral("最終ポイント  final points after %1 games (%2 runs)").arg(d.games).arg(runs),
+              QStringLiteral("points") + line);
+    histogram(p, QRectF(130, 370, kWidth - 170, 220), d.deepestFall, d.exact ? &d.exact->deepestFall : nullptr,
+              QStringLiteral("deepest fall below the start (%1 runs)").arg(runs),
+              QStringLiteral("points below the start") + line);
+    histogram(p, QRectF(130, 680, kWidth - 170, 220), d.longestDrought, d.exact ? &d.exact->longestDrought : nullptr,
+              QStringLiteral("longest drought (%1 runs)").arg(runs), QStringLiteral("games without a jackpot") + line);
+    p.end();
+    return writePng(img, out);
+}
+
+bool writeExactPlot(const ExactDay& day, std::ostream& out) {
+    QImage img(kWidth, kHeight, QImage::Format_RGB32);
+    QPainter p;
+    blankPlot(p, img);
+    struct Panel {
+        const Law* law;
+        QString title, xLabel;
     };
-    histogram(p, QRectF(130, 60, kWidth - 170, 330), d.finalPoints,
-              QStringLiteral("最終ポイント  final points after %1 games (%2 runs)").arg(d.games).arg(d.finalPoints.size()),
-              QStringLiteral("points (line: normal curve of the exact mean %1 and sd %2)")
-                  .arg(d.exactMean, 0, 'f', 1).arg(d.exactSd, 0, 'f', 1),
-              normal);
-    histogram(p, QRectF(130, 520, kWidth - 170, 360), d.deepestFall,
-              QStringLiteral("deepest fall below the start (%1 runs)").arg(d.deepestFall.size()), QStringLiteral("points below the start"));
+    const Panel panels[] = {
+        {&day.finalPoints, QStringLiteral("最終ポイント  final points, ahead %1 %").arg(day.ahead * 100, 0, 'f', 2),
+         QStringLiteral("points")},
+        {&day.deepestFall, QStringLiteral("deepest fall below the start"), QStringLiteral("points below the start")},
+        {&day.longestDrought, QStringLiteral("longest drought"), QStringLiteral("games without a jackpot")},
+        {&day.jackpots, QStringLiteral("大当たり  jackpots"), QStringLiteral("jackpots")},
+        {&day.pcJackpots, QStringLiteral("確変  probability-change jackpots"), QStringLiteral("jackpots")},
+    };
+    for (std::size_t i = 0; i < std::size(panels); ++i) {
+        const Panel& pn = panels[i];
+        // The middle 99.98 % of the law, so that far tails do not squeeze it.
+        const Bins bins(pn.law->quantile(1e-4), pn.law->quantile(1 - 1e-4));
+        const QRectF area(i % 2 == 0 ? 130 : 730, 60 + 310 * static_cast<double>(i / 2), 440, 220);
+        bars(p, area, bins, massPerBin(bins, *pn.law), {}, pn.title, pn.xLabel, QStringLiteral("chance"));
+    }
+    p.setPen(Qt::black);
+    p.drawText(QRectF(730, 680, 440, 220), Qt::AlignLeft | Qt::AlignTop,
+               QStringLiteral("exact law of a day of %1 games from Start,\nworked out from the odds, not sampled")
+                   .arg(day.games));
     p.end();
     return writePng(img, out);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/simulate.h"
+#include "app/exact.h"
 #include "app/study.h"
 
 namespace kd {
@@ -7,7 +8,9 @@ namespace kd {
 // odds predict) as a PNG into `out`, without a display. Needs a
 // QGuiApplication. The caller's output layer owns the file.
 bool writePlot(const PlotData& data, std::ostream& out);
-// Histograms of a study's final points (with the normal curve of the exact
-// mean and standard deviation) and of its deepest falls, as a PNG into `out`.
+// Histograms of a study's final points, deepest falls and longest droughts,
+// each with the runs its exact law expects per bar, as a PNG into `out`.
 bool writeStudyPlot(const StudyPlotData& data, std::ostream& out);
+// The exact laws of a day, one panel each, as a PNG into `out`.
+bool writeExactPlot(const ExactDay& day, std::ostream& out);
 }

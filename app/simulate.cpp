@@ -50,7 +50,7 @@ void printBoard(std::ostream& out, const Window& w, const RunStats& st, std::uin
 
 int simulate(const Options& o, std::ostream& out, std::ostream& err, const PlotWriter& plot) {
     if (o.plot && !plot) {
-        err << "kd: --plot is not available here; " << usage() << '\n';
+        err << "kd: --plot is not available here; see kd --help\n";
         return kExitUsage;
     }
     OutputSet outputs;

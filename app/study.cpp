@@ -10,6 +10,9 @@
 #include <sstream>
 #include <thread>
 
+#include <unistd.h>
+
+#include "app/exact.h"
 #include "app/options.h"
 #include "sim/atomic_file.h"
 #include "sim/seed.h"
@@ -98,72 +101,152 @@ StudyResults runStudy(std::int64_t games, std::int64_t runs, int jobs, std::uint
 
 namespace {
 
-struct Column {
-    const char* key;      // JSON
-    const char* caption;  // text
-    std::int64_t RunResult::*field;
-};
-constexpr Column kColumns[] = {
-    {"final_points", "final points", &RunResult::finalPoints},
-    {"jackpots", "jackpots", &RunResult::jackpots},
-    {"pc_jackpots", "pc jackpots", &RunResult::pcJackpots},
-    {"deepest_fall", "deepest fall", &RunResult::deepestFall},
-    {"longest_drought", "longest drought", &RunResult::longestDrought},
+// The study's figures, in the order and with the keys of kExactFigures.
+constexpr std::int64_t RunResult::*kFields[] = {&RunResult::finalPoints, &RunResult::deepestFall,
+                                               &RunResult::longestDrought, &RunResult::jackpots,
+                                               &RunResult::pcJackpots};
+static_assert(std::size(kFields) == std::size(kExactFigures));
+
+// A figure of the runs: mean, sd and quantiles (as the exact law's: the
+// smallest value whose share of runs at or below it is >= q), and the
+// standard error of each.
+struct Sampled {
+    Summary s;
+    double seMean = 0, seSd = 0;
+    std::array<double, kQuantiles.size()> seQ{};
+    std::array<bool, kQuantiles.size() + 2> off{};  // more than 4 SE from the exact figure: mean, sd, quantiles
 };
 
-Summary summaryOf(const std::vector<RunResult>& runs, std::int64_t RunResult::*field) {
+// The chance level q ± k standard errors of a quantile of R runs, by the
+// binomial law of the runs at or below it.
+double levelAt(double q, double k, std::int64_t runs) {
+    return std::clamp(q + k * std::sqrt(q * (1 - q) / static_cast<double>(runs)), 0.0, 1.0);
+}
+
+Sampled sampledOf(const std::vector<RunResult>& runs, std::int64_t RunResult::*field, const Law* exact) {
+    Sampled out;
     std::vector<double> v;
     v.reserve(runs.size());
     for (const RunResult& r : runs) v.push_back(static_cast<double>(r.*field));
-    return summarize(std::move(v));
+    out.s = summarize(v);
+    const auto n = static_cast<std::int64_t>(v.size());
+    if (n < 2) return out;
+    double m4 = 0;
+    for (double x : v) m4 += std::pow(x - out.s.mean, 4);
+    m4 /= static_cast<double>(n);
+    const double var = out.s.sd * out.s.sd;
+    out.seMean = out.s.sd / std::sqrt(static_cast<double>(n));
+    out.seSd = var > 0 ? std::sqrt(std::max(0.0, m4 - var * var) / (4 * var * static_cast<double>(n))) : 0;
+    std::sort(v.begin(), v.end());
+    auto sampleQuantile = [&](double q) { return quantileOfSorted(v, q); };
+    for (std::size_t k = 0; k < kQuantiles.size(); ++k) {
+        const double q = kQuantiles[k];
+        auto at = [&](double level) {
+            return exact ? static_cast<double>(exact->quantile(level)) : sampleQuantile(level);
+        };
+        out.seQ[k] = (at(levelAt(q, 1, n)) - at(levelAt(q, -1, n))) / 2;
+        if (exact)
+            out.off[k + 2] = out.s.q[k] < at(levelAt(q, -4, n)) || out.s.q[k] > at(levelAt(q, 4, n));
+    }
+    if (exact) {
+        out.off[0] = std::abs(out.s.mean - exact->mean()) > 4 * out.seMean;
+        out.off[1] = std::abs(out.s.sd - exact->sd()) > 4 * out.seSd;
+    }
+    return out;
 }
 
 double aheadShare(const std::vector<RunResult>& runs) {
-    if (runs.empty()) return 0;
     const auto ahead = std::count_if(runs.begin(), runs.end(), [](const RunResult& r) { return r.finalPoints > 0; });
     return static_cast<double>(ahead) / static_cast<double>(runs.size());
 }
 
-void printText(std::ostream& out, const Options& o, std::uint64_t seed, const StudyResults& res, const Exact& exact) {
+void printText(std::ostream& out, const Options& o, std::uint64_t seed, const StudyResults& res, const Exact& moments,
+               const ExactDay* exact) {
     const std::int64_t runs = *o.runs;
     const auto done = static_cast<std::int64_t>(res.runs.size());
     if (res.partial) out << "PARTIAL: interrupted after " << done << " of " << runs << " runs\n";
     out << "study: " << done << " runs of " << *o.simulate << " games, seed " << seed
         << " (run i plays the seed in column 2 of --csv)\n";
     out << std::fixed << std::setprecision(1);
-    out << std::left << std::setw(18) << "" << std::right;
-    out << std::setw(10) << "mean" << std::setw(10) << "sd";
-    for (double q : kQuantiles) out << std::setw(9) << static_cast<int>(std::lround(q * 100)) << '%';
-    out << '\n';
-    for (const Column& c : kColumns) {
-        const Summary s = summaryOf(res.runs, c.field);
-        out << std::left << std::setw(18) << c.caption << std::right << std::setw(10) << s.mean << std::setw(10) << s.sd;
-        for (double q : s.q) out << std::setw(10) << q;
+    if (done == 0) {
+        out << "no runs finished\n";
+    } else {
+        out << "each figure: the runs', then the exact law's" << (exact ? "" : " (not worked out for this many games)")
+            << ", then the runs' standard error; ! marks a figure more than 4 standard errors off\n";
+        out << std::left << std::setw(18) << "" << std::right << std::setw(10) << "mean" << std::setw(10) << "sd";
+        for (double q : kQuantiles) out << std::setw(8) << std::lround(q * 100) << '%';
+        out << '\n';
+        auto cell = [&](int width, double x, bool mark) {
+            out << std::setw(width - 1) << x << (mark ? '!' : ' ');
+        };
+        for (std::size_t f = 0; f < std::size(kFields); ++f) {
+            const Law* law = exact ? &(exact->*kExactFigures[f].law) : nullptr;
+            const Sampled sm = sampledOf(res.runs, kFields[f], law);
+            out << std::left << std::setw(18) << kExactFigures[f].caption << std::right;
+            cell(10, sm.s.mean, sm.off[0]);
+            if (done > 1)
+                cell(10, sm.s.sd, sm.off[1]);
+            else
+                out << std::setw(10) << "-";
+            for (std::size_t k = 0; k < kQuantiles.size(); ++k) cell(9, sm.s.q[k], sm.off[k + 2]);
+            out << '\n';
+            if (law) {
+                const LawFigures e = figuresOf(*law);
+                out << std::left << std::setw(18) << "  exact" << std::right;
+                cell(10, e.mean, false);
+                cell(10, e.sd, false);
+                for (std::int64_t q : e.q) cell(9, static_cast<double>(q), false);
+                out << '\n';
+            }
+            if (done > 1) {
+                out << std::left << std::setw(18) << "  standard error" << std::right;
+                cell(10, sm.seMean, false);
+                cell(10, sm.seSd, false);
+                for (double se : sm.seQ) cell(9, se, false);
+                out << '\n';
+            }
+        }
+        const double ahead = aheadShare(res.runs);
+        out << std::setprecision(2) << "ahead at the end: " << ahead * 100 << " % of runs";
+        if (exact) {
+            const double se = std::sqrt(exact->ahead * (1 - exact->ahead) / static_cast<double>(done));
+            out << ", exact " << exact->ahead * 100 << " %, standard error " << se * 100 << " %"
+                << (std::abs(ahead - exact->ahead) > 4 * se ? " !" : "");
+        }
         out << '\n';
     }
-    out << "ahead at the end: " << aheadShare(res.runs) * 100 << " % of runs\n";
-    const Summary fp = summaryOf(res.runs, &RunResult::finalPoints);
-    out << "final points from the odds: mean " << exact.mean << ", sd " << exact.sd;
-    if (done > 1 && fp.sd > 0)
-        out << " (the sampled mean is " << std::setprecision(2) << std::abs(fp.mean - exact.mean) / (fp.sd / std::sqrt(static_cast<double>(done)))
-            << " standard errors away)";
-    out << '\n';
+    out << std::setprecision(1) << "final points from the odds: mean " << moments.mean << ", sd " << moments.sd << '\n';
 }
 
-void printJson(std::ostream& out, const Options& o, std::uint64_t seed, const StudyResults& res, const Exact& exact,
-               double wallMs) {
+void printJson(std::ostream& out, const Options& o, std::uint64_t seed, const StudyResults& res, const Exact& moments,
+               const ExactDay* exact, double wallMs) {
     out << std::setprecision(10);
-    out << "{\"runs\":" << *o.runs << ",\"runs_done\":" << res.runs.size() << ",\"partial\":"
+    const auto done = static_cast<std::int64_t>(res.runs.size());
+    out << "{\"runs\":" << *o.runs << ",\"runs_done\":" << done << ",\"partial\":"
         << (res.partial ? "true" : "false") << ",\"games\":" << *o.simulate << ",\"seed\":" << seed;
-    for (const Column& c : kColumns) {
-        const Summary s = summaryOf(res.runs, c.field);
-        out << ",\"" << c.key << "\":{\"mean\":" << s.mean << ",\"sd\":" << s.sd;
-        for (std::size_t k = 0; k < kQuantiles.size(); ++k)
-            out << ",\"q" << std::lround(kQuantiles[k] * 100) << "\":" << s.q[k];
-        out << '}';
+    for (std::size_t f = 0; f < std::size(kFields); ++f) {
+        out << ",\"" << kExactFigures[f].key << "\":";
+        if (done == 0) {
+            out << "null";
+            continue;
+        }
+        const Summary s = sampledOf(res.runs, kFields[f], nullptr).s;
+        writeFiguresJson(out, s.mean, s.sd, done > 1, s.q.data());
     }
-    out << ",\"ahead_share\":" << aheadShare(res.runs) << ",\"exact_final_points\":{\"mean\":" << exact.mean
-        << ",\"sd\":" << exact.sd << "},\"wall_ms\":" << static_cast<std::int64_t>(wallMs + 0.5) << "}\n";
+    out << ",\"ahead_share\":";
+    if (done == 0)
+        out << "null";
+    else
+        out << aheadShare(res.runs);
+    out << ",\"exact_final_points\":{\"mean\":" << moments.mean << ",\"sd\":" << moments.sd << "},\"exact\":";
+    if (exact) {
+        out << '{';
+        writeExactJson(out, *exact);
+        out << '}';
+    } else {
+        out << "null";
+    }
+    out << ",\"wall_ms\":" << static_cast<std::int64_t>(wallMs + 0.5) << "}\n";
 }
 
 // A bar on stderr, once the study has taken a second; wiped at the end.
@@ -193,10 +276,24 @@ private:
 
 }  // namespace
 
+double studyBytes(std::int64_t runs) {
+    // A slot per run, its copy among the results, and while the figures are
+    // summed up or drawn, a value or two per run.
+    constexpr std::size_t kPerRun = sizeof(PlayedRun) + sizeof(RunResult) + 2 * sizeof(double) + sizeof(std::int64_t);
+    return static_cast<double>(runs) * kPerRun;
+}
+
 int study(const Options& o, std::ostream& out, std::ostream& err, const StudyPlotWriter& plot,
           const std::atomic<bool>& stop, const std::function<void()>& armStop, bool progressBar) {
+    const double need = studyBytes(*o.runs);
+    const double have = static_cast<double>(sysconf(_SC_PHYS_PAGES)) * static_cast<double>(sysconf(_SC_PAGE_SIZE));
+    if (need > have) {
+        err << std::fixed << std::setprecision(1) << "kd: --runs " << *o.runs << " would keep " << need / 1e9
+            << " GB of figures in memory, more than the " << have / 1e9 << " GB this machine has; see kd --help\n";
+        return kExitUsage;
+    }
     if (o.plot && !plot) {
-        err << "kd: --plot is not available here; " << usage() << '\n';
+        err << "kd: --plot is not available here; see kd --help\n";
         return kExitUsage;
     }
     OutputSet outputs;
@@ -215,7 +312,14 @@ int study(const Options& o, std::ostream& out, std::ostream& err, const StudyPlo
     StudyResults res;
     {
         ProgressBar bar(err, *o.runs, progressBar);
-        res = runStudy(*o.simulate, *o.runs, jobs, seed, stop, std::ref(bar));
+        try {
+            res = runStudy(*o.simulate, *o.runs, jobs, seed, stop, std::ref(bar));
+        } catch (const std::bad_alloc&) {
+            outputs.abandon();
+            err << std::fixed << std::setprecision(1) << "kd: --runs " << *o.runs << " needs " << need / 1e9
+                << " GB of memory for its figures, more than there is free; see kd --help\n";
+            return kExitUsage;
+        }
     }
     const double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     if (res.stalled) {
@@ -229,7 +333,12 @@ int study(const Options& o, std::ostream& out, std::ostream& err, const StudyPlo
         err << "kd: " << outputs.error() << '\n';
         return kExitWriteFailed;
     };
-    const Exact exact = exactFinalPoints(*o.simulate);
+    const Exact moments = exactFinalPoints(*o.simulate);
+    // The laws take a second at 10,000 games and grow with N times the depth
+    // of the fall; beyond kStudyExactGames only the moments. A Ctrl-C skips them.
+    std::optional<ExactDay> day;
+    if (*o.simulate <= kStudyExactGames) day = exactDay(*o.simulate, &stop);
+    const ExactDay* exact = day ? &*day : nullptr;
     if (csv) {
         *csv << "run,seed,final_points,jackpots,pc_jackpots,deepest_fall,longest_drought\n";
         for (const RunResult& r : res.runs)
@@ -239,11 +348,11 @@ int study(const Options& o, std::ostream& out, std::ostream& err, const StudyPlo
     if (png) {
         StudyPlotData d;
         d.games = *o.simulate;
-        d.exactMean = exact.mean;
-        d.exactSd = exact.sd;
+        d.exact = exact;
         for (const RunResult& r : res.runs) {
             d.finalPoints.push_back(r.finalPoints);
             d.deepestFall.push_back(r.deepestFall);
+            d.longestDrought.push_back(r.longestDrought);
         }
         if (!plot(d, *png)) {
             outputs.abandon();
@@ -253,9 +362,9 @@ int study(const Options& o, std::ostream& out, std::ostream& err, const StudyPlo
     }
     if (!outputs.finishFiles()) return writeFailed();
     if (o.json)
-        printJson(out, o, seed, res, exact, wallMs);
+        printJson(out, o, seed, res, moments, exact, wallMs);
     else
-        printText(out, o, seed, res, exact);
+        printText(out, o, seed, res, moments, exact);
     if (!outputs.checkStdout() || !outputs.commit()) return writeFailed();
     return res.partial ? 130 : kExitOk;
 }

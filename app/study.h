@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "stats/exact.h"
 #include "stats/study.h"
 
 namespace kd {
@@ -36,15 +37,24 @@ struct StudyResults {
 StudyResults runStudy(std::int64_t games, std::int64_t runs, int jobs, std::uint64_t seed,
                       const std::atomic<bool>& stop, const std::function<void(std::int64_t)>& progress = {});
 
-// What --plot draws for a study: histograms of the final points and of the
-// deepest fall.
+// What --plot draws for a study: histograms of the final points, the deepest
+// fall and the longest drought, with the exact laws when they are known.
 struct StudyPlotData {
     std::int64_t games = 0;
     std::vector<std::int64_t> finalPoints;
     std::vector<std::int64_t> deepestFall;
-    double exactMean = 0, exactSd = 0;
+    std::vector<std::int64_t> longestDrought;
+    const ExactDay* exact = nullptr;
 };
 using StudyPlotWriter = std::function<bool(const StudyPlotData&, std::ostream& out)>;
+
+// The study shows the exact laws beside the runs up to this many games a run
+// (beyond, they would take longer than the runs; the moments are always shown).
+inline constexpr std::int64_t kStudyExactGames = 100000;
+
+// The memory a study of `runs` runs keeps, in bytes: each run's figures, held
+// until all are summed up.
+double studyBytes(std::int64_t runs);
 
 // kd --simulate N --runs R: returns the exit status (app/outputs.h; 130 when
 // `stop` cut it short, the finished runs written all the same). `armStop` is

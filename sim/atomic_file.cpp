@@ -70,7 +70,9 @@ constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
 char tempNames[kSlots][PATH_MAX + 1];
 volatile std::sig_atomic_t tempLive[kSlots];
 
-void onInterrupt(int sig) {
+}  // namespace
+
+void endByInterrupt(int sig) {
     for (int i = 0; i < kSlots; ++i)
         if (tempLive[i]) ::unlink(tempNames[i]);
     static const char msg[] = "kd: interrupted\n";
@@ -80,12 +82,14 @@ void onInterrupt(int sig) {
     std::raise(sig);
 }
 
+namespace {
+
 void installHandlers() {
     static bool installed = false;
     if (installed) return;
     installed = true;
     struct sigaction sa {};
-    sa.sa_handler = onInterrupt;
+    sa.sa_handler = endByInterrupt;
     sigemptyset(&sa.sa_mask);
     for (const int sig : kCleanupSignals) sigaddset(&sa.sa_mask, sig);
     for (const int sig : kCleanupSignals) sigaction(sig, &sa, nullptr);

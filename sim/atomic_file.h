@@ -43,6 +43,10 @@ private:
     std::vector<char> buf_;
 };
 
+// What SIGINT and SIGTERM do once outputs are open: remove every temporary
+// and end by the signal. Safe in a signal handler.
+void endByInterrupt(int sig);
+
 class OutputSet {
 public:
     OutputSet();

@@ -15,6 +15,12 @@ std::optional<double> DataLampModel::observedOdds(bool pcMode) const {
     return double(games) / double(hits);
 }
 
+std::optional<Luck> DataLampModel::luck() const {
+    if (stand_.games == 0) return std::nullopt;
+    if (!luck_ || luck_->games != stand_.games) luck_ = meter_.at(stand_.games, stand_.points, stand_.drought);
+    return luck_;
+}
+
 void DataLampModel::takeHit(const GameRecord& g) {
     hitTaken_ = true;
     history_.push_back(LampHit{g.number, g.spinsAtHit, g.jackpot, g.relottery, g.performance, g.pcMode});
@@ -26,6 +32,9 @@ void DataLampModel::takeHit(const GameRecord& g) {
 
 void DataLampModel::onGame(const GameRecord& g) {
     slump_.push_back(SlumpPoint{g.number, g.points});
+    // The drought as the study counts it: a jackpot game's spins are in
+    // longestGap_ already, a miss's in the board's current spins.
+    stand_ = {g.number, g.points, std::max(longestGap_, count(board_, row::CurrentSpins))};
     ++version_;
 }
 

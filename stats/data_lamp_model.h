@@ -10,6 +10,7 @@
 
 #include "model/model.h"
 #include "stats/game_log.h"
+#include "stats/luck_meter.h"
 
 namespace kd {
 
@@ -69,6 +70,9 @@ public:
     const std::vector<SlumpPoint>& slump() const { return slump_; }
     // Observed games per jackpot in one mode; none before its first jackpot.
     std::optional<double> observedOdds(bool pcMode) const;
+    // Where the day stands in the exact law of days as long; none before the
+    // first game ends. Worked out when asked, from the last time on.
+    std::optional<Luck> luck() const;
 
     // Grows with every change of what the lamp shows.
     std::uint64_t version() const { return version_; }
@@ -96,6 +100,11 @@ private:
     PerMode games_, hits_;
     std::int64_t longestGap_ = 0;  // over finished droughts
     bool hitTaken_ = false;        // the open game's jackpot is in the history
+    struct DayStand {
+        std::int64_t games = 0, points = 0, drought = 0;
+    } stand_;
+    mutable LuckMeter meter_;
+    mutable std::optional<Luck> luck_;
     std::uint64_t version_ = 0;
     std::uint64_t taken_ = 0;
 };

@@ -40,19 +40,23 @@ private:
     RunResult r_;
 };
 
-// Mean, standard deviation (with R - 1) and the quantiles below, linear
-// between the order statistics at (R - 1)·p.
+// Mean, standard deviation (with R - 1) and the quantiles below, each the
+// smallest value whose share of the values at or below it is >= q: the
+// definition the exact laws use too.
 inline constexpr std::array<double, 7> kQuantiles{0.01, 0.05, 0.25, 0.50, 0.75, 0.95, 0.99};
 struct Summary {
     double mean = 0, sd = 0;
     std::array<double, kQuantiles.size()> q{};
 };
 Summary summarize(std::vector<double> values);
+// That quantile of values sorted in ascending order (not empty).
+double quantileOfSorted(const std::vector<double>& sorted, double q);
 
 // The mean and standard deviation of the final points after `games` games
 // from Start, from the odds alone: per game the mode decides the cost and the
-// chance of a jackpot, a jackpot pays and decides the next game's mode. A
-// Markov chain over the mode, its first two moments worked backwards.
+// chance of a jackpot, a jackpot pays and decides the next game's mode: a
+// Markov chain over the mode, its moments by matrix powers (stats/exact.h),
+// O(log games).
 struct Exact {
     double mean = 0, sd = 0;
 };

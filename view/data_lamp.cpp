@@ -348,6 +348,15 @@ void DataLampPanel::paintSlump(QPainter& p) const {
     p.drawText(QRectF(slump.left() + 2, g.bottom() - 7, 40, 14), Qt::AlignRight | Qt::AlignVCenter, number(bottom));
     p.drawText(QRectF(g.left(), g.bottom() + 2, g.width(), 14), Qt::AlignRight | Qt::AlignTop,
                QStringLiteral("総回転数 %1").arg(f.totalSpins));
+    // The luck meter, in the graph's top-left corner: where the day stands
+    // among days as long, from their exact law.
+    if (const std::optional<Luck> luck = model_.luck()) {
+        const QRectF corner(g.left() + 4, g.top() + 2, g.width() - 8, 13);
+        p.drawText(corner, Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("points: better than %1 % of days this long").arg(std::floor(luck->pointsBetterThan * 100)));
+        p.drawText(corner.translated(0, 13), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("this drought: longer than %1 % of droughts").arg(std::floor(luck->droughtLongerThan * 100)));
+    }
     // Long runs keep each pixel column's lowest and highest point only.
     QPainterPath path;
     const double perColumn = std::max(1.0, double(pts.size()) / g.width());

@@ -1,12 +1,22 @@
 # Lays the page's files into SITE with @KD_VERSION@ (a hash of every file of
 # the site) and @KD_FILES@ (the site's files, for the service worker) filled
-# in, then writes SITE/version.txt.   cmake -DPAGE=dir -DSITE=dir -P stamp.cmake
+# in, then writes SITE/version.txt. README, when given, is the read-me to use
+# (written with its generated tables).
+#   cmake -DPAGE=dir -DSITE=dir [-DREADME=file] -P stamp.cmake
 file(GLOB page_files RELATIVE ${PAGE} ${PAGE}/*)
 file(GLOB_RECURSE site_files RELATIVE ${SITE} ${SITE}/*)
 list(REMOVE_ITEM site_files ${page_files} version.txt)
 set(all)
+function(source_of f out)
+  if(f STREQUAL "readme.html" AND DEFINED README)
+    set(${out} ${README} PARENT_SCOPE)
+  else()
+    set(${out} ${PAGE}/${f} PARENT_SCOPE)
+  endif()
+endfunction()
 foreach(f ${page_files})
-  file(SHA256 ${PAGE}/${f} h)
+  source_of(${f} src)
+  file(SHA256 ${src} h)
   string(APPEND all "${f} ${h}\n")
 endforeach()
 foreach(f ${site_files})
@@ -20,7 +30,8 @@ foreach(f ${page_files} ${site_files})
   string(APPEND files ",\n  \"${f}\"")
 endforeach()
 foreach(f ${page_files})
-  file(READ ${PAGE}/${f} text)
+  source_of(${f} src)
+  file(READ ${src} text)
   string(REPLACE "@KD_VERSION@" "${version}" text "${text}")
   string(REPLACE "@KD_FILES@" "${files}" text "${text}")
   file(WRITE ${SITE}/${f}.tmp "${text}")

@@ -56,10 +56,11 @@ row() {
 }
 skip() { echo "SKIP: $1: $2"; skip=$((skip + 1)); }
 
-usage='; usage: kd \['
+# An error names the problem in one line and points to the help.
+usage='; see kd --help$'
 nothing='[ -z "$(ls -A)" ] && [ ! -s "$tmp/out.txt" ]'
 
-# ---- bad command lines: exit 2, the reason and the usage, nothing written ----
+# ---- bad command lines: exit 2, the reason and a pointer to the help, nothing written ----
 row "missing N"                          2 "--simulate needs a number of games$usage" 'kd --simulate' "$nothing"
 row "missing N before another option"    2 "--simulate needs a number of games$usage" 'kd --simulate --json' "$nothing"
 row "non-numeric N"                      2 "'ten' is not a number$usage"           'kd --simulate ten --trace t.trace' "$nothing"
@@ -75,7 +76,7 @@ row "trace without a file"               2 "--trace needs a file name$usage"    
 row "an option where the file goes"      2 "^kd: --trace needs a file name"        'kd --simulate 3 --trace --json' "$nothing"
 row "an empty file name"                 2 "--csv needs a file name"               'kd --simulate 3 --csv ""' "$nothing"
 row "csv without a file"                 2 "--csv needs a file name"               'kd --simulate 10 --csv' "$nothing"
-row "json without simulate"              2 "go with --simulate$usage"              'kd --json' "$nothing"
+row "json without simulate"              2 "go with --simulate .*$usage"           'kd --json' "$nothing"
 row "plot without simulate"              2 "go with --simulate"                    'kd --plot p.png' "$nothing"
 row "speed with simulate"                2 "--speed and --mute go with the window" 'kd --simulate 3 --speed 2' "$nothing"
 row "repeated option"                    2 "--seed is given twice$usage"           'kd --simulate 3 --seed 1 --seed 2' "$nothing"
@@ -86,6 +87,10 @@ row "study on no threads"                2 "--jobs: '0' is out of range"        
 row "study with a trace"                 2 "--trace follows one run, not a study of --runs$usage" 'kd --simulate 10 --runs 3 --trace t.trace' "$nothing"
 row "jobs without runs"                  2 "--jobs goes with --runs$usage"         'kd --simulate 10 --jobs 2' "$nothing"
 row "runs without simulate"              2 "--runs and --jobs go with --simulate"  'kd --runs 3' "$nothing"
+row "exact of no games"                  2 "--exact: '0' is out of range \(1 … 1000000\)$usage" 'kd --exact 0' "$nothing"
+row "exact beyond a million games"       2 "--exact: '1000001' is out of range"    'kd --exact 1000001' "$nothing"
+row "exact with a seed"                  2 "--exact takes only --json, --csv and --plot" 'kd --exact 10 --seed 1' "$nothing"
+row "exact with simulate"                2 "--exact goes alone"                    'kd --exact 10 --simulate 10' "$nothing"
 
 # ---- outputs refused before the run: exit 2, which file and why, nothing touched ----
 precious='echo precious > keep.trace; '
@@ -181,6 +186,11 @@ row "trace and board into one pipe"      0 "" 'kd --simulate 10 --seed 7 --trace
 row "a reader that closes the pipe"      0 "" \
     'kd --simulate 1000000 --trace /dev/stdout --csv g.csv | head -1 > first.txt; [ "${PIPESTATUS[0]}" -eq 141 ]' \
     '[ -s first.txt ] && [ ! -e g.csv ]'
+row "exact: a law to a full device"      4 "cannot write '/dev/full' \(--csv\): $full" 'kd --exact 50 --csv /dev/full' "$nothing"
+row "exact: csv and plot"                0 "" 'kd --exact 100 --csv e.csv --plot q.png > e.txt' \
+    "$decodes"' && [ "$(head -1 e.csv)" = law,value,probability,cdf ] &&
+     awk -F, '"'"'NR > 1 { s[$1] += $3; last[$1] = $4 } END { for (k in s) if (s[k] < 1 - 1e-9 || s[k] > 1 + 1e-9 || last[k] < 1 - 1e-9) exit 1; exit length(s) != 5 }'"'"' e.csv &&
+     grep -q "^ahead at the end: 46.5053 % of days$" e.txt'
 row "help"                               0 "" 'kd --help > help.txt' \
     'head -1 help.txt | grep -q "^usage: kd" && grep -q "^exit status:" help.txt && grep -q "^  4 " help.txt'
 
@@ -195,6 +205,12 @@ row "SIGTERM during a long run"          143 "^kd: interrupted$" "$(interrupt TE
     '[ "$(cat big.csv)" = precious ] && [ "$(ls -A)" = big.csv ]'
 row "SIGINT during a long run"           130 "^kd: interrupted$" "$(interrupt INT)" \
     '[ "$(cat big.csv)" = precious ] && [ "$(ls -A)" = big.csv ]'
+
+row "SIGINT while the exact law is worked out" 130 "^kd: interrupted$" \
+    "echo precious > e.csv; \"\$kd\" --exact 1000000 --csv e.csv & pid=\$!;
+     for i in {1..600}; do [ -n \"\$(find . -name '.e.csv.kd-*')\" ] && break; sleep 0.05; done;
+     kill -INT \$pid; wait \$pid" \
+    '[ "$(cat e.csv)" = precious ] && [ "$(ls -A)" = e.csv ]'
 
 # ---- the reports ----
 # The per-game CSV adds up to the board of the same run; the plot decodes.
@@ -277,6 +293,33 @@ done_runs=$(sed -n 's/^PARTIAL: interrupted after \([0-9]*\) of 100000 runs$/\1/
 [ "$status" -eq 130 ] && [ -n "$done_runs" ] && [ "$(($(wc -l < "$tmp/p.csv") - 1))" -eq "$done_runs" ] \
     && grep -q "^study: $done_runs runs of 3000 games" "$tmp/p.txt" && [ ! -s "$tmp/p.err" ]
 check "study stopped by SIGINT: status $status, $done_runs runs reported" $?
+
+# ---- studies that cannot be, or stop early ----
+# Runs that cannot fit in memory are refused up front, never aborted.
+row "a study too big for memory"         2 "^kd: --runs 1000000000000 would keep [0-9.]+ GB of figures in memory, more than the [0-9.]+ GB this machine has$usage" \
+    'kd --simulate 10 --runs 1000000000000 --csv s.csv' "$nothing"
+# Stopped before any run finished: no invented figures. Games of 10^9 take an
+# hour, so none finishes; the exact moments take no O(N) loop, so the
+# interrupted study ends at once. SIGINT goes once the files are open.
+stop_study() {  # output file, kd arguments
+    local out=$1
+    shift
+    echo "\"\$kd\" $* --csv s.csv > $out & pid=\$!;
+          for i in {1..600}; do [ -n \"\$(find . -name '.s.csv.kd-*')\" ] && break; sleep 0.05; done;
+          kill -INT \$pid; wait \$pid; s=\$?; echo >&2 \"status \$s\"; exit \$s"
+}
+none_json='grep -q "\"runs_done\":0,\"partial\":true" out.json && grep -q "\"final_points\":null" out.json &&
+           grep -q "\"ahead_share\":null" out.json && grep -q "\"exact\":null" out.json &&
+           grep -q "\"exact_final_points\":{\"mean\":[0-9]" out.json && [ "$(cat s.csv | wc -l)" -eq 1 ]'
+row "no run finished: nulls in the JSON" 130 "^status 130$" "$(stop_study out.json --simulate 1000000000 --runs 2 --jobs 2 --json)" \
+    "$none_json"
+row "no run finished: said in the text"  130 "^status 130$" "$(stop_study out.txt --simulate 1000000000 --runs 2 --jobs 2)" \
+    'grep -q "^no runs finished$" out.txt && ! grep -q "^final points  " out.txt'
+row "one run has no sd"                  0 "" 'kd --simulate 100 --runs 1 --seed 2 --json > out.json' \
+    'grep -q "\"final_points\":{\"mean\":[-0-9.]*,\"sd\":null," out.json'
+row "a study of 10 games shows the exact law beside the runs" 0 "" 'kd --simulate 10 --runs 40 --seed 2 --json > out.json' \
+    'grep -q "\"exact\":{\"games\":10,\"ahead\":0\.[0-9]*,\"final_points\":{\"mean\":" out.json &&
+     grep -q "\"pc_jackpots\":{\"mean\":[0-9.e-]*,\"sd\":[0-9.e-]*,\"q1\":0," out.json'
 
 echo "$pass passed, $fail failed, $skip skipped"
 [ "$fail" -eq 0 ]

@@ -9,6 +9,7 @@
 #include "machine/rules.h"
 #include "stats/data_lamp_model.h"
 #include "sim/run.h"
+#include "stats/exact.h"
 #include "model/board.h"
 
 namespace kd::test {
@@ -189,6 +190,29 @@ TEST(DataLampModel, ChangesOnlyWhenSomethingItShowsChanges) {
     EXPECT_EQ(changedSteps, 0);
     EXPECT_EQ(changedStarts, starts);
     EXPECT_FALSE(run.lamp.takeChanged()) << "taken";
+}
+
+// The luck meter after game n of a seeded run says what kd --exact n says of
+// the day's points and longest drought: the share of days below them.
+TEST(DataLampModel, LuckMeterEqualsTheExactLawOfDaysAsLong) {
+    LampRun run(20261215);
+    EXPECT_FALSE(run.lamp.luck()) << "no game ended yet";
+    for (std::int64_t n = 1; n <= 600; ++n) {
+        run.play(1);
+        if (n % 25 != 0 && n > 3) continue;
+        ASSERT_TRUE(run.lamp.luck());
+        const Luck l = *run.lamp.luck();
+        const std::optional<ExactDay> day = exactDay(n);
+        ASSERT_TRUE(day);
+        const std::int64_t points = count(run.w, row::Points);
+        const std::int64_t drought = run.lamp.figures().longestDrought;
+        EXPECT_EQ(l.games, n);
+        EXPECT_NEAR(l.pointsBetterThan, day->finalPoints.cdf(points - 1), 1e-9) << "game " << n << ", points " << points;
+        EXPECT_NEAR(l.droughtLongerThan, day->longestDrought.cdf(drought - 1), 1e-9) << "game " << n << ", drought " << drought;
+    }
+    // The seed's day went both ways: the meter was not stuck at one end.
+    EXPECT_GT(run.lamp.luck()->pointsBetterThan, 0.01);
+    EXPECT_LT(run.lamp.luck()->pointsBetterThan, 0.99);
 }
 
 }  // namespace

@@ -42,6 +42,13 @@ TEST(Options, EachCommandLineParsesOrIsRefusedAndSetsThePaceAndSound) {
         {{"--seed", "x"}, false},
         {{"--trace", "t"}, false},
         {{"-x"}, false},
+        {{"--exact", "3000", "--json", "--csv", "c", "--plot", "p.png"}, true},
+        {{"--exact", "1000000"}, true},
+        {{"--exact", "1000001"}, false},
+        {{"--exact", "0"}, false},
+        {{"--exact", "10", "--trace", "t"}, false},
+        {{"--exact", "10", "--runs", "5"}, false},
+        {{"--exact", "10", "--mute"}, false},
     };
     for (const Case& c : cases) {
         const ParseResult r = parseOptions(c.args);

@@ -1,6 +1,7 @@
 // Writes the project's homepage from its template, filling in the odds and
 // the window's own texts from the code, so the page never drifts from the
 // machine.  make_homepage TEMPLATE OUT
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -11,6 +12,7 @@
 
 #include "machine/rules.h"
 #include "model/model.h"
+#include "stats/exact.h"
 
 namespace {
 
@@ -35,6 +37,51 @@ std::string html(std::string_view s) {
 
 std::string fraction(const rules::Fraction& f) { return std::to_string(f.num) + "/" + std::to_string(f.den); }
 
+// 12345 as "12,345".
+std::string grouped(std::int64_t v) {
+    std::string digits = std::to_string(v < 0 ? -v : v), o;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) o += ',';
+        o += digits[i];
+    }
+    return (v < 0 ? "−" : "") + o;
+}
+
+// The exact law of a day of 1,000, 3,000 and 10,000 games, as an HTML table.
+std::string exactTable() {
+    constexpr std::int64_t kDays[] = {1000, 3000, 10000};
+    std::vector<kd::ExactDay> days;
+    for (std::int64_t n : kDays) days.push_back(*kd::exactDay(n));
+    // Quantile columns of kd::kQuantiles: 5 %, 50 %, 95 %.
+    constexpr std::size_t k5 = 1, k50 = 3, k95 = 5;
+    static_assert(kd::kQuantiles[k5] == 0.05 && kd::kQuantiles[k50] == 0.50 && kd::kQuantiles[k95] == 0.95);
+    std::string t = "<table class=\"exact\">\n    <tr><th></th>";
+    for (std::int64_t n : kDays) t += "<th>" + grouped(n) + " games</th>";
+    t += "</tr>\n";
+    auto row = [&](const std::string& caption, auto cell) {
+        t += "    <tr><td>" + caption + "</td>";
+        for (const kd::ExactDay& d : days) t += "<td>" + cell(d) + "</td>";
+        t += "</tr>\n";
+    };
+    row("勝ち · ahead at the end", [](const kd::ExactDay& d) { return fixed(100 * d.ahead, 1) + " %"; });
+    row("最終ポイント · final points, mean ± sd", [](const kd::ExactDay& d) {
+        const kd::LawFigures f = kd::figuresOf(d.finalPoints);
+        return grouped(std::llround(f.mean)) + " ± " + grouped(std::llround(f.sd));
+    });
+    auto spread = [&](kd::Law kd::ExactDay::*law) {
+        return [=](const kd::ExactDay& d) {
+            const kd::LawFigures f = kd::figuresOf(d.*law);
+            return grouped(f.q[k50]) + " <small>(" + grouped(f.q[k5]) + " … " + grouped(f.q[k95]) + ")</small>";
+        };
+    };
+    row("最終ポイント · final points, median (5 % … 95 %)", spread(&kd::ExactDay::finalPoints));
+    row("最大マイナス · deepest fall, median (5 % … 95 %)", spread(&kd::ExactDay::deepestFall));
+    row("最長ハマり · longest drought in games, median (5 % … 95 %)", spread(&kd::ExactDay::longestDrought));
+    row("大当たり · jackpots, median (5 % … 95 %)", spread(&kd::ExactDay::jackpots));
+    t += "  </table>";
+    return t;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,7 +98,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const kd::Window w;
-    const std::vector<std::pair<std::string, std::string>> fields = {
+    std::vector<std::pair<std::string, std::string>> fields = {
         {"@PRINTED_NORMAL@", fixed(rules::kPrintedNormalOdds, 2)},
         {"@PRINTED_PC@", fixed(rules::kPrintedPcOdds, 2)},
         {"@TRUE_NORMAL@", fixed(rules::kHitNormal.inverse(), 2)},
@@ -75,6 +122,8 @@ int main(int argc, char** argv) {
         {"@HOMEPAGE@", html(w.Command1.caption)},
         {"@OYOMI@", html(w.oyomi.text)},
     };
+    // Worked out only for a page that shows it: 10,000 games take a second.
+    if (page.find("@EXACT_TABLE@") != std::string::npos) fields.push_back({"@EXACT_TABLE@", exactTable()});
     for (const auto& [key, value] : fields)
         for (std::size_t at = page.find(key); at != std::string::npos; at = page.find(key, at + value.size()))
             page.replace(at, key.size(), value);

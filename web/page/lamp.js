@@ -37,6 +37,7 @@ export class Lamp {
         <tr><td>確変</td><td>1/${f.printedPc}</td><td>${odds(f.truePc)}</td><td>${odds(f.observedPc)}</td></tr>
       </table>
       <canvas width="560" height="180" aria-label="スランプグラフ"></canvas>
+      <div data-figure="luck">${f.luck ? `points: better than ${Math.floor(f.luck.pointsBetterThan * 100)} % of days this long · this drought: longer than ${Math.floor(f.luck.droughtLongerThan * 100)} % of droughts` : ""}</div>
       <div>大当たり履歴 (回転数・種別・演出)</div>
       <ol reversed>${history}</ol>`;
     this.plot(this.el.querySelector("canvas"), f.slump);

@@ -282,6 +282,13 @@ public:
             else
                 o << "null";
         }
+        // The luck meter: shares of days as long below the day's points and
+        // below its longest drought; null before the first game ends.
+        if (const std::optional<Luck> luck = lamp_.luck())
+            o << ",\"luck\":{\"pointsBetterThan\":" << luck->pointsBetterThan
+              << ",\"droughtLongerThan\":" << luck->droughtLongerThan << '}';
+        else
+            o << ",\"luck\":null";
         o << ",\"history\":[";
         bool first = true;
         for (const LampHit& h : lamp_.history()) {

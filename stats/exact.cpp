@@ -1,0 +1,477 @@
+#include "stats/exact.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+#include "machine/rules.h"
+
+namespace kd {
+
+using namespace rules;
+
+const GameOutcomes& gameOutcomes() {
+    static const GameOutcomes table = [] {
+        const Fraction hit[kModes] = {kHitNormal, kHitPc};
+        const int cost[kModes] = {kGameCost, 0};
+        GameOutcomes t{};
+        for (int m = 0; m < kModes; ++m) {
+            t[3 * m + 0] = {m, m, hit[m].complement().value(), -cost[m], false, false};
+            t[3 * m + 1] = {m, 1, (hit[m] * kJackpotToPc).value(), kJackpotPoints - cost[m], true, true};
+            t[3 * m + 2] = {m, 0, (hit[m] * kJackpotToPc.complement()).value(), kJackpotPoints - cost[m], true, false};
+        }
+        return t;
+    }();
+    return table;
+}
+
+// ---- laws ----
+
+double Law::cdf(std::int64_t x) const {
+    long double s = 0;
+    for (std::int64_t k = 0; k < static_cast<std::int64_t>(pmf.size()) && lo + k <= x; ++k) s += pmf[k];
+    return static_cast<double>(s);
+}
+
+std::int64_t Law::quantile(double q) const {
+    long double s = 0;
+    for (std::size_t k = 0; k < pmf.size(); ++k) {
+        s += pmf[k];
+        if (s >= q) return lo + static_cast<std::int64_t>(k);
+    }
+    return hi();
+}
+
+double Law::mean() const {
+    long double m = 0;
+    for (std::size_t k = 0; k < pmf.size(); ++k) m += pmf[k] * static_cast<long double>(k);
+    return static_cast<double>(lo + m);
+}
+
+double Law::sd() const {
+    long double m = 0, v = 0;
+    for (std::size_t k = 0; k < pmf.size(); ++k) m += pmf[k] * static_cast<long double>(k);
+    for (std::size_t k = 0; k < pmf.size(); ++k) v += pmf[k] * (k - m) * (k - m);
+    return static_cast<double>(std::sqrt(v));
+}
+
+LawFigures figuresOf(const Law& law) {
+    LawFigures f;
+    f.mean = law.mean();
+    f.sd = law.sd();
+    for (std::size_t k = 0; k < kQuantiles.size(); ++k) f.q[k] = law.quantile(kQuantiles[k]);
+    return f;
+}
+
+namespace {
+
+bool stopped(const std::atomic<bool>* stop) { return stop && stop->load(std::memory_order_relaxed); }
+
+// ---- moments by matrix powers ----
+
+using Mat = std::array<std::array<double, kModes>, kModes>;
+
+Mat mul(const Mat& a, const Mat& b) {
+    Mat c{};
+    for (int i = 0; i < kModes; ++i)
+        for (int j = 0; j < kModes; ++j)
+            for (int k = 0; k < kModes; ++k) c[i][j] += a[i][k] * b[k][j];
+    return c;
+}
+Mat add(const Mat& a, const Mat& b, double kb = 1) {
+    Mat c{};
+    for (int i = 0; i < kModes; ++i)
+        for (int j = 0; j < kModes; ++j) c[i][j] = a[i][j] + kb * b[i][j];
+    return c;
+}
+
+// A block of games: P(end mode | start mode), and the first and second moment
+// of the block's sum on each (start, end) pair.
+struct Block {
+    Mat p{}, m1{}, m2{};
+};
+Block then(const Block& b, const Block& c) {
+    return {mul(b.p, c.p), add(mul(b.m1, c.p), mul(b.p, c.m1)),
+            add(add(mul(b.m2, c.p), mul(b.p, c.m2)), mul(b.m1, c.m1), 2)};
+}
+
+// The long-run share of probability-change games.
+double pcShare() {
+    double in = 0, out = 0;
+    for (const GameOutcome& o : gameOutcomes()) {
+        if (o.from == 0 && o.to == 1) in += o.chance;
+        if (o.from == 1 && o.to == 0) out += o.chance;
+    }
+    return in / (in + out);
+}
+
+}  // namespace
+
+Exact exactMomentsOf(std::int64_t games, const std::array<double, 3 * kModes>& value) {
+    const double share[kModes] = {1 - pcShare(), pcShare()};
+    double perGame = 0;
+    for (std::size_t k = 0; k < value.size(); ++k)
+        perGame += share[gameOutcomes()[k].from] * gameOutcomes()[k].chance * value[k];
+    Block one;
+    for (std::size_t k = 0; k < value.size(); ++k) {
+        const GameOutcome& o = gameOutcomes()[k];
+        const double d = value[k] - perGame;  // deviation from the long-run mean
+        one.p[o.from][o.to] += o.chance;
+        one.m1[o.from][o.to] += o.chance * d;
+        one.m2[o.from][o.to] += o.chance * d * d;
+    }
+    Block all;
+    for (int i = 0; i < kModes; ++i) all.p[i][i] = 1;
+    for (std::int64_t n = games; n > 0; n >>= 1, one = then(one, one))
+        if (n & 1) all = then(all, one);
+    double bias = 0, square = 0;
+    for (int j = 0; j < kModes; ++j) bias += all.m1[0][j], square += all.m2[0][j];
+    return {perGame * static_cast<double>(games) + bias, std::sqrt(std::max(0.0, square - bias * bias))};
+}
+
+namespace {
+
+// ---- sums by the characteristic function ----
+
+using Cx = std::complex<double>;
+using CMat = std::array<std::array<Cx, kModes>, kModes>;
+
+CMat cmul(const CMat& a, const CMat& b) {
+    CMat c{};
+    for (int i = 0; i < kModes; ++i)
+        for (int j = 0; j < kModes; ++j) c[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j];
+    return c;
+}
+
+// In-place radix-2 FFT of a power-of-two length; sign -1 or +1 in the exponent.
+void fft(std::vector<Cx>& a, int sign) {
+    const std::size_t n = a.size();
+    for (std::size_t i = 1, j = 0; i < n; ++i) {
+        std::size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(a[i], a[j]);
+    }
+    std::vector<Cx> w(n / 2);
+    for (std::size_t k = 0; k < n / 2; ++k)
+        w[k] = std::polar(1.0, sign * 2 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(n));
+    for (std::size_t len = 2; len <= n; len <<= 1) {
+        const std::size_t step = n / len;
+        for (std::size_t i = 0; i < n; i += len)
+            for (std::size_t k = 0; k < len / 2; ++k) {
+                const Cx u = a[i + k], v = a[i + k + len / 2] * w[k * step];
+                a[i + k] = u + v;
+                a[i + k + len / 2] = u - v;
+            }
+    }
+}
+
+// log E[exp(lambda · sum)] over `games` games from normal mode, scaled as it
+// goes so that nothing overflows.
+double logMgf(std::int64_t games, const std::array<int, 3 * kModes>& value, double lambda) {
+    using L = long double;
+    using LM = std::array<std::array<L, kModes>, kModes>;
+    LM one{};
+    for (std::size_t k = 0; k < value.size(); ++k) {
+        const GameOutcome& o = gameOutcomes()[k];
+        one[o.from][o.to] += o.chance * std::exp(static_cast<L>(lambda) * value[k]);
+    }
+    auto lmul = [](const LM& a, const LM& b) {
+        LM c{};
+        for (int i = 0; i < kModes; ++i)
+            for (int j = 0; j < kModes; ++j) c[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j];
+        return c;
+    };
+    auto rescale = [](LM& a, L& logScale) {
+        L big = 0;
+        for (auto& r : a)
+            for (L x : r) big = std::max(big, x);
+        if (big <= 0) return;
+        for (auto& r : a)
+            for (L& x : r) x /= big;
+        logScale += std::log(big);
+    };
+    LM all{{{1, 0}, {0, 1}}};
+    L logAll = 0, logOne = 0;
+    rescale(one, logOne);
+    for (std::int64_t n = games; n > 0; n >>= 1) {
+        if (n & 1) {
+            all = lmul(all, one);
+            logAll += logOne;
+            rescale(all, logAll);
+        }
+        one = lmul(one, one);
+        logOne *= 2;
+        rescale(one, logOne);
+    }
+    return static_cast<double>(logAll + std::log(all[0][0] + all[0][1]));
+}
+
+// The values outside [lo, hi] carry less than `tail` each side, by Chernoff's
+// bound over a grid of exponents.
+std::pair<std::int64_t, std::int64_t> window(std::int64_t games, const std::array<int, 3 * kModes>& value,
+                                             double tail) {
+    const int vmin = *std::min_element(value.begin(), value.end());
+    const int vmax = *std::max_element(value.begin(), value.end());
+    std::int64_t lo = games * vmin, hi = games * vmax;
+    double bestHi = static_cast<double>(hi), bestLo = static_cast<double>(lo);
+    for (int e = -72; e <= 0; ++e) {
+        const double lambda = std::pow(10.0, e / 8.0) * 0.5;
+        bestHi = std::min(bestHi, (logMgf(games, value, lambda) - std::log(tail)) / lambda);
+        bestLo = std::max(bestLo, (logMgf(games, value, -lambda) - std::log(tail)) / -lambda);
+    }
+    return {std::max(lo, static_cast<std::int64_t>(std::floor(bestLo))),
+            std::min(hi, static_cast<std::int64_t>(std::ceil(bestHi)))};
+}
+
+// The law of a sum over the games of an integer `value(outcome)`: its
+// characteristic function at every root of unity of the window's size is a
+// power of the chain's 2x2 matrix, and one inverse FFT gives the law. The
+// chance left outside the window folds back in at most `tail` each side.
+std::optional<Law> sumLaw(std::int64_t games, const std::array<int, 3 * kModes>& value,
+                          const std::atomic<bool>* stop) {
+    constexpr double kTail = 1e-18;
+    const auto [lo, hi] = window(games, value, kTail);
+    std::size_t size = 1;
+    while (static_cast<std::int64_t>(size) < hi - lo + 1) size <<= 1;
+    const auto K = static_cast<std::int64_t>(size);
+    std::vector<Cx> phi(size);
+    const std::int64_t shift = ((-lo) % K + K) % K;
+    for (std::int64_t k = 0; k <= K / 2; ++k) {
+        if ((k & 1023) == 0 && stopped(stop)) return std::nullopt;
+        auto root = [&](std::int64_t power) {
+            const std::int64_t r = ((k * (power % K)) % K + K) % K;
+            return std::polar(1.0, 2 * std::numbers::pi * static_cast<double>(r) / static_cast<double>(K));
+        };
+        CMat one{};
+        for (std::size_t o = 0; o < value.size(); ++o) {
+            const GameOutcome& g = gameOutcomes()[o];
+            one[g.from][g.to] += g.chance * root(value[o]);
+        }
+        CMat all{{{1, 0}, {0, 1}}};
+        for (std::int64_t n = games; n > 0; n >>= 1, one = cmul(one, one))
+            if (n & 1) all = cmul(all, one);
+        phi[k] = (all[0][0] + all[0][1]) * root(shift);
+        if (k > 0 && k < K - k) phi[K - k] = std::conj(phi[k]);
+    }
+    fft(phi, -1);
+    Law law;
+    law.lo = lo;
+    law.pmf.resize(static_cast<std::size_t>(hi - lo + 1));
+    for (std::size_t j = 0; j < law.pmf.size(); ++j) law.pmf[j] = std::max(0.0, phi[j].real() / static_cast<double>(K));
+    // Rounding leaves about 1e-16 on every entry.
+    law.lost = 2 * kTail + 1e-15;
+    return law;
+}
+
+// ---- the longest drought ----
+
+// Between two jackpots the mode stands still, so a day is a row of spells:
+// each a run of misses in one mode ended by a jackpot (which the drought
+// counter counts), the last one maybe cut off by the end of the day. The
+// longest drought is the longest spell. F_n(m): the chance that no spell of
+// the n games left is longer than `longest`, a spell starting in mode m; the
+// sum over the spell's length slides along n.
+double noSpellLonger(std::int64_t games, std::int64_t longest, std::vector<double> (&f)[kModes]) {
+    double miss[kModes] = {}, hitTo[kModes][kModes] = {};
+    for (const GameOutcome& o : gameOutcomes()) (o.jackpot ? hitTo[o.from][o.to] : miss[o.from]) += o.chance;
+    double missRun[kModes], sliding[kModes] = {}, staying[kModes];
+    for (int m = 0; m < kModes; ++m) {
+        missRun[m] = std::pow(miss[m], static_cast<double>(longest));
+        staying[m] = 1;  // miss^n while n <= longest
+        f[m].assign(static_cast<std::size_t>(games + 1), 0);
+        f[m][0] = 1;
+    }
+    auto after = [&](int m, std::int64_t n) {  // a jackpot in mode m with n games left
+        double s = 0;
+        for (int j = 0; j < kModes; ++j) s += hitTo[m][j] * f[j][n];
+        return s;
+    };
+    for (std::int64_t n = 1; n <= games; ++n)
+        for (int m = 0; m < kModes; ++m) {
+            sliding[m] = after(m, n - 1) + miss[m] * sliding[m];
+            if (n - 1 >= longest) sliding[m] -= missRun[m] * after(m, n - 1 - longest);
+            if (n <= longest) staying[m] *= miss[m];
+            f[m][n] = std::max(0.0, sliding[m] + (n <= longest ? staying[m] : 0));
+        }
+    return f[0][games];
+}
+
+std::optional<Law> droughtLaw(std::int64_t games, const std::atomic<bool>* stop) {
+    Law law;
+    law.lo = std::min<std::int64_t>(games, 1);
+    if (games == 0) {
+        law.pmf = {1};
+        return law;
+    }
+    double worstMiss = 0;
+    for (const GameOutcome& o : gameOutcomes())
+        if (!o.jackpot) worstMiss = std::max(worstMiss, o.chance);
+    // A spell longer than l starts at one of the games: P(L > l) <= games · miss^l.
+    constexpr double kTail = 1e-14;
+    const auto top = std::min<std::int64_t>(
+        games, static_cast<std::int64_t>(std::ceil(std::log(kTail / static_cast<double>(games)) / std::log(worstMiss))));
+    std::vector<double> f[kModes];
+    // The lowest drought worth a row: below it the CDF is under 1e-300.
+    std::int64_t from = 1, to = top;
+    while (from < to) {
+        const std::int64_t mid = (from + to) / 2;
+        if (stopped(stop)) return std::nullopt;
+        if (noSpellLonger(games, mid, f) < 1e-300)
+            from = mid + 1;
+        else
+            to = mid;
+    }
+    law.lo = from;
+    double below = 0;
+    for (std::int64_t l = from; l <= top; ++l) {
+        if (stopped(stop)) return std::nullopt;
+        const double atMost = l == games ? 1 : noSpellLonger(games, l, f);
+        law.pmf.push_back(std::max(0.0, atMost - below));
+        below = std::max(below, atMost);
+    }
+    law.lost = top < games ? kTail : 1e-13;
+    return law;
+}
+
+// ---- the deepest fall ----
+
+// A bound on the chance that the points ever fall `depth` below where they
+// stand, within `games` games, whatever the mode: h(mode)·e^(-λ·points)·ρ^(-n)
+// is a martingale for the Perron root ρ and vector h of the chain's matrix at
+// e^(-λ), and a fall is measured after a game's cost, before its payout.
+double fallBound(std::int64_t games, double depth) {
+    int worstCost = 0;
+    for (const GameOutcome& o : gameOutcomes()) worstCost = std::max(worstCost, o.jackpot ? 0 : -o.points);
+    double best = 0;
+    for (int e = -80; e <= 0; ++e) {
+        const double lambda = std::pow(10.0, e / 8.0);
+        double a[kModes][kModes] = {};
+        for (const GameOutcome& o : gameOutcomes()) a[o.from][o.to] += o.chance * std::exp(-lambda * o.points);
+        const double half = (a[0][0] + a[1][1]) / 2, gap = (a[0][0] - a[1][1]) / 2;
+        const double rho = half + std::sqrt(gap * gap + a[0][1] * a[1][0]);
+        const double h0 = a[0][1], h1 = rho - a[0][0];
+        const double spread = std::max(h0, h1) / std::min(h0, h1);
+        const double logBound = std::log(spread) + static_cast<double>(games) * std::max(0.0, std::log(rho)) -
+                                lambda * (depth - worstCost);
+        best = std::min(best, logBound);
+    }
+    return std::exp(best);
+}
+
+// One game of the fall's backward sweep: the three ends of a game, in one
+// pass. Built for wide vector units too where the processor has them.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void step(double* __restrict out, const double* __restrict a,
+                                                          const double* __restrict b, const double* __restrict c,
+                                                          double pa, double pb, double pc, std::size_t from,
+                                                          std::size_t to) {
+    for (std::size_t y = from; y < to; ++y) out[y] = pa * a[y] + pb * b[y] + pc * c[y];
+}
+
+// u_n(m, y): the chance that within n games, the next played in mode m, the
+// points fall at least y (y > 0) below where they stand. Worked backwards
+// over n for every y at once; P(deepest fall >= y) = u_games(normal, y). Falls
+// deeper than the cap, where fallBound says the chance is below 1e-10, are
+// left out.
+std::optional<Law> fallLaw(std::int64_t games, const std::atomic<bool>* stop) {
+    constexpr double kCapChance = 1e-10;
+    int worstCost = 0, bestGain = 0;
+    for (const GameOutcome& o : gameOutcomes()) {
+        worstCost = std::max(worstCost, -o.points);
+        bestGain = std::max(bestGain, o.points);
+    }
+    std::int64_t cap = games * worstCost;
+    double lost = 0;
+    {
+        std::int64_t lo = 0, hi = cap;  // the smallest depth whose bound is below kCapChance
+        while (lo < hi) {
+            const std::int64_t mid = (lo + hi) / 2;
+            if (fallBound(games, static_cast<double>(mid)) <= kCapChance)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        if (lo < cap) cap = lo, lost = fallBound(games, static_cast<double>(cap));
+    }
+    const auto width = static_cast<std::size_t>(cap + 1 + bestGain);
+    std::vector<double> u[kModes], next[kModes];
+    for (int m = 0; m < kModes; ++m) u[m].assign(width, 0), next[m].assign(width, 0);
+    struct Move {
+        int to;
+        double chance;
+        int points;
+    };
+    std::vector<Move> moves[kModes];
+    int cost[kModes] = {};
+    for (const GameOutcome& o : gameOutcomes()) {
+        moves[o.from].push_back({o.to, o.chance, o.points});
+        if (!o.jackpot) cost[o.from] = -o.points;
+    }
+    for (std::int64_t n = 1; n <= games; ++n) {
+        if ((n & 63) == 0 && stopped(stop)) return std::nullopt;
+        // Within n games the points cannot fall more than n costs.
+        const auto reach = static_cast<std::size_t>(std::min<std::int64_t>(cap, n * worstCost));
+        for (int m = 0; m < kModes; ++m) {
+            double* out = next[m].data();
+            const auto fallen = static_cast<std::size_t>(std::min<std::int64_t>(cost[m], static_cast<std::int64_t>(reach)));
+            for (std::size_t y = 1; y <= fallen; ++y) out[y] = 1;  // this game's cost gets there
+            const Move& a = moves[m][0];
+            const Move& b = moves[m][1];
+            const Move& c = moves[m][2];
+            step(out, u[a.to].data() + a.points, u[b.to].data() + b.points, u[c.to].data() + c.points, a.chance,
+                 b.chance, c.chance, fallen + 1, reach + 1);
+        }
+        std::swap(u, next);
+    }
+    Law law;
+    law.lo = 0;
+    law.pmf.resize(static_cast<std::size_t>(cap + 1));
+    // P(D >= 0) = 1; P(D = y) = u(y) - u(y + 1), past the cap 0.
+    for (std::size_t y = 0; y <= static_cast<std::size_t>(cap); ++y) {
+        const double atLeast = y == 0 ? 1 : u[0][y];
+        const double more = y + 1 <= static_cast<std::size_t>(cap) ? u[0][y + 1] : 0;
+        law.pmf[y] = std::max(0.0, atLeast - more);
+    }
+    law.lost = lost;
+    return law;
+}
+
+}  // namespace
+
+double longestDroughtAtMost(std::int64_t games, std::int64_t longest) {
+    if (longest >= games) return 1;
+    std::vector<double> f[kModes];
+    return noSpellLonger(games, longest, f);
+}
+
+std::optional<ExactDay> exactDay(std::int64_t games, const std::atomic<bool>* stop) {
+    ExactDay d;
+    d.games = games;
+    std::array<int, 3 * kModes> points{}, jackpots{}, pcJackpots{};
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const GameOutcome& o = gameOutcomes()[k];
+        points[k] = o.points;
+        jackpots[k] = o.jackpot;
+        pcJackpots[k] = o.pcJackpot;
+    }
+    auto fp = sumLaw(games, points, stop);
+    if (!fp) return std::nullopt;
+    d.finalPoints = std::move(*fp);
+    d.ahead = 1 - d.finalPoints.cdf(0);
+    auto j = sumLaw(games, jackpots, stop);
+    auto pj = j ? sumLaw(games, pcJackpots, stop) : std::nullopt;
+    auto dr = pj ? droughtLaw(games, stop) : std::nullopt;
+    auto fl = dr ? fallLaw(games, stop) : std::nullopt;
+    if (!fl) return std::nullopt;
+    d.jackpots = std::move(*j);
+    d.pcJackpots = std::move(*pj);
+    d.longestDrought = std::move(*dr);
+    d.deepestFall = std::move(*fl);
+    return d;
+}
+
+}  // namespace kd

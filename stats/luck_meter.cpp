@@ -1,0 +1,57 @@
+#include "stats/luck_meter.h"
+
+#include <algorithm>
+
+namespace kd {
+
+namespace {
+constexpr double kTail = 1e-20;
+constexpr double kNegligible = 1e-200;
+}
+
+LuckMeter::LuckMeter() {
+    p_[0] = {1};  // no points, the first game in normal mode
+    p_[1] = {0};
+}
+
+void LuckMeter::step() {
+    int low = 0, high = 0;
+    for (const GameOutcome& o : gameOutcomes()) low = std::min(low, o.points), high = std::max(high, o.points);
+    const std::size_t size = p_[0].size() + static_cast<std::size_t>(high - low);
+    for (auto& v : next_) v.assign(size, 0);
+    for (const GameOutcome& o : gameOutcomes()) {
+        const std::vector<double>& from = p_[o.from];
+        double* to = next_[o.to].data() + (o.points - low);
+        for (std::size_t k = 0; k < from.size(); ++k) to[k] += o.chance * from[k];
+    }
+    // Chances far below any that counts go to zero: the lattice of -11a + 370b
+    // leaves tiny ones beside large ones, and subnormal numbers are slow.
+    for (auto& v : next_)
+        for (double& x : v)
+            if (x < kNegligible) x = 0;
+    lo_ += low;
+    // Drops the tails that together hold less than kTail.
+    auto at = [&](std::size_t k) { return next_[0][k] + next_[1][k]; };
+    std::size_t first = 0, last = size;
+    for (double s = 0; first + 1 < last && (s += at(first)) < kTail; ++first) lostBelow_ += at(first);
+    for (double s = 0; last - 1 > first && (s += at(last - 1)) < kTail; --last) {}
+    for (int m = 0; m < kModes; ++m) {
+        p_[m].assign(next_[m].begin() + static_cast<std::ptrdiff_t>(first), next_[m].begin() + static_cast<std::ptrdiff_t>(last));
+    }
+    lo_ += static_cast<std::int64_t>(first);
+    ++games_;
+}
+
+Luck LuckMeter::at(std::int64_t games, std::int64_t points, std::int64_t longestDrought) {
+    while (games_ < games) step();
+    Luck l;
+    l.games = games_;
+    long double below = lostBelow_;
+    for (std::int64_t k = 0; k < static_cast<std::int64_t>(p_[0].size()) && lo_ + k < points; ++k)
+        below += p_[0][static_cast<std::size_t>(k)] + p_[1][static_cast<std::size_t>(k)];
+    l.pointsBetterThan = std::clamp(static_cast<double>(below), 0.0, 1.0);
+    l.droughtLongerThan = longestDrought <= 1 ? 0 : longestDroughtAtMost(games_, longestDrought - 1);
+    return l;
+}
+
+}  // namespace kd

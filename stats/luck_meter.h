@@ -1,0 +1,42 @@
+#pragma once
+// Where a day stands in the exact law of days as long, after every game: the
+// luck meter of the data lamp. The law of the points after n games grows by
+// one game at a time (a forward sweep over the mode and the points, its far
+// tails dropped below 1e-20), so a game costs in proportion to the law's
+// width, not to n; the drought's figure is one O(n) pass of the exact law.
+// Nothing is worked out until someone asks.
+#include <cstdint>
+#include <vector>
+
+#include "stats/exact.h"
+
+namespace kd {
+
+struct Luck {
+    std::int64_t games = 0;
+    // The chance that a day of `games` games ends below these points: "better
+    // than 83 % of days this long".
+    double pointsBetterThan = 0;
+    // The chance that a day of `games` games has a shorter longest drought:
+    // "longer than 97 % of droughts".
+    double droughtLongerThan = 0;
+    bool operator==(const Luck&) const = default;
+};
+
+class LuckMeter {
+public:
+    LuckMeter();
+    // After game `games` (never fewer than last time): the day's points and
+    // its longest drought so far (as the study counts it, the game that hits
+    // included). The law steps on from the games of the last call.
+    Luck at(std::int64_t games, std::int64_t points, std::int64_t longestDrought);
+
+private:
+    void step();
+    std::int64_t games_ = 0;
+    std::int64_t lo_ = 0;  // the points of index 0
+    std::vector<double> p_[kModes], next_[kModes];  // P(points, mode of the next game)
+    double lostBelow_ = 0;  // chance dropped from the low tail
+};
+
+}  // namespace kd
