@@ -116,9 +116,20 @@ int main(int argc, char** argv) {
     if (o.record.file) {
         const kd::Record& r = o.record;
         kd::view::quietRuntimeDirNotice();  // headless: the notice says nothing to a user
-        return kd::recordClip(argc, argv,
-                              kd::ClipSettings{*r.file, *o.seed, r.games, r.event, r.nth, r.beforeMs, r.afterMs, r.fps,
-                                               r.scale, o.mute});
+        kd::ClipSettings clip;
+        clip.file = *r.file;
+        clip.webm = kd::clipContainer(*r.file) == kd::ClipContainer::WebM;
+        clip.seed = *o.seed;
+        clip.games = r.games;
+        clip.event = r.event;
+        clip.nth = r.nth;
+        clip.beforeMs = r.beforeMs;
+        clip.afterMs = r.afterMs;
+        clip.fps = r.fps;
+        clip.scale = r.scale;
+        clip.mute = o.mute;
+        clip.allowLong = r.allowLong;
+        return kd::recordClip(argc, argv, clip);
     }
     return kd::runWindow(argc, argv, kd::WindowSettings{o.seed, o.speed, o.mute});
 }

@@ -68,6 +68,10 @@ bool Encoder::open(const std::string& path, const EncoderSettings& set) {
     const std::string url = "file:" + path;  // never a protocol, whatever the name holds
     if (int e = avformat_alloc_output_context2(&s.out, nullptr, mp4 ? "mp4" : "webm", url.c_str()); e < 0)
         return fail("cannot make the container", e);
+    // No random track ids, no library version: the same clip, the same bytes.
+    s.out->flags |= AVFMT_FLAG_BITEXACT;
+    if (!set.title.empty()) av_dict_set(&s.out->metadata, "title", set.title.c_str(), 0);
+    if (!set.description.empty()) av_dict_set(&s.out->metadata, "description", set.description.c_str(), 0);
     const bool globalHeader = (s.out->oformat->flags & AVFMT_GLOBALHEADER) != 0;
 
     // Video.
@@ -147,8 +151,12 @@ bool Encoder::open(const std::string& path, const EncoderSettings& set) {
     s.packet = av_packet_alloc();
     if (int e = avio_open(&s.out->pb, url.c_str(), AVIO_FLAG_WRITE); e < 0) return fail("cannot open", e);
     AVDictionary* opts = nullptr;
-    // The index up front: a shared clip starts playing before it has all arrived.
-    if (mp4) av_dict_set(&opts, "movflags", "+faststart", 0);
+    // The index up front: a shared clip starts playing, and seeks, before it
+    // has all arrived (WebM's cues are moved there once their size is known).
+    if (mp4)
+        av_dict_set(&opts, "movflags", "+faststart", 0);
+    else
+        av_dict_set(&opts, "cues_to_front", "1", 0);
     const int e = avformat_write_header(s.out, &opts);
     av_dict_free(&opts);
     if (e < 0) return fail("cannot write", e);

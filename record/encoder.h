@@ -16,6 +16,8 @@ struct EncoderSettings {
     int height = 0;
     int fps = 60;
     bool audio = true;
+    std::string title;        // the file's metadata
+    std::string description;
 };
 
 class Encoder {
