@@ -8,6 +8,8 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -20,9 +22,9 @@ extern "C" {
 #include "record/cue_mix.h"
 #include "record/encoder.h"
 #include "record/output_file.h"
-#include "record/progress.h"
 #include "record/sound_file.h"
 #include "record/span.h"
+#include "sim/progress.h"
 #include "view/geometry.h"
 #include "view/main_window.h"
 
@@ -231,7 +233,9 @@ int recordClip(int argc, char** argv, const ClipSettings& r) {
         return encoder.addAudio(audio.data(), std::int64_t(audio.size() / record::kAudioChannels));
     };
 
-    record::Progress progress(frames, r.fps, stderr);
+    const bool tty = isatty(STDERR_FILENO) == 1;
+    Progress progress(std::cerr, {"recording", "frames", frames, 1.0 / r.fps, 1, tty ? Progress::terminalColumns(STDERR_FILENO) : 80},
+                      tty);
     for (std::int64_t k = 0; k < frames; ++k) {
         if (gStop) {
             progress.end();

@@ -3,6 +3,7 @@
 // --trace) to the next game's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -193,6 +194,15 @@ TEST(Span, GamesRangeRunsFromTheFirstGamesSpinToTheStartAfterTheLastWidenedEachS
     EXPECT_EQ(found.span->gamesTo, ref.starts[6]);
     EXPECT_EQ(found.span->from, ref.starts[3] - 700);
     EXPECT_EQ(found.span->to, ref.starts[6] + 250);
+}
+
+// The length check of a --games range before any search rests on this bound:
+// no game is shorter, and some are that short.
+TEST(Span, NoGameIsShorterThanTheShortestGame) {
+    const std::vector<Millis>& s = reference().starts;
+    Millis shortest = s[1] - s[0];
+    for (std::size_t i = 1; i < s.size(); ++i) shortest = std::min(shortest, s[i] - s[i - 1]);
+    EXPECT_EQ(shortest, kShortestGameMs);
 }
 
 TEST(Span, BeforeTheStartClickIsCutAtVirtualZero) {
