@@ -131,7 +131,10 @@ bool Encoder::open(const std::string& path, const EncoderSettings& set) {
         av_opt_set(v.priv_data, "crf", "24", 0);
         av_opt_set(v.priv_data, "deadline", "realtime", 0);
         av_opt_set(v.priv_data, "cpu-used", "8", 0);
-        av_opt_set(v.priv_data, "row-mt", "1", 0);
+        // Threads over tile columns only: row-based threading makes the bytes
+        // depend on the threads' timing, and a clip is the same bytes each time.
+        av_opt_set(v.priv_data, "row-mt", "0", 0);
+        av_opt_set(v.priv_data, "tile-columns", "2", 0);
     }
     if (int e = avcodec_open2(s.video, vc, nullptr); e < 0) return fail("cannot open the video encoder", e);
     s.videoStream = avformat_new_stream(s.out, nullptr);
@@ -144,6 +147,10 @@ bool Encoder::open(const std::string& path, const EncoderSettings& set) {
     s.picture->width = v.width;
     s.picture->height = v.height;
     if (int e = av_frame_get_buffer(s.picture, 0); e < 0) return fail("out of memory", e);
+    // The planes' padding past the picture is read by the encoder too: zeros,
+    // not whatever the heap held, or the bytes would differ between runs.
+    for (int i = 0; i < 3; ++i)
+        std::memset(s.picture->data[i], 0, std::size_t(s.picture->linesize[i]) * std::size_t(i ? (v.height + 1) / 2 : v.height));
     s.sws = sws_getContext(v.width, v.height, AV_PIX_FMT_RGB32, v.width, v.height, AV_PIX_FMT_YUV420P,
                            SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!s.sws) return fail("cannot convert pictures to YUV");
@@ -356,7 +363,12 @@ bool Encoder::addFrame(const std::uint8_t* bgrx, int stride) {
             s.spare.pop_back();
         }
     }
-    pixels.assign(bgrx, bgrx + std::size_t(stride) * std::size_t(s.video->height));
+    // The converter reads a little past an odd-width picture's last row:
+    // zeros there, the same on every run.
+    const std::size_t bytes = std::size_t(stride) * std::size_t(s.video->height);
+    pixels.resize(bytes + 64);
+    std::memcpy(pixels.data(), bgrx, bytes);
+    std::memset(pixels.data() + bytes, 0, 64);
     return enqueue({Task::Frame, std::move(pixels), stride, {}});
 }
 
