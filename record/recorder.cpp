@@ -183,6 +183,7 @@ int recordClip(int argc, char** argv, const ClipSettings& r) {
     NoDesktop desktop;
     Shell shell(desktop);
     view::MainWindow window(machine, shell);
+    window.canvas().setCaptionCache(true);
     // Start is clicked at virtual 0, as in the span's search.
     machine.clickStart();
     window.startButton().setEnabled(model.Start.enabled);
