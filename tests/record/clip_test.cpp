@@ -5,6 +5,8 @@
 // shared by every check here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <cstdlib>
 #include <filesystem>
@@ -95,7 +97,10 @@ protected:
     static void TearDownTestSuite() { std::filesystem::remove_all(clip().dir); }
     void SetUp() override {
         ASSERT_EQ(clip().status, 0) << clip().stderrText;
-        ASSERT_EQ(clip().stderrText, "") << "quiet when stderr is not a terminal";
+        // Not a terminal: no bar, only the line that says what was made.
+        ASSERT_TRUE(clip().stderrText.rfind("kd: wrote " + clip().file + ": seed 101, game 1, 0:10.5, ", 0) == 0 &&
+                    std::count(clip().stderrText.begin(), clip().stderrText.end(), '\n') == 1)
+            << clip().stderrText;
     }
 };
 
