@@ -138,7 +138,7 @@ const std::vector<Row>& rows() {
          }},
         {"--record", nullptr, "FILE",
          "renders a span of a seeded run to FILE.mp4 (H.264, AAC) or FILE.webm (VP9, Opus), with its sound, "
-         "faster than real time; needs --seed and --games or --event",
+         "headless; needs --seed and --games or --event; prints one line saying what it made",
          [](Options& o, const std::string& v) -> std::string {
              // The container, and so the codecs, come from the extension, in any case.
              if (!clipContainer(v))
