@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/options.h"
-#include "app/outputs.h"
+#include "sim/exit_status.h"
 #include "record/recorder.h"
 #include "view/lifecycle.h"
 

@@ -21,9 +21,10 @@ extern "C" {
 #include "sim/session.h"
 #include "record/cue_mix.h"
 #include "record/encoder.h"
-#include "record/output_file.h"
 #include "record/sound_file.h"
 #include "record/span.h"
+#include "sim/atomic_file.h"
+#include "sim/exit_status.h"
 #include "sim/progress.h"
 #include "view/geometry.h"
 #include "view/main_window.h"
@@ -121,14 +122,11 @@ void prepareQt(int scale) {
 int recordClip(int argc, char** argv, const ClipSettings& r) {
     const std::string& file = r.file;
     auto say = [](const std::string& line) { std::cerr << "kd: " << line << '\n'; };
-    struct sigaction sa {};
-    sa.sa_handler = onSignal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
+    OutputSet out;
     auto interrupted = [&] {
+        out.abandon();
         say("interrupted; no clip written");
-        return 128 + int(gSignal);
+        return exitForSignal(int(gSignal));
     };
 
     // A range of games is at least this long: refused before any search.
@@ -136,29 +134,35 @@ int recordClip(int argc, char** argv, const ClipSettings& r) {
         const std::int64_t least = (r.games->second - r.games->first + 1) * record::kShortestGameMs + r.afterMs;
         if (least > kMaxClipMs) {
             say(tooLong(least, true));
-            return 2;
+            return kExitUsage;
         }
     }
     // The libraries' own chatter stays off the terminal; failures are told here.
     av_log_set_level(AV_LOG_QUIET);
     // The file first: a folder that cannot take it fails before any work.
-    record::OutputFile out;
-    std::string why;
-    if (!out.create(file, why)) {
-        say("cannot write '" + file + "': " + why);
-        return 2;
+    const int clipFile = out.addByName("--record", file);
+    if (!out.open()) {
+        say(out.error());
+        return kExitUsage;
     }
+    // Once the temporary exists, the writer's handlers would remove it and
+    // end kd at once; the render stops between frames instead, erases its
+    // bar and removes the temporary the same way.
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
 
     const record::SpanResult found = record::findSpan(r, &gStop);
     if (gStop) return interrupted();
     if (!found.span) {
         say(found.error);
-        return 2;
+        return kExitUsage;
     }
     const record::Span span = *found.span;
     if (span.to - span.from > kMaxClipMs && !r.allowLong) {
         say(tooLong(span.to - span.from, false));
-        return 2;
+        return kExitUsage;
     }
     const std::string shown = whatIsShown(r, span);
 
@@ -202,11 +206,11 @@ int recordClip(int argc, char** argv, const ClipSettings& r) {
     record::Encoder encoder;
     auto writeFailed = [&] {
         encoder.abandon();
-        out.discard();
+        out.abandon();
         say("cannot write '" + file + "': " + encoder.error());
-        return 4;
+        return kExitWriteFailed;
     };
-    if (!encoder.open(out.temporary(), set)) return writeFailed();
+    if (!encoder.open(out.temporary(clipFile), set)) return writeFailed();
 
     // Up to the clip's start headless: only the cues still sounding matter.
     for (Millis t = 0; t < span.from;) {
@@ -274,14 +278,14 @@ int recordClip(int argc, char** argv, const ClipSettings& r) {
     }
     progress.end();
     if (gStop) return interrupted();
-    if (!out.commit(why)) {
-        say("cannot write '" + file + "': " + why);
-        return 4;
+    if (!out.finishFiles() || !out.commit()) {
+        say(out.error());
+        return kExitWriteFailed;
     }
     std::error_code ec;
     const std::uintmax_t bytes = std::filesystem::file_size(file, ec);
     say("wrote " + file + ": " + shown + ", " + clipLength(span.to - span.from) + (ec ? "" : ", " + fileSize(bytes)));
-    return 0;
+    return kExitOk;
 }
 
 }  // namespace kd

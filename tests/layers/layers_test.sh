@@ -32,7 +32,6 @@ row host-sees-no-model      kd_shell   model/model.h             refused
 row sim-sees-stats          kd_sim     stats/game_log.h          ok
 row sim-sees-no-view        kd_sim     view/window_app.h         refused
 row sim-sees-progress       kd_sim     sim/progress.h            ok
-row progress-sees-no-record kd_progress record/recorder.h        refused
 row record-sees-progress    kd_record  sim/progress.h            ok
 row kd-sees-no-record       kd         record/recorder.h         refused
 row kd-record-sees-record   kd-record  record/recorder.h         ok

@@ -175,22 +175,26 @@ disk full mid-render|4|limit --record c.mp4 --seed 101 --games 1-1 --fps 30 --mu
 disk full over an existing clip|4|limit --record keep.mp4 --seed 101 --games 1-1 --fps 30 --mute
 TABLE
 
-# SIGTERM mid-render: the temporary file goes, the status tells the signal.
-# The range is over an hour: --long lets the render start.
-(cd "$bin" && exec "$kd" --record "$out/long.mp4" --seed 101 --games 1-1000 --long --fps 30 --mute 2> "$tmp/err") &
-pid=$!
-pids+=("$pid")
-for _ in $(seq 200); do
-    [ -n "$(find "$out" -name '.long.mp4.*' -size +10k)" ] && break
-    sleep 0.1
+# A signal mid-render (SIGTERM from kill, SIGHUP from a closed terminal): the
+# temporary file goes, the status tells the signal. The range is over an
+# hour: --long lets the render start.
+for sig in TERM:143 HUP:129; do
+    name=${sig%%:*} want=${sig#*:}
+    (cd "$bin" && exec "$kd" --record "$out/long.mp4" --seed 101 --games 1-1000 --long --fps 30 --mute 2> "$tmp/err") &
+    pid=$!
+    pids+=("$pid")
+    for _ in $(seq 200); do
+        [ -n "$(find "$out" -name '.long.mp4*' -size +10k)" ] && break
+        sleep 0.1
+    done
+    [ -n "$(find "$out" -name '.long.mp4*')" ]
+    check "SIG$name: render of over an hour under way with --long, in a temporary file beside the target" $?
+    kill -"$name" "$pid"
+    wait "$pid"
+    status=$?
+    [ "$status" -eq "$want" ] && [ "$(wc -l < "$tmp/err")" -eq 1 ] && [ "$(ls -A "$out")" = "$before" ]
+    check "SIG$name mid-render: status $status (want $want), $(cat "$tmp/err"), left: $(ls -A "$out" | tr '\n' ' ')" $?
 done
-[ -n "$(find "$out" -name '.long.mp4.*')" ]
-check "render of over an hour under way with --long, in a temporary file beside the target" $?
-kill -TERM "$pid"
-wait "$pid"
-status=$?
-[ "$status" -eq 143 ] && [ "$(wc -l < "$tmp/err")" -eq 1 ] && [ "$(ls -A "$out")" = "$before" ]
-check "SIGTERM mid-render: status $status, $(cat "$tmp/err"), left: $(ls -A "$out" | tr '\n' ' ')" $?
 
 echo "$pass checks passed, $fail failed"
 [ "$fail" -eq 0 ]
