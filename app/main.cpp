@@ -1,6 +1,8 @@
 // kd: the window, or with --simulate the same machine headless, or with
-// --record a clip of it.
+// --record a clip of it (made by kd-record, which this runs).
 #include <atomic>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -20,7 +22,6 @@
 #include "app/plot.h"
 #include "app/simulate.h"
 #include "app/study.h"
-#include "record/recorder.h"
 #include "view/lifecycle.h"
 #include "view/window_app.h"
 
@@ -139,11 +140,17 @@ int main(int argc, char** argv) {
     }
     const kd::Options& o = parsed.options;
     if (o.record.file) {
-        const kd::Record& r = o.record;
-        kd::view::quietRuntimeDirNotice();  // headless: the notice says nothing to a user
-        return kd::recordClip(argc, argv,
-                              kd::ClipSettings{*r.file, *o.seed, r.games, r.event, r.nth, r.beforeMs, r.afterMs, r.fps,
-                                               r.scale, o.mute});
+        // The clip maker is its own program beside this one: FFmpeg is
+        // loaded only when a clip is made. It gets the same command line and
+        // the same process (its status and signals are the command's).
+        std::error_code ec;
+        const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+        const std::string recorder = (ec ? std::filesystem::path(".") : self.parent_path()) / "kd-record";
+        std::vector<char*> next(argv, argv + argc + 1);
+        next[0] = const_cast<char*>(recorder.c_str());
+        execv(recorder.c_str(), next.data());
+        std::cerr << "kd: cannot start " << recorder << ": " << std::strerror(errno) << '\n';
+        return kd::kExitUsage;
     }
     return kd::runWindow(argc, argv, kd::WindowSettings{o.seed, o.speed, o.mute});
 }

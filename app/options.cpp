@@ -68,6 +68,7 @@ struct Row {
 };
 
 const std::vector<Row>& rows() {
+    static const std::string eventHelp = "with --record: the game of a kind (" + gameKindList() + ")";
     static const std::vector<Row> table = {
         {"--seed", nullptr, "S", "the random draws of seed S (0 … 2^64−1): the same seed gives the same run, in the window "
          "too, game for game, however busy the computer (a window that falls behind waits rather than skips)",
@@ -153,13 +154,10 @@ const std::vector<Row>& rows() {
          }},
         {"--record", nullptr, "FILE",
          "renders a span of a seeded run to FILE.mp4 (H.264, AAC) or FILE.webm (VP9, Opus), with its sound, "
-         "faster than real time; needs --seed and --games or --event",
+         "headless; needs --seed and --games or --event; prints one line saying what it made",
          [](Options& o, const std::string& v) -> std::string {
-             // The container, and so the codecs, come from the extension.
-             auto endsWith = [&](std::string_view ext) {
-                 return v.size() > ext.size() && v.compare(v.size() - ext.size(), ext.size(), ext) == 0;
-             };
-             if (!endsWith(".mp4") && !endsWith(".webm"))
+             // The container, and so the codecs, come from the extension, in any case.
+             if (!clipContainer(v))
                  return "--record: '" + v + "' must end in .mp4 (H.264, AAC) or .webm (VP9, Opus)";
              o.record.file = v;
              return {};
@@ -176,8 +174,7 @@ const std::vector<Row>& rows() {
              return {};
          }},
         {"--event", nullptr, "KIND",
-         "with --record: the game of a kind (jackpot, pc-jackpot, relottery, revival, super, super-revival, group, "
-         "spear, premium-lamp, premium-ring, mini-characters)",
+         eventHelp.c_str(),
          [](Options& o, const std::string& v) -> std::string {
              if (!parseGameKind(v)) return "--event: unknown kind '" + v + "' (" + gameKindList() + ")";
              o.record.event = v;
@@ -195,6 +192,11 @@ const std::vector<Row>& rows() {
         {"--after", nullptr, "MS", "with --record: ends the clip MS later (0 … 60000)",
          [](Options& o, const std::string& v) {
              return readNumber<std::int64_t>("--after", v, 0, kMaxWidenMs, "0 … 60000", o.record.afterMs);
+         }},
+        {"--long", nullptr, nullptr, "with --record: allows a clip longer than an hour",
+         [](Options& o, const std::string&) {
+             o.record.allowLong = true;
+             return std::string();
          }},
         {"--fps", nullptr, "30|60", "with --record: frames per second (default 60)",
          [](Options& o, const std::string& v) -> std::string {
@@ -236,8 +238,9 @@ std::string missing(const Row& r) {
 
 const char* usage() {
     return "usage: kd [--seed S] [--speed 1|2|4|8] [--mute] [--simulate N [--json] [--trace FILE] [--csv FILE] "
-           "[--plot FILE.png] [--runs R [--jobs J]]] [--exact N [--json] [--csv FILE] [--plot FILE.png]] [--record FILE.mp4|FILE.webm --seed S (--games A-B | "
-           "--event KIND [--nth K]) [--before MS] [--after MS] [--fps 30|60] [--scale 1|2] [--mute]]";
+           "[--plot FILE.png] [--runs R [--jobs J]]] [--exact N [--json] [--csv FILE] [--plot FILE.png]] "
+           "[--record FILE.mp4|FILE.webm --seed S (--games A-B | --event KIND [--nth K]) [--before MS] [--after MS] "
+           "[--long] [--fps 30|60] [--scale 1|2] [--mute]]";
 }
 
 const Help& help() {
@@ -342,6 +345,18 @@ std::string helpText() {
     return s;
 }
 
+std::optional<ClipContainer> clipContainer(std::string_view file) {
+    auto endsWith = [&](std::string_view ext) {
+        if (file.size() <= ext.size()) return false;
+        for (std::size_t i = 0; i < ext.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(file[file.size() - ext.size() + i])) != ext[i]) return false;
+        return true;
+    };
+    if (endsWith(".mp4")) return ClipContainer::Mp4;
+    if (endsWith(".webm")) return ClipContainer::WebM;
+    return std::nullopt;
+}
+
 ParseResult parseOptions(const std::vector<std::string>& args) {
     ParseResult res;
     Options& o = res.options;
@@ -365,9 +380,10 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         if (std::string e = row->set(o, v); !e.empty()) return fail(e);
     }
     const bool clipOption = seen.count("--games") || seen.count("--event") || seen.count("--nth") ||
-                            seen.count("--before") || seen.count("--after") || seen.count("--fps") || seen.count("--scale");
+                            seen.count("--before") || seen.count("--after") || seen.count("--fps") || seen.count("--scale") ||
+                            seen.count("--long");
     if (!o.record.file && clipOption)
-        return fail("--games, --event, --nth, --before, --after, --fps and --scale go with --record");
+        return fail("--games, --event, --nth, --before, --after, --long, --fps and --scale go with --record");
     if (o.record.file) {
         if (o.simulate) return fail("--record and --simulate do not go together");
         if (seen.count("--speed")) return fail("--speed goes with the window, not --record");

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,9 +18,14 @@ struct Record {
     std::int64_t nth = 1;
     std::int64_t beforeMs = 0;
     std::int64_t afterMs = 0;
+    bool allowLong = false;  // --long: over an hour
     int fps = 60;
     int scale = 1;
 };
+
+// A clip's container, from its file name's extension in any case.
+enum class ClipContainer { Mp4, WebM };
+std::optional<ClipContainer> clipContainer(std::string_view file);
 
 struct Options {
     std::optional<std::uint64_t> seed;

@@ -18,6 +18,7 @@
 #include "sim/seed.h"
 #include "sim/session.h"
 #include "app/simulate.h"
+#include "sim/progress.h"
 
 namespace kd {
 
@@ -249,31 +250,6 @@ void printJson(std::ostream& out, const Options& o, std::uint64_t seed, const St
     out << ",\"wall_ms\":" << static_cast<std::int64_t>(wallMs + 0.5) << "}\n";
 }
 
-// A bar on stderr, once the study has taken a second; wiped at the end.
-class ProgressBar {
-public:
-    ProgressBar(std::ostream& err, std::int64_t runs, bool enabled) : err_(err), runs_(runs), enabled_(enabled) {}
-    void operator()(std::int64_t done) {
-        if (!enabled_ || std::chrono::steady_clock::now() - t0_ < std::chrono::seconds(1)) return;
-        constexpr int kWidth = 40;
-        const auto filled = static_cast<int>(kWidth * done / runs_);
-        err_ << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
-             << std::string(static_cast<std::size_t>(kWidth - filled), '.') << "] " << done << '/' << runs_
-             << " runs" << std::flush;
-        shown_ = true;
-    }
-    ~ProgressBar() {
-        if (shown_) err_ << "\r\033[K" << std::flush;
-    }
-
-private:
-    std::ostream& err_;
-    std::int64_t runs_;
-    bool enabled_;
-    bool shown_ = false;
-    std::chrono::steady_clock::time_point t0_ = std::chrono::steady_clock::now();
-};
-
 }  // namespace
 
 double studyBytes(std::int64_t runs) {
@@ -311,9 +287,11 @@ int study(const Options& o, std::ostream& out, std::ostream& err, const StudyPlo
     const auto t0 = std::chrono::steady_clock::now();
     StudyResults res;
     {
-        ProgressBar bar(err, *o.runs, progressBar);
+        // A bar on stderr, once the study has taken a second; erased at the end.
+        Progress bar(err, {"study", "runs", *o.runs, 0, 1, progressBar ? Progress::terminalColumns(2) : 80},
+                     progressBar);
         try {
-            res = runStudy(*o.simulate, *o.runs, jobs, seed, stop, std::ref(bar));
+            res = runStudy(*o.simulate, *o.runs, jobs, seed, stop, [&](std::int64_t done) { bar.update(done); });
         } catch (const std::bad_alloc&) {
             outputs.abandon();
             err << std::fixed << std::setprecision(1) << "kd: --runs " << *o.runs << " needs " << need / 1e9

@@ -6,6 +6,13 @@
 function(kd_layer target folder)
   set(root ${CMAKE_BINARY_DIR}/layers/${target})
   file(MAKE_DIRECTORY ${root})
+  # A folder dropped from the list since the last configure goes too.
+  file(GLOB present RELATIVE ${root} ${root}/*)
+  foreach(link ${present})
+    if(NOT link IN_LIST ARGN AND NOT link STREQUAL folder)
+      file(REMOVE ${root}/${link})
+    endif()
+  endforeach()
   foreach(seen ${folder} ${ARGN})
     if(NOT IS_DIRECTORY ${PROJECT_SOURCE_DIR}/${seen})
       message(FATAL_ERROR "kd_layer(${target}): no folder ${seen}")

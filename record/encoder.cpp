@@ -9,7 +9,11 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "record/cue_mix.h"
@@ -23,6 +27,15 @@ std::string avError(int e) {
     return buf;
 }
 }  // namespace
+
+// The render hands pictures and sound to a worker that converts colour,
+// encodes and writes, in the order given, while the next frame is painted.
+struct Encoder::Task {
+    enum Kind { Frame, Audio, Finish } kind = Frame;
+    std::vector<std::uint8_t> pixels;
+    int stride = 0;
+    std::vector<float> samples;
+};
 
 struct Encoder::State {
     AVFormatContext* out = nullptr;
@@ -40,7 +53,22 @@ struct Encoder::State {
     bool headerWritten = false;
     bool planarAudio = true;
 
+    std::thread worker;
+    std::mutex m;
+    std::condition_variable changed;
+    std::deque<Task> tasks;
+    std::vector<std::vector<std::uint8_t>> spare;  // pixel buffers for reuse
+    bool failed = false;
+    bool stop = false;
+    std::string error;
+
     ~State() {
+        {
+            std::lock_guard lock(m);
+            stop = true;
+        }
+        changed.notify_all();
+        if (worker.joinable()) worker.join();
         sws_freeContext(sws);
         av_frame_free(&picture);
         av_frame_free(&sound);
@@ -55,7 +83,7 @@ struct Encoder::State {
 };
 
 Encoder::Encoder() = default;
-Encoder::~Encoder() = default;
+Encoder::~Encoder() { abandon(); }
 
 bool Encoder::open(const std::string& path, const EncoderSettings& set) {
     s_ = std::make_unique<State>();
@@ -68,6 +96,10 @@ bool Encoder::open(const std::string& path, const EncoderSettings& set) {
     const std::string url = "file:" + path;  // never a protocol, whatever the name holds
     if (int e = avformat_alloc_output_context2(&s.out, nullptr, mp4 ? "mp4" : "webm", url.c_str()); e < 0)
         return fail("cannot make the container", e);
+    // No random track ids, no library version: the same clip, the same bytes.
+    s.out->flags |= AVFMT_FLAG_BITEXACT;
+    if (!set.title.empty()) av_dict_set(&s.out->metadata, "title", set.title.c_str(), 0);
+    if (!set.description.empty()) av_dict_set(&s.out->metadata, "description", set.description.c_str(), 0);
     const bool globalHeader = (s.out->oformat->flags & AVFMT_GLOBALHEADER) != 0;
 
     // Video.
@@ -99,7 +131,10 @@ bool Encoder::open(const std::string& path, const EncoderSettings& set) {
         av_opt_set(v.priv_data, "crf", "24", 0);
         av_opt_set(v.priv_data, "deadline", "realtime", 0);
         av_opt_set(v.priv_data, "cpu-used", "8", 0);
-        av_opt_set(v.priv_data, "row-mt", "1", 0);
+        // Threads over tile columns only: row-based threading makes the bytes
+        // depend on the threads' timing, and a clip is the same bytes each time.
+        av_opt_set(v.priv_data, "row-mt", "0", 0);
+        av_opt_set(v.priv_data, "tile-columns", "2", 0);
     }
     if (int e = avcodec_open2(s.video, vc, nullptr); e < 0) return fail("cannot open the video encoder", e);
     s.videoStream = avformat_new_stream(s.out, nullptr);
@@ -112,6 +147,10 @@ bool Encoder::open(const std::string& path, const EncoderSettings& set) {
     s.picture->width = v.width;
     s.picture->height = v.height;
     if (int e = av_frame_get_buffer(s.picture, 0); e < 0) return fail("out of memory", e);
+    // The planes' padding past the picture is read by the encoder too: zeros,
+    // not whatever the heap held, or the bytes would differ between runs.
+    for (int i = 0; i < 3; ++i)
+        std::memset(s.picture->data[i], 0, std::size_t(s.picture->linesize[i]) * std::size_t(i ? (v.height + 1) / 2 : v.height));
     s.sws = sws_getContext(v.width, v.height, AV_PIX_FMT_RGB32, v.width, v.height, AV_PIX_FMT_YUV420P,
                            SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!s.sws) return fail("cannot convert pictures to YUV");
@@ -147,12 +186,17 @@ bool Encoder::open(const std::string& path, const EncoderSettings& set) {
     s.packet = av_packet_alloc();
     if (int e = avio_open(&s.out->pb, url.c_str(), AVIO_FLAG_WRITE); e < 0) return fail("cannot open", e);
     AVDictionary* opts = nullptr;
-    // The index up front: a shared clip starts playing before it has all arrived.
-    if (mp4) av_dict_set(&opts, "movflags", "+faststart", 0);
+    // The index up front: a shared clip starts playing, and seeks, before it
+    // has all arrived (WebM's cues are moved there once their size is known).
+    if (mp4)
+        av_dict_set(&opts, "movflags", "+faststart", 0);
+    else
+        av_dict_set(&opts, "cues_to_front", "1", 0);
     const int e = avformat_write_header(s.out, &opts);
     av_dict_free(&opts);
     if (e < 0) return fail("cannot write", e);
     s.headerWritten = true;
+    s.worker = std::thread([this] { work(); });
     return true;
 }
 
@@ -173,7 +217,7 @@ int encode(AVFormatContext* out, AVCodecContext* c, AVStream* st, AVPacket* pkt,
 }
 }  // namespace
 
-bool Encoder::addFrame(const std::uint8_t* bgrx, int stride) {
+bool Encoder::encodeFrame(const std::uint8_t* bgrx, int stride) {
     State& s = *s_;
     if (int e = av_frame_make_writable(s.picture); e < 0) {
         error_ = "out of memory: " + avError(e);
@@ -221,7 +265,7 @@ bool sendAudio(AVFormatContext* out, AVCodecContext* c, AVStream* st, AVPacket* 
 }
 }  // namespace
 
-bool Encoder::addAudio(const float* interleaved, std::int64_t frames) {
+bool Encoder::encodeAudio(const float* interleaved, std::int64_t frames) {
     State& s = *s_;
     if (!s.audio) return true;
     s.pending.insert(s.pending.end(), interleaved, interleaved + frames * kAudioChannels);
@@ -238,7 +282,7 @@ bool Encoder::addAudio(const float* interleaved, std::int64_t frames) {
     return true;
 }
 
-bool Encoder::finish() {
+bool Encoder::encodeEnd() {
     State& s = *s_;
     if (s.audio && !s.pending.empty()) {
         const int n = int(s.pending.size() / kAudioChannels);
@@ -261,6 +305,100 @@ bool Encoder::finish() {
     return true;
 }
 
-void Encoder::abandon() { s_.reset(); }
+// At most this many tasks wait: the painter runs ahead by a few frames, no more.
+constexpr std::size_t kQueued = 4;
+
+void Encoder::work() {
+    State& s = *s_;
+    for (;;) {
+        Task task;
+        {
+            std::unique_lock lock(s.m);
+            s.changed.wait(lock, [&] { return s.stop || !s.tasks.empty(); });
+            if (s.stop) return;
+            task = std::move(s.tasks.front());
+            s.tasks.pop_front();
+        }
+        s.changed.notify_all();
+        bool ok = true;
+        switch (task.kind) {
+            case Task::Frame: ok = encodeFrame(task.pixels.data(), task.stride); break;
+            case Task::Audio:
+                ok = encodeAudio(task.samples.data(), std::int64_t(task.samples.size() / kAudioChannels));
+                break;
+            case Task::Finish: ok = encodeEnd(); break;
+        }
+        std::lock_guard lock(s.m);
+        if (task.kind == Task::Frame) s.spare.push_back(std::move(task.pixels));
+        if (!ok) {
+            s.failed = true;
+            s.error = error_;
+        }
+        if (!ok || task.kind == Task::Finish) {
+            s.stop = true;
+            s.changed.notify_all();
+            return;
+        }
+    }
+}
+
+bool Encoder::enqueue(Task task) {
+    State& s = *s_;
+    std::unique_lock lock(s.m);
+    s.changed.wait(lock, [&] { return s.stop || s.tasks.size() < kQueued; });
+    if (s.failed || s.stop) return false;
+    s.tasks.push_back(std::move(task));
+    lock.unlock();
+    s.changed.notify_all();
+    return true;
+}
+
+bool Encoder::addFrame(const std::uint8_t* bgrx, int stride) {
+    State& s = *s_;
+    std::vector<std::uint8_t> pixels;
+    {
+        std::lock_guard lock(s.m);
+        if (!s.spare.empty()) {
+            pixels = std::move(s.spare.back());
+            s.spare.pop_back();
+        }
+    }
+    // The converter reads a little past an odd-width picture's last row:
+    // zeros there, the same on every run.
+    const std::size_t bytes = std::size_t(stride) * std::size_t(s.video->height);
+    pixels.resize(bytes + 64);
+    std::memcpy(pixels.data(), bgrx, bytes);
+    std::memset(pixels.data() + bytes, 0, 64);
+    return enqueue({Task::Frame, std::move(pixels), stride, {}});
+}
+
+bool Encoder::addAudio(const float* interleaved, std::int64_t frames) {
+    if (!s_->audio || frames <= 0) return true;
+    return enqueue({Task::Audio, {}, 0, std::vector<float>(interleaved, interleaved + frames * kAudioChannels)});
+}
+
+bool Encoder::finish() {
+    State& s = *s_;
+    const bool queued = enqueue({Task::Finish, {}, 0, {}});
+    if (s.worker.joinable()) s.worker.join();
+    std::lock_guard lock(s.m);
+    if (s.failed) error_ = s.error;
+    return queued && !s.failed;
+}
+
+void Encoder::abandon() {
+    if (s_ && s_->worker.joinable()) {
+        {
+            std::lock_guard lock(s_->m);
+            s_->stop = true;
+            if (s_->failed) error_ = s_->error;
+        }
+        s_->changed.notify_all();
+        s_->worker.join();
+        std::lock_guard lock(s_->m);
+        if (s_->failed) error_ = s_->error;
+    }
+    s_.reset();
+}
 
 }  // namespace kd::record

@@ -16,6 +16,8 @@ struct EncoderSettings {
     int height = 0;
     int fps = 60;
     bool audio = true;
+    std::string title;        // the file's metadata
+    std::string description;
 };
 
 class Encoder {
@@ -31,7 +33,10 @@ public:
 
     // Opens `path` (an existing file, overwritten) and writes the header.
     bool open(const std::string& path, const EncoderSettings& s);
-    // One picture of codedWidth() x height, the next frame in time.
+    // One picture of codedWidth() x height, the next frame in time. Copied:
+    // the caller may paint the next one at once. Colour conversion, encoding
+    // and writing happen on the encoder's own thread, in the order given; a
+    // failure there is reported by the next call.
     bool addFrame(const std::uint8_t* bgrx, int stride);
     // The next `frames` sample frames of sound.
     bool addAudio(const float* interleaved, std::int64_t frames);
@@ -45,6 +50,12 @@ public:
 
 private:
     struct State;
+    struct Task;
+    void work();
+    bool enqueue(Task task);
+    bool encodeFrame(const std::uint8_t* bgrx, int stride);
+    bool encodeAudio(const float* interleaved, std::int64_t frames);
+    bool encodeEnd();
     std::unique_ptr<State> s_;
     std::string error_;
 };

@@ -8,7 +8,10 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -18,10 +21,11 @@ extern "C" {
 #include "sim/session.h"
 #include "record/cue_mix.h"
 #include "record/encoder.h"
-#include "record/output_file.h"
-#include "record/progress.h"
 #include "record/sound_file.h"
 #include "record/span.h"
+#include "sim/atomic_file.h"
+#include "sim/exit_status.h"
+#include "sim/progress.h"
 #include "view/geometry.h"
 #include "view/main_window.h"
 
@@ -56,6 +60,53 @@ std::vector<std::string> soundFolders() {
     return folders;
 }
 
+// H:MM:SS, or M:SS.s under an hour: a clip's length as a player reads it.
+std::string clipLength(std::int64_t ms) {
+    char buf[48];
+    if (ms >= 3600000)
+        std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld", static_cast<long long>(ms / 3600000),
+                      static_cast<long long>(ms / 60000 % 60), static_cast<long long>(ms / 1000 % 60));
+    else
+        std::snprintf(buf, sizeof buf, "%lld:%02lld.%lld", static_cast<long long>(ms / 60000),
+                      static_cast<long long>(ms / 1000 % 60), static_cast<long long>(ms / 100 % 10));
+    return buf;
+}
+
+std::string fileSize(std::uintmax_t bytes) {
+    char buf[32];
+    if (bytes >= 1000000)
+        std::snprintf(buf, sizeof buf, "%.1f MB", double(bytes) / 1e6);
+    else
+        std::snprintf(buf, sizeof buf, "%.0f kB", double(bytes) / 1e3);
+    return buf;
+}
+
+std::string ordinal(std::int64_t n) {
+    const char* suffix = (n % 100 >= 11 && n % 100 <= 13) ? "th"
+                         : n % 10 == 1                    ? "st"
+                         : n % 10 == 2                    ? "nd"
+                         : n % 10 == 3                    ? "rd"
+                                                          : "th";
+    return std::to_string(n) + suffix;
+}
+
+// "seed 101, game 6 (the 2nd spear)" or "seed 7, games 1-10": what the clip
+// shows, for the success line and the file's title.
+std::string whatIsShown(const ClipSettings& r, const record::Span& span) {
+    std::string s = "seed " + std::to_string(r.seed) + ", ";
+    if (span.firstGame == span.lastGame)
+        s += "game " + std::to_string(span.firstGame);
+    else
+        s += "games " + std::to_string(span.firstGame) + "-" + std::to_string(span.lastGame);
+    if (r.event) s += " (the " + (r.nth > 1 ? ordinal(r.nth) + " " : std::string()) + *r.event + ")";
+    return s;
+}
+
+std::string tooLong(std::int64_t ms, bool atLeast) {
+    return std::string("the clip would be ") + (atLeast ? "at least " : "") + clipLength(ms) +
+           " long, over an hour; --long allows it";
+}
+
 // Qt paints offscreen; the pixel ratio is the clip's scale, whatever the
 // environment asks of the desktop.
 void prepareQt(int scale) {
@@ -71,33 +122,49 @@ void prepareQt(int scale) {
 int recordClip(int argc, char** argv, const ClipSettings& r) {
     const std::string& file = r.file;
     auto say = [](const std::string& line) { std::cerr << "kd: " << line << '\n'; };
-    struct sigaction sa {};
-    sa.sa_handler = onSignal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
+    OutputSet out;
     auto interrupted = [&] {
+        out.abandon();
         say("interrupted; no clip written");
-        return 128 + int(gSignal);
+        return exitForSignal(int(gSignal));
     };
 
+    // A range of games is at least this long: refused before any search.
+    if (r.games && !r.allowLong) {
+        const std::int64_t least = (r.games->second - r.games->first + 1) * record::kShortestGameMs + r.afterMs;
+        if (least > kMaxClipMs) {
+            say(tooLong(least, true));
+            return kExitUsage;
+        }
+    }
     // The libraries' own chatter stays off the terminal; failures are told here.
     av_log_set_level(AV_LOG_QUIET);
     // The file first: a folder that cannot take it fails before any work.
-    record::OutputFile out;
-    std::string why;
-    if (!out.create(file, why)) {
-        say("cannot write '" + file + "': " + why);
-        return 2;
+    const int clipFile = out.addByName("--record", file);
+    if (!out.open()) {
+        say(out.error());
+        return kExitUsage;
     }
+    // Once the temporary exists, the writer's handlers would remove it and
+    // end kd at once; the render stops between frames instead, erases its
+    // bar and removes the temporary the same way.
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
 
     const record::SpanResult found = record::findSpan(r, &gStop);
     if (gStop) return interrupted();
     if (!found.span) {
         say(found.error);
-        return 2;
+        return kExitUsage;
     }
     const record::Span span = *found.span;
+    if (span.to - span.from > kMaxClipMs && !r.allowLong) {
+        say(tooLong(span.to - span.from, false));
+        return kExitUsage;
+    }
+    const std::string shown = whatIsShown(r, span);
 
     std::map<std::string, record::Pcm> sounds;
     if (!r.mute) {
@@ -120,13 +187,18 @@ int recordClip(int argc, char** argv, const ClipSettings& r) {
     NoDesktop desktop;
     Shell shell(desktop);
     view::MainWindow window(machine, shell);
+    window.canvas().setCaptionCache(true);
     // Start is clicked at virtual 0, as in the span's search.
     machine.clickStart();
     window.startButton().setEnabled(model.Start.enabled);
 
-    const bool mp4 = file.size() >= 4 && file.compare(file.size() - 4, 4, ".mp4") == 0;
     record::EncoderSettings set;
-    set.container = mp4 ? record::Container::Mp4 : record::Container::WebM;
+    set.container = r.webm ? record::Container::WebM : record::Container::Mp4;
+    // Nothing that differs between runs: the same command gives the same bytes.
+    set.title = "kd: " + shown;
+    set.description = "kd " KD_VERSION " --record, " + shown + ", " + std::to_string(span.to - span.from) +
+                      " ms from virtual " + std::to_string(span.from) + " ms, " + std::to_string(r.fps) + " fps, scale " +
+                      std::to_string(r.scale) + (r.mute ? ", muted" : "");
     set.width = view::kClientWidthPx * r.scale;
     set.height = view::kClientHeightPx * r.scale;
     set.fps = r.fps;
@@ -134,11 +206,11 @@ int recordClip(int argc, char** argv, const ClipSettings& r) {
     record::Encoder encoder;
     auto writeFailed = [&] {
         encoder.abandon();
-        out.discard();
+        out.abandon();
         say("cannot write '" + file + "': " + encoder.error());
-        return 4;
+        return kExitWriteFailed;
     };
-    if (!encoder.open(out.temporary(), set)) return writeFailed();
+    if (!encoder.open(out.temporary(clipFile), set)) return writeFailed();
 
     // Up to the clip's start headless: only the cues still sounding matter.
     for (Millis t = 0; t < span.from;) {
@@ -166,7 +238,9 @@ int recordClip(int argc, char** argv, const ClipSettings& r) {
         return encoder.addAudio(audio.data(), std::int64_t(audio.size() / record::kAudioChannels));
     };
 
-    record::Progress progress(frames, r.fps, stderr);
+    const bool tty = isatty(STDERR_FILENO) == 1;
+    Progress progress(std::cerr, {"recording", "frames", frames, 1.0 / r.fps, 1, tty ? Progress::terminalColumns(STDERR_FILENO) : 80},
+                      tty);
     for (std::int64_t k = 0; k < frames; ++k) {
         if (gStop) {
             progress.end();
@@ -204,11 +278,14 @@ int recordClip(int argc, char** argv, const ClipSettings& r) {
     }
     progress.end();
     if (gStop) return interrupted();
-    if (!out.commit(why)) {
-        say("cannot write '" + file + "': " + why);
-        return 4;
+    if (!out.finishFiles() || !out.commit()) {
+        say(out.error());
+        return kExitWriteFailed;
     }
-    return 0;
+    std::error_code ec;
+    const std::uintmax_t bytes = std::filesystem::file_size(file, ec);
+    say("wrote " + file + ": " + shown + ", " + clipLength(span.to - span.from) + (ec ? "" : ", " + fileSize(bytes)));
+    return kExitOk;
 }
 
 }  // namespace kd

@@ -11,7 +11,8 @@ namespace kd {
 
 // What to record, filled from the command line by the program.
 struct ClipSettings {
-    std::string file;  // .mp4 or .webm
+    std::string file;
+    bool webm = false;  // else MP4 (the program reads it from the extension)
     std::uint64_t seed = 0;
     std::optional<std::pair<std::int64_t, std::int64_t>> games;  // A-B, or
     std::optional<std::string> event;                            // the nth game of a kind
@@ -20,13 +21,18 @@ struct ClipSettings {
     std::int64_t afterMs = 0;
     int fps = 60;
     int scale = 1;
-    bool mute = false;  // no audio track
+    bool mute = false;       // no audio track
+    bool allowLong = false;  // a clip over kMaxClipMs
 };
 
+// A longer clip is refused unless asked for (--long): a slip in --games
+// should not start days of rendering.
+inline constexpr std::int64_t kMaxClipMs = 3600000;
+
 // Returns the exit status: 0 written; 2 refused before rendering (no game of
-// the kind, a FILE that cannot be written); 4 the write failed mid-render;
-// 128 + signal when interrupted. It prints
-// its one line of error itself.
+// the kind, a clip over an hour, a FILE that cannot be written); 4 the write
+// failed mid-render; 128 + signal when interrupted. It prints its one line
+// itself: what was written, or why not.
 int recordClip(int argc, char** argv, const ClipSettings& clip);
 
 }  // namespace kd

@@ -4,7 +4,6 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
 
@@ -66,9 +65,12 @@ bool decodeSound(const std::string& path, Pcm& out, std::string& error) {
     SwrContext* swrRaw = nullptr;
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     if (dec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) av_channel_layout_default(&dec->ch_layout, dec->ch_layout.nb_channels);
+    // A mono file plays at unity on both channels, as the window's mixer
+    // plays it (the resampler would spread it at -3 dB each side).
+    const double unity[] = {1.0, 1.0};  // left and right, each from the one channel
     if (swr_alloc_set_opts2(&swrRaw, &stereo, AV_SAMPLE_FMT_FLT, kSampleRate, &dec->ch_layout, dec->sample_fmt,
                             dec->sample_rate, 0, nullptr) < 0 ||
-        swr_init(swrRaw) < 0) {
+        (dec->ch_layout.nb_channels == 1 && swr_set_matrix(swrRaw, unity, 1) < 0) || swr_init(swrRaw) < 0) {
         swr_free(&swrRaw);
         error = "cannot convert its samples";
         return false;

@@ -14,6 +14,11 @@ namespace kd::record {
 // An --event search gives up after this many games.
 inline constexpr std::int64_t kSearchGames = 100000;
 
+// No game is shorter: the pause before a spin (1500 ms) and the reels'
+// stops in probability-change mode (1000 + 600 + 600 ms). A range of games
+// is at least this long each, known before any search.
+inline constexpr std::int64_t kShortestGameMs = 3700;
+
 struct Span {
     std::int64_t firstGame = 0;
     std::int64_t lastGame = 0;

@@ -115,7 +115,20 @@ void Canvas::paintEvent(QPaintEvent* e) {
     const qreal dpr = p.deviceTransform().m11();
 
     p.fillRect(area, kBackdrop);
-    if (const QImage& bg = pictures_.image(model_.background); !bg.isNull()) p.drawImage(QPoint(0, 0), bg);
+    if (const QImage& bg = pictures_.image(model_.background); !bg.isNull()) {
+        if (dpr == 1) {
+            p.drawImage(QPoint(0, 0), bg);
+        } else {
+            if (background_.image != bg.cacheKey() || background_.dpr != dpr) {
+                // Nearest pixels, as the painter scales an image without smoothing.
+                QImage scaled = bg.scaled(QSize(int(std::lround(bg.width() * dpr)), int(std::lround(bg.height() * dpr))),
+                                          Qt::IgnoreAspectRatio, Qt::FastTransformation);
+                background_ = {bg.cacheKey(), dpr, QPixmap::fromImage(std::move(scaled))};
+                background_.pixmap.setDevicePixelRatio(dpr);
+            }
+            p.drawPixmap(QPoint(0, 0), background_.pixmap);
+        }
+    }
 
     const auto& stack = model_.stacking();
     for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
@@ -144,6 +157,10 @@ void Canvas::paintEvent(QPaintEvent* e) {
                 p.fillRect(r, rgb(l.back));
                 if (l.text.empty()) continue;
             }
+            if (captionCache_) {
+                p.drawImage(r.topLeft(), caption(l, r, dpr));
+                continue;
+            }
             p.save();
             p.setClipRect(r, Qt::IntersectClip);  // a label's text never leaves its box
             drawLabelText(p, l, shownColor ? shownColor(l) : l.color, r, dpr, &l == &model_.Kaku);
@@ -162,6 +179,28 @@ void Canvas::paintEvent(QPaintEvent* e) {
             p.restore();
         }
     }
+}
+
+const QImage& Canvas::caption(const Label& l, const QRect& r, qreal dpr) {
+    // Where the text lies depends on the box's size, not its place: whole
+    // device pixels apart, the same ink.
+    std::string key = l.text;
+    key += '\0';
+    key += l.font.face;
+    key += '\0' + std::to_string(l.font.points) + (l.font.bold ? "b" : "") + (l.font.italic ? "i" : "") +
+           (l.font.underline ? "u" : "") + '\0' + std::to_string(l.color) + '\0' + std::to_string(r.width()) + 'x' +
+           std::to_string(r.height()) + (l.autoSize ? "a" : "") + '@' + std::to_string(dpr);
+    if (const auto it = captions_.find(key); it != captions_.end()) return it->second;
+    if (captions_.size() >= 1024) captions_.clear();  // a bound; a clip shows far fewer
+    QImage img(int(std::lround(r.width() * dpr)), int(std::lround(r.height() * dpr)), QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(dpr);
+    img.fill(Qt::transparent);
+    {
+        QPainter ip(&img);
+        ip.translate(-r.topLeft());
+        drawLabelText(ip, l, r, dpr);
+    }
+    return captions_.emplace(std::move(key), std::move(img)).first->second;
 }
 
 bool Canvas::overOyomi(const QPointF& pos) const {

@@ -2,9 +2,13 @@
 // The client area's painting: the window model drawn back to front. Paint
 // events only read the model; flush() turns the model's changed areas into
 // repaints of just those areas.
+#include <QImage>
+#include <QPixmap>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <string>
 
 #include "model/model.h"
 #include "view/pictures.h"
@@ -28,6 +32,11 @@ public:
     // presentation filter (gentle on the eyes) goes here.
     std::function<Color(const Label&)> shownColor;
 
+    // Captions drawn once per text, font, colour, box size and pixel ratio,
+    // then copied: a clip paints every frame whole, the window only what
+    // changed. (Off in the window: its text is drawn straight.)
+    void setCaptionCache(bool on) { captionCache_ = on; }
+
     // Paint events so far, and the area of the last one (for tests and the bench).
     std::uint64_t paints() const { return paints_; }
     const QRegion& lastPainted() const { return lastPainted_; }
@@ -43,6 +52,7 @@ protected:
 
 private:
     bool overOyomi(const QPointF& p) const;
+    const QImage& caption(const Label& l, const QRect& r, qreal dpr);
 
     Window& model_;
     PictureCache& pictures_;
@@ -50,6 +60,16 @@ private:
     bool pressedOnOyomi_ = false;
     std::uint64_t paints_ = 0;
     QRegion lastPainted_;
+    // The background at the device pixel ratio, made once per picture and
+    // ratio: drawn as it stands, where scaling it on every paint cost most
+    // of a frame at ratio 2.
+    struct ScaledBackground {
+        qint64 image = 0;  // the source's QImage::cacheKey()
+        qreal dpr = 0;
+        QPixmap pixmap;
+    } background_;
+    bool captionCache_ = false;
+    std::map<std::string, QImage> captions_;
 };
 
 }  // namespace kd::view

@@ -38,4 +38,8 @@ row sim-sees-stats          kd_sim     stats/game_log.h          ok
 row sim-sees-no-view        kd_sim     view/window_app.h         refused
 row sim-sees-no-host        kd_sim     host/sound/system_cues.h  refused
 row sim-sees-no-record      kd_sim     record/recorder.h         refused
+row sim-sees-progress       kd_sim     sim/progress.h            ok
+row record-sees-progress    kd_record  sim/progress.h            ok
+row kd-sees-no-record       kd         record/recorder.h         refused
+row kd-record-sees-record   kd-record  record/recorder.h         ok
 exit $fail

@@ -61,5 +61,40 @@ TEST(Options, EachCommandLineParsesOrIsRefusedAndSetsThePaceAndSound) {
     EXPECT_NE(std::string(usage()).find("--mute"), std::string::npos);
 }
 
+// A clip's container comes from its extension in any case; --long goes with
+// --record; every kind of the table is an --event value.
+TEST(Options, ClipExtensionsInAnyCaseAndLongGoesWithRecord) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> args;
+        bool ok;
+        std::optional<ClipContainer> container;
+        bool allowLong = false;
+    };
+    const Row rows[] = {
+        {"lower mp4", {"--record", "c.mp4", "--seed", "1", "--games", "1-1"}, true, ClipContainer::Mp4},
+        {"upper MP4", {"--record", "c.MP4", "--seed", "1", "--games", "1-1"}, true, ClipContainer::Mp4},
+        {"mixed WebM", {"--record", "c.WebM", "--seed", "1", "--games", "1-1"}, true, ClipContainer::WebM},
+        {"long", {"--record", "c.webm", "--seed", "1", "--games", "1-2000", "--long"}, true, ClipContainer::WebM, true},
+        {"group revival", {"--record", "c.mp4", "--seed", "1", "--event", "group-revival"}, true, ClipContainer::Mp4},
+        {"ordinary jackpot", {"--record", "c.mp4", "--seed", "1", "--event", "ordinary-jackpot"}, true, ClipContainer::Mp4},
+        {"normal reach", {"--record", "c.mp4", "--seed", "1", "--event", "normal-reach"}, true, ClipContainer::Mp4},
+        {"extension only", {"--record", ".mp4", "--seed", "1", "--games", "1-1"}, false, std::nullopt},
+        {"mp4 not at the end", {"--record", "c.mp4.txt", "--seed", "1", "--games", "1-1"}, false, std::nullopt},
+        {"long without record", {"--long"}, false, std::nullopt},
+        {"long with simulate", {"--simulate", "5", "--long"}, false, std::nullopt},
+        {"long twice", {"--record", "c.mp4", "--seed", "1", "--games", "1-1", "--long", "--long"}, false, std::nullopt},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const ParseResult p = parseOptions(r.args);
+        EXPECT_EQ(p.error.empty(), r.ok) << p.error;
+        if (!r.ok) continue;
+        ASSERT_TRUE(p.options.record.file);
+        EXPECT_EQ(clipContainer(*p.options.record.file), r.container);
+        EXPECT_EQ(p.options.record.allowLong, r.allowLong);
+    }
+}
+
 }  // namespace
 }  // namespace kd::test

@@ -32,7 +32,7 @@ status=$?
 check "lintian: no error, no warning ($(grep -E '^[EW]:' "$tmp/lintian.txt" | head -5 | tr '\n' ' '))" $status
 
 for f in share/doc/kd/copyright share/doc/kd/changelog.gz share/man/man6/kd.6.gz \
-         games/kd lib/kd/kd share/kd/sto.mp3 share/kd/ri.mp3 share/kd/kal.mp3 share/kd/kal2.mp3 share/kd/sai.mp3 \
+         games/kd lib/kd/kd lib/kd/kd-record share/kd/sto.mp3 share/kd/ri.mp3 share/kd/kal.mp3 share/kd/kal2.mp3 share/kd/sai.mp3 \
          "share/kd/お読みくださいk.txt" "lib/kd/お読みくださいk.txt" \
          share/applications/example.kdpachinko.kd.desktop share/metainfo/example.kdpachinko.kd.metainfo.xml \
          share/icons/hicolor/16x16/apps/example.kdpachinko.kd.png share/icons/hicolor/256x256/apps/example.kdpachinko.kd.png; do
@@ -41,6 +41,9 @@ done
 [ "$(ls -d "$root"/share/icons/hicolor/*x*/apps | wc -l)" -eq 15 ]; check "15 icon sizes" $?
 [ ! -e "$root/share/kd/kd.ico" ]; check "the ICO, which nothing reads, is not installed" $?
 ! readelf -d "$root/lib/kd/kd" | grep -qE "R(UN)?PATH"; check "no RUNPATH or RPATH in the binary" $?
+! readelf -d "$root/lib/kd/kd-record" | grep -qE "R(UN)?PATH"; check "no RUNPATH or RPATH in kd-record" $?
+! readelf -d "$root/lib/kd/kd" | grep -q 'libav'; check "kd itself needs no FFmpeg library (kd-record does)" $?
+grep -q "Depends:.*libavformat" "$tmp/info.txt"; check "the package depends on the FFmpeg libraries kd-record links" $?
 grep -qx "Exec=/usr/games/kd" "$root/share/applications/example.kdpachinko.kd.desktop"; check "Exec= names the installed program" $?
 MANWIDTH=200 man -l "$root/share/man/man6/kd.6.gz" > "$tmp/man.txt" 2>"$tmp/man.err"
 check "the manual page renders" $?
@@ -57,6 +60,11 @@ check "appstreamcli validate ($(grep -E '^[EW]:' "$tmp/as.txt" | head -3))" $sta
 out=$("$root/games/kd" --simulate 10 --seed 1 --json)
 check "installed kd --simulate 10 runs" $?
 echo "$out" | grep -q '"total_spins":10,'; check "it played 10 games" $?
+# A clip through the installed link: games/kd runs lib/kd/kd-record.
+(cd "$tmp" && "$root/games/kd" --record "$tmp/c.mp4" --seed 12 --games 13-13 --fps 30 --mute 2> "$tmp/rec.err")
+check "installed kd --record makes a clip ($(cat "$tmp/rec.err"))" $?
+[ "$(ffprobe -v error -select_streams v:0 -show_entries stream=codec_name -of default=nw=1:nk=1 "$tmp/c.mp4")" = h264 ]
+check "the installed clip is H.264" $?
 
 # A prefix with a space: Exec= quotes the program's full path.
 prefix="$tmp/pre fix"

@@ -5,6 +5,10 @@
 // shared by every check here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 #include <QApplication>
 #include <cstdlib>
 #include <filesystem>
@@ -95,7 +99,10 @@ protected:
     static void TearDownTestSuite() { std::filesystem::remove_all(clip().dir); }
     void SetUp() override {
         ASSERT_EQ(clip().status, 0) << clip().stderrText;
-        ASSERT_EQ(clip().stderrText, "") << "quiet when stderr is not a terminal";
+        // Not a terminal: no bar, only the line that says what was made.
+        ASSERT_TRUE(clip().stderrText.rfind("kd: wrote " + clip().file + ": seed 101, game 1, 0:10.5, ", 0) == 0 &&
+                    std::count(clip().stderrText.begin(), clip().stderrText.end(), '\n') == 1)
+            << clip().stderrText;
     }
 };
 
@@ -175,6 +182,48 @@ TEST_F(ClipTest, EachCueStartsWithinOneFrameOfItsTick) {
         EXPECT_LE(std::abs(best), kFrameMs * kSamplesPerMs) << "onset off by " << best / kSamplesPerMs << " ms";
     }
     EXPECT_GE(starts, 4) << "reel stops, the reach cue and the reach music";
+}
+
+// The window's mixer plays a mono file at unity on both channels: the clip's
+// first cue, while it sounds alone, peaks where its file does.
+TEST_F(ClipTest, TheFirstCuePeaksAtItsFilesPeak) {
+    // Each channel as it stands (a downmix would add the two).
+    std::vector<float> left, right;
+    for (const char* ch : {"FL", "FR"}) {
+        const test::Ran r = test::run("ffmpeg -nostdin -v error -i " + test::quoted(clip().file) +
+                                      " -map 0:a -af pan=mono\\|c0=" + ch + " -ar 48000 -f f32le -");
+        std::vector<float>& v = ch[1] == 'L' ? left : right;
+        v.resize(r.out.size() / sizeof(float));
+        std::memcpy(v.data(), r.out.data(), v.size() * sizeof(float));
+    }
+    const std::vector<Cue> cues = cuesOfTheSpan();
+    std::size_t first = 0;
+    while (first < cues.size() && !cues[first].play) ++first;
+    ASSERT_LT(first, cues.size()) << "no cue in the span";
+    const Cue& c = cues[first];
+    const std::vector<float> pcm = test::decodeMono(std::string(KD_PROGRAM_DIR) + "/" + c.file);
+    // Alone until the next cue, or its own end.
+    Millis alone = Millis(pcm.size() / kSamplesPerMs);
+    for (std::size_t i = first + 1; i < cues.size(); ++i)
+        if (cues[i].at > c.at) {
+            alone = std::min(alone, cues[i].at - c.at);
+            break;
+        }
+    ASSERT_GE(alone, 50) << c.file << " at " << c.at << " ms sounds alone too briefly to measure";
+    auto peak = [](const std::vector<float>& v, std::size_t from, std::size_t n) {
+        float m = 0;
+        for (std::size_t i = from; i < from + n && i < v.size(); ++i) m = std::max(m, std::abs(v[i]));
+        return m;
+    };
+    const std::size_t n = std::size_t(alone) * kSamplesPerMs;
+    const float source = peak(pcm, 0, n);
+    ASSERT_GT(source, 0.0f);
+    for (const std::vector<float>* channel : {&left, &right}) {
+        const float heard = peak(*channel, std::size_t(c.at - clip().span.from) * kSamplesPerMs, n);
+        EXPECT_NEAR(20 * std::log10(heard / source), 0.0, 0.5)
+            << c.file << " at " << c.at << " ms, " << (channel == &left ? "left" : "right") << ": clip peak " << heard
+            << ", file peak " << source;
+    }
 }
 
 TEST_F(ClipTest, AClosedCueIsSilentAfterItsFade) {

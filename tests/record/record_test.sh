@@ -34,8 +34,8 @@ while IFS='|' read -r name args format vcodec width height acodec span fps; do
     file="$out/$name"
     eval "record \"\$file\" $args" 2> "$tmp/err"
     check "$name: renders (status $?, $(cat "$tmp/err"))" $?
-    [ ! -s "$tmp/err" ]
-    check "$name: quiet when stderr is not a terminal" $?
+    [ "$(wc -l < "$tmp/err")" -eq 1 ] && grep -qE "^kd: wrote $file: seed [0-9]+, games? [0-9]+" "$tmp/err"
+    check "$name: one line on stderr, no bar when it is not a terminal ($(cat "$tmp/err"))" $?
     span=$(eval echo "$span")
     [ "$(ffprobe -v error -show_entries format=format_name -of default=nw=1:nk=1 "$file")" = "$format" ]
     check "$name: container $format" $?
@@ -68,16 +68,76 @@ second-spear-widened.mp4|--seed 101 --event spear --nth 2 --before 400 --after 3
 TABLE
 
 # The same seed and span twice: the same decoded frames and sound. The second
-# render runs on a terminal (script(1)), where stderr shows the progress bar.
-(cd "$bin" && script -qec "$(printf '%q ' "$kd" --record "$out/again.mp4" --seed 101 --games 1-1 --fps 30)" \
+# render runs on an 80-column terminal (script(1)), where stderr shows the
+# progress bar: every draw shorter than 80 columns, in place (no new line but
+# the last one), erased before the success line.
+(cd "$bin" && script -qec "stty cols 80 rows 24; $(printf '%q ' "$kd" --record "$out/again.mp4" --seed 101 --games 1-1 --fps 30)" \
      "$tmp/tty.log" < /dev/null > /dev/null)
 check "render on a terminal (status $?)" $?
-grep -qE 'kd: recording \[#+-*\] [0-9]+/315 frames, [0-9.]+x real time, [0-9]+:[0-9]{2} left' "$tmp/tty.log" &&
+grep -qE 'kd: recording \[#+-*\] [0-9]+/315 frames [0-9.]+x [0-9]+:[0-9]{2} elapsed, [0-9]+:[0-9]{2} left' "$tmp/tty.log" &&
     grep -q '315/315 frames' "$tmp/tty.log"
-check "progress bar on a terminal: $(tr '\r' '\n' < "$tmp/tty.log" | tail -2 | head -1)" $?
+check "progress bar on a terminal: $(tr '\r' '\n' < "$tmp/tty.log" | grep recording | tail -1)" $?
+widest=$(sed -e 's/\x1b\[K/\n/g' "$tmp/tty.log" | tr '\r' '\n' | grep 'kd: recording' | awk '{ if (length($0) > m) m = length($0) } END { print m + 0 }')
+[ "$widest" -gt 0 ] && [ "$widest" -lt 80 ]
+check "every draw of the bar is shorter than 80 columns (widest $widest)" $?
+body=$(sed -n '/kd: recording/,$p' "$tmp/tty.log" | grep -v -e '^Script done' -e '^$')
+[ "$(printf '%s\n' "$body" | wc -l)" -eq 1 ] && printf '%s' "$body" | grep -qP '\r\x1b\[Kkd: wrote [^\r]*again\.mp4: seed 101, game 1, 0:10\.5, [0-9.]+ (kB|MB)\r?$'
+check "no line of the bar left behind: one line, the success line, after the bar's erasure ($(printf '%s' "$body" | tail -c 120 | od -c | tail -3 | head -2 | tr -s ' '))" $?
 [ "$(ffmpeg -nostdin -v error -i "$out/game.mp4" -f framemd5 - | grep -v '^#')" = \
   "$(ffmpeg -nostdin -v error -i "$out/again.mp4" -f framemd5 - | grep -v '^#')" ]
 check "same seed and span twice: identical decoded frames and samples" $?
+rm -f "$out"/*
+
+# --- What a clip says: its one line and its metadata -------------------------
+# The kinds with short games (the span search of every kind is checked
+# against --csv in unit-record), extensions in any case, ranges over an hour.
+# name|status|arguments|stderr line (SIZE: the file's size)|title (- no file)
+while IFS='|' read -r name want args line title; do
+    eval "record $args" > "$tmp/stdout" 2> "$tmp/err"
+    status=$?
+    file=$(eval "set -- $args; echo \$1")
+    size=-
+    [ -f "$file" ] && size=$(stat -c %s "$file" | awk '{ if ($1 >= 1000000) printf "%.1f MB", $1 / 1e6; else printf "%.0f kB", $1 / 1e3 }')
+    line=${line//SIZE/$size}
+    line=${line//OUT/$out}
+    [ "$status" -eq "$want" ] && [ "$(cat "$tmp/err")" = "$line" ] && [ ! -s "$tmp/stdout" ]
+    check "$name: status $status (want $want), stderr '$(cat "$tmp/err")' (want '$line')" $?
+    if [ "$title" = "-" ]; then
+        [ ! -e "$file" ] && [ -z "$(ls -A "$out")" ]
+        check "$name: no file written" $?
+    else
+        got_title=$(ffprobe -v error -show_entries format_tags=title -of default=nw=1:nk=1 "$file")
+        got_desc=$(ffprobe -v error -show_entries format_tags=description -of default=nw=1:nk=1 "$file")
+        [ "$got_title" = "$title" ] && [[ "$got_desc" == "kd "[0-9]*.[0-9]*.[0-9]*" --record, ${title#kd: }, "* ]]
+        check "$name: metadata title '$got_title', description '$got_desc'" $?
+    fi
+    rm -f "$out"/*
+done <<'TABLE'
+upper-case MP4|0|"$out/UPPER.MP4" --seed 12 --event pc-mode --nth 3 --fps 30 --mute|kd: wrote OUT/UPPER.MP4: seed 12, game 13 (the 3rd pc-mode), 0:03.7, SIZE|kd: seed 12, game 13 (the 3rd pc-mode)
+mixed-case WebM|0|"$out/mixed.WebM" --seed 12 --games 13-13 --fps 30 --mute|kd: wrote OUT/mixed.WebM: seed 12, game 13, 0:03.7, SIZE|kd: seed 12, game 13
+normal-reach|0|"$out/k.mp4" --seed 12 --event normal-reach --fps 30 --mute|kd: wrote OUT/k.mp4: seed 12, game 15 (the normal-reach), 0:08.1, SIZE|kd: seed 12, game 15 (the normal-reach)
+reach|0|"$out/k.mp4" --seed 12 --event reach --nth 5 --fps 30 --mute|kd: wrote OUT/k.mp4: seed 12, game 15 (the 5th reach), 0:08.1, SIZE|kd: seed 12, game 15 (the 5th reach)
+miss|0|"$out/k.mp4" --seed 12 --event miss --nth 2 --fps 30 --mute|kd: wrote OUT/k.mp4: seed 12, game 15 (the 2nd miss), 0:08.1, SIZE|kd: seed 12, game 15 (the 2nd miss)
+super|0|"$out/k.mp4" --seed 33 --event super --nth 3 --fps 30 --mute|kd: wrote OUT/k.mp4: seed 33, game 25 (the 3rd super), 0:08.1, SIZE|kd: seed 33, game 25 (the 3rd super)
+spear|0|"$out/k.mp4" --seed 33 --event spear --nth 3 --fps 30 --mute|kd: wrote OUT/k.mp4: seed 33, game 25 (the 3rd spear), 0:08.1, SIZE|kd: seed 33, game 25 (the 3rd spear)
+group|0|"$out/k.mp4" --seed 33 --event group --nth 2 --fps 30 --mute|kd: wrote OUT/k.mp4: seed 33, game 24 (the 2nd group), 0:08.1, SIZE|kd: seed 33, game 24 (the 2nd group)
+mini-characters|0|"$out/k.mp4" --seed 33 --event mini-characters --nth 2 --fps 30 --mute|kd: wrote OUT/k.mp4: seed 33, game 24 (the 2nd mini-characters), 0:08.1, SIZE|kd: seed 33, game 24 (the 2nd mini-characters)
+group-revival|0|"$out/k.mp4" --seed 33 --event group-revival --fps 30 --mute|kd: wrote OUT/k.mp4: seed 33, game 26 (the group-revival), 0:18.2, SIZE|kd: seed 33, game 26 (the group-revival)
+ordinary-jackpot|0|"$out/k.mp4" --seed 29 --event ordinary-jackpot --fps 30 --mute|kd: wrote OUT/k.mp4: seed 29, game 23 (the ordinary-jackpot), 0:16.7, SIZE|kd: seed 29, game 23 (the ordinary-jackpot)
+a million games, refused before the search|2|"$out/k.mp4" --seed 1 --games 1-1000000|kd: the clip would be at least 1027:46:40 long, over an hour; --long allows it|-
+900 games, refused after the search|2|"$out/k.mp4" --seed 1 --games 1-900|kd: the clip would be 1:34:27 long, over an hour; --long allows it|-
+TABLE
+
+# WebM: two renders of one command are the same bytes, and the index (cues)
+# sits before the first cluster: found before the first packet's position,
+# not counting the seek head's reference to it.
+record "$out/a.webm" --seed 12 --games 13-13 --fps 30 2> /dev/null &&
+    record "$out/b.webm" --seed 12 --games 13-13 --fps 30 2> /dev/null && cmp -s "$out/a.webm" "$out/b.webm"
+check "the same WebM command twice: the same bytes" $?
+cues=$(LC_ALL=C grep -obUaP '(?<!\x53\xab\x84)\x1c\x53\xbb\x6b' "$out/a.webm" | head -1 | cut -d: -f1)
+first=$(ffprobe -v error -show_entries packet=pos -of csv=p=0 "$out/a.webm" | head -1)
+[ -n "$cues" ] && [ -n "$first" ] && [ "$cues" -lt "$first" ]
+check "WebM cues at byte ${cues:-none}, before the first packet at ${first:-none}" $?
 rm -f "$out"/*
 
 # --- Bad input: one line, non-zero, nothing left ------------------------------
@@ -115,21 +175,26 @@ disk full mid-render|4|limit --record c.mp4 --seed 101 --games 1-1 --fps 30 --mu
 disk full over an existing clip|4|limit --record keep.mp4 --seed 101 --games 1-1 --fps 30 --mute
 TABLE
 
-# SIGTERM mid-render: the temporary file goes, the status tells the signal.
-(cd "$bin" && exec "$kd" --record "$out/long.mp4" --seed 101 --games 1-30 --fps 30 --mute 2> "$tmp/err") &
-pid=$!
-pids+=("$pid")
-for _ in $(seq 200); do
-    [ -n "$(find "$out" -name '.long.mp4.*' -size +10k)" ] && break
-    sleep 0.1
+# A signal mid-render (SIGTERM from kill, SIGHUP from a closed terminal): the
+# temporary file goes, the status tells the signal. The range is over an
+# hour: --long lets the render start.
+for sig in TERM:143 HUP:129; do
+    name=${sig%%:*} want=${sig#*:}
+    (cd "$bin" && exec "$kd" --record "$out/long.mp4" --seed 101 --games 1-1000 --long --fps 30 --mute 2> "$tmp/err") &
+    pid=$!
+    pids+=("$pid")
+    for _ in $(seq 200); do
+        [ -n "$(find "$out" -name '.long.mp4*' -size +10k)" ] && break
+        sleep 0.1
+    done
+    [ -n "$(find "$out" -name '.long.mp4*')" ]
+    check "SIG$name: render of over an hour under way with --long, in a temporary file beside the target" $?
+    kill -"$name" "$pid"
+    wait "$pid"
+    status=$?
+    [ "$status" -eq "$want" ] && [ "$(wc -l < "$tmp/err")" -eq 1 ] && [ "$(ls -A "$out")" = "$before" ]
+    check "SIG$name mid-render: status $status (want $want), $(cat "$tmp/err"), left: $(ls -A "$out" | tr '\n' ' ')" $?
 done
-[ -n "$(find "$out" -name '.long.mp4.*')" ]
-check "render under way in a temporary file beside the target" $?
-kill -TERM "$pid"
-wait "$pid"
-status=$?
-[ "$status" -eq 143 ] && [ "$(wc -l < "$tmp/err")" -eq 1 ] && [ "$(ls -A "$out")" = "$before" ]
-check "SIGTERM mid-render: status $status, $(cat "$tmp/err"), left: $(ls -A "$out" | tr '\n' ' ')" $?
 
 echo "$pass checks passed, $fail failed"
 [ "$fail" -eq 0 ]

@@ -3,9 +3,11 @@
 // --trace) to the next game's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "app/options.h"
 #include "app/simulate.h"
 #include "record/span.h"
+#include "stats/game_kinds.h"
 
 namespace kd::record {
 namespace {
@@ -108,20 +111,75 @@ TEST_P(EventMatchesCsv, FirstAndSecondGameOfTheKindAndTheirSpans) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, EventMatchesCsv,
-    ::testing::Values(KindRow{"Jackpot", "jackpot", "jackpot", {"probability-change", "ordinary"}},
-                      KindRow{"PcJackpot", "pc-jackpot", "jackpot", {"probability-change"}},
-                      KindRow{"Relottery", "relottery", "relottery", {"1"}},
-                      KindRow{"Revival", "revival", "performance", {"revival"}},
-                      KindRow{"Super", "super", "performance", {"super"}},
-                      KindRow{"SuperRevival", "super-revival", "performance", {"super-revival"}},
-                      KindRow{"Group", "group", "performance", {"group"}},
-                      KindRow{"Spear", "spear", "notice", {"spear"}},
-                      KindRow{"PremiumLamp", "premium-lamp", "premium_lamp", {"1"}},
-                      KindRow{"PremiumRing", "premium-ring", "notice", {"premium-ring"}},
-                      KindRow{"MiniCharacters", "mini-characters", "notice", {"mini-characters"}}),
-    [](const auto& row) { return std::string(row.param.name); });
+// Every kind, with the --csv column and values that show it, written out
+// here rather than taken from the kinds' own table.
+const std::vector<KindRow>& kindRows() {
+    static const std::vector<KindRow> rows{
+        {"Jackpot", "jackpot", "jackpot", {"probability-change", "ordinary"}},
+        {"PcJackpot", "pc-jackpot", "jackpot", {"probability-change"}},
+        {"OrdinaryJackpot", "ordinary-jackpot", "jackpot", {"ordinary"}},
+        {"Relottery", "relottery", "relottery", {"1"}},
+        {"PcMode", "pc-mode", "mode", {"probability-change"}},
+        {"Reach", "reach", "reach", {"1"}},
+        {"Miss", "miss", "result", {"miss"}},
+        {"NormalReach", "normal-reach", "performance", {"normal"}},
+        {"Revival", "revival", "performance", {"revival"}},
+        {"Super", "super", "performance", {"super"}},
+        {"SuperRevival", "super-revival", "performance", {"super-revival"}},
+        {"Group", "group", "performance", {"group"}},
+        {"GroupRevival", "group-revival", "performance", {"group-revival"}},
+        {"Spear", "spear", "notice", {"spear"}},
+        {"PremiumLamp", "premium-lamp", "premium_lamp", {"1"}},
+        {"PremiumRing", "premium-ring", "notice", {"premium-ring"}},
+        {"MiniCharacters", "mini-characters", "notice", {"mini-characters"}},
+    };
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EventMatchesCsv, ::testing::ValuesIn(kindRows()),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// Each value the --csv row shows is a kind: the kinds' table and the rows
+// above name the same kinds, each under the column that shows it.
+TEST(GameKinds, EveryKindIsCheckedAgainstTheCsvColumnItNames) {
+    std::map<std::string, std::string> table, checked;
+    for (const GameKindRow& r : kGameKinds) table[std::string(r.name)] = std::string(r.column);
+    for (const KindRow& k : kindRows()) checked[k.kind] = k.column;
+    EXPECT_EQ(table, checked);
+    // Every value of the enumerated columns is some kind's.
+    std::map<std::string, std::set<std::string>> values;
+    for (const auto& row : reference().rows)
+        for (const char* c : {"performance", "jackpot", "notice", "result", "mode"}) values[c].insert(row.at(c));
+    for (const auto& [column, seen] : values)
+        for (const std::string& v : seen) {
+            if (v == "none" || (column == "mode" && v == "normal") || (column == "result" && v == "hit")) continue;
+            bool found = false;
+            for (const KindRow& k : kindRows())
+                for (const std::string& kv : k.values) found = found || (k.column == column && kv == v);
+            EXPECT_TRUE(found) << column << " '" << v << "' is shown in the CSV but no --event kind finds it";
+        }
+}
+
+// The read-me lists the kinds in the table's order, each once.
+TEST(GameKinds, TheReadMeListsTheTable) {
+    std::ifstream readme(KD_SOURCE_DIR "/README.md");
+    ASSERT_TRUE(readme) << "README.md not found";
+    std::string line, listed;
+    while (std::getline(readme, line))
+        if (line.rfind("| `--event KIND [--nth K]` |", 0) == 0) listed = line;
+    ASSERT_FALSE(listed.empty()) << "no --event row in the read-me";
+    std::vector<std::string> names;
+    for (std::size_t at = listed.find("KIND is one of"); at != std::string::npos;) {
+        const std::size_t open = listed.find('`', at);
+        if (open == std::string::npos) break;
+        const std::size_t close = listed.find('`', open + 1);
+        names.push_back(listed.substr(open + 1, close - open - 1));
+        at = close + 1;
+    }
+    std::vector<std::string> table;
+    for (const GameKindRow& r : kGameKinds) table.emplace_back(r.name);
+    EXPECT_EQ(names, table) << listed;
+}
 
 TEST(Span, GamesRangeRunsFromTheFirstGamesSpinToTheStartAfterTheLastWidenedEachSide) {
     const Reference& ref = reference();
@@ -136,6 +194,15 @@ TEST(Span, GamesRangeRunsFromTheFirstGamesSpinToTheStartAfterTheLastWidenedEachS
     EXPECT_EQ(found.span->gamesTo, ref.starts[6]);
     EXPECT_EQ(found.span->from, ref.starts[3] - 700);
     EXPECT_EQ(found.span->to, ref.starts[6] + 250);
+}
+
+// The length check of a --games range before any search rests on this bound:
+// no game is shorter, and some are that short.
+TEST(Span, NoGameIsShorterThanTheShortestGame) {
+    const std::vector<Millis>& s = reference().starts;
+    Millis shortest = s[1] - s[0];
+    for (std::size_t i = 1; i < s.size(); ++i) shortest = std::min(shortest, s[i] - s[i - 1]);
+    EXPECT_EQ(shortest, kShortestGameMs);
 }
 
 TEST(Span, BeforeTheStartClickIsCutAtVirtualZero) {
