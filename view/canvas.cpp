@@ -157,13 +157,14 @@ void Canvas::paintEvent(QPaintEvent* e) {
                 p.fillRect(r, rgb(l.back));
                 if (l.text.empty()) continue;
             }
+            const Color color = shownColor ? shownColor(l) : l.color;
             if (captionCache_) {
-                p.drawImage(r.topLeft(), caption(l, r, dpr));
+                p.drawImage(r.topLeft(), caption(l, color, r, dpr));
                 continue;
             }
             p.save();
             p.setClipRect(r, Qt::IntersectClip);  // a label's text never leaves its box
-            drawLabelText(p, l, shownColor ? shownColor(l) : l.color, r, dpr, &l == &model_.Kaku);
+            drawLabelText(p, l, color, r, dpr, &l == &model_.Kaku);
             p.restore();
         } else if (const auto* disc = std::get_if<const Disc*>(&*it)) {
             const Disc& d = **disc;
@@ -181,14 +182,14 @@ void Canvas::paintEvent(QPaintEvent* e) {
     }
 }
 
-const QImage& Canvas::caption(const Label& l, const QRect& r, qreal dpr) {
+const QImage& Canvas::caption(const Label& l, Color color, const QRect& r, qreal dpr) {
     // Where the text lies depends on the box's size, not its place: whole
     // device pixels apart, the same ink.
     std::string key = l.text;
     key += '\0';
     key += l.font.face;
     key += '\0' + std::to_string(l.font.points) + (l.font.bold ? "b" : "") + (l.font.italic ? "i" : "") +
-           (l.font.underline ? "u" : "") + '\0' + std::to_string(l.color) + '\0' + std::to_string(r.width()) + 'x' +
+           (l.font.underline ? "u" : "") + (&l == &model_.Kaku ? "r" : "") + '\0' + std::to_string(color) + '\0' + std::to_string(r.width()) + 'x' +
            std::to_string(r.height()) + (l.autoSize ? "a" : "") + '@' + std::to_string(dpr);
     if (const auto it = captions_.find(key); it != captions_.end()) return it->second;
     if (captions_.size() >= 1024) captions_.clear();  // a bound; a clip shows far fewer
@@ -198,7 +199,7 @@ const QImage& Canvas::caption(const Label& l, const QRect& r, qreal dpr) {
     {
         QPainter ip(&img);
         ip.translate(-r.topLeft());
-        drawLabelText(ip, l, r, dpr);
+        drawLabelText(ip, l, color, r, dpr, &l == &model_.Kaku);
     }
     return captions_.emplace(std::move(key), std::move(img)).first->second;
 }

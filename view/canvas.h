@@ -52,7 +52,7 @@ protected:
 
 private:
     bool overOyomi(const QPointF& p) const;
-    const QImage& caption(const Label& l, const QRect& r, qreal dpr);
+    const QImage& caption(const Label& l, Color color, const QRect& r, qreal dpr);
 
     Window& model_;
     PictureCache& pictures_;
