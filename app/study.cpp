@@ -344,7 +344,7 @@ int study(const Options& o, std::ostream& out, std::ostream& err, const StudyPlo
     else
         printText(out, o, seed, res, moments, exact);
     if (!outputs.checkStdout() || !outputs.commit()) return writeFailed();
-    return res.partial ? 130 : kExitOk;
+    return res.partial ? kExitInterrupted : kExitOk;
 }
 
 }  // namespace kd
