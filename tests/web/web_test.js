@@ -151,21 +151,32 @@ const rows = [
       check(got === expected.join("\n"), `traces differ at ${firstDifference(got, expected.join("\n"))}`);
     },
   })),
-  {
-    // The page only performs what the core's voices decide: over a seeded
-    // run with the lengths the page decoded, the starts and fades it is told
-    // are the desktop session's for the same lengths, and each start and
-    // fade reaches Web Audio (a source started; a fade to 0 over the core's
-    // fade length).
-    name: "voice-decisions-equal-desktop-and-each-is-performed",
+  // The page only performs what the core's voices decide: over a seeded run
+  // with the lengths the page reported, the starts and fades it is told are
+  // the desktop session's for the same lengths. Decoded, each reaches Web
+  // Audio (a source started; a fade to 0 over the core's fade length); with
+  // the files blocked every length is 0, so every play is a start that
+  // sounds nothing and nothing is faded.
+  ...[
+    { name: "decoded", block: null },
+    { name: "files-blocked", block: /\/sounds\// },
+  ].map((row) => ({
+    name: `voice-decisions-equal-desktop-and-are-performed-${row.name}`,
     async run() {
       const seed = 101, games = 60;
-      const { page, problems } = await open(browser, base + `web/?seed=${seed}&manual`);
+      const { page, problems } = await open(browser, base + `web/?seed=${seed}&manual`, {
+        before: async (p) => {
+          if (!row.block) return;
+          await p.setRequestInterception(true);
+          p.on("request", (req) => (row.block.test(req.url()) ? req.abort() : req.continue()));
+        },
+      });
       const r = await page.evaluate(async (games) => {
         const kd = window.kd;
         kd.sound.keepLog = true;
         kd.frame(0);
         await kd.start();
+        await kd.sound.prefetch();
         // Counted by the browser's own nodes, not by the page's bookkeeping.
         let sources = 0;
         const ramps = [];
@@ -183,13 +194,21 @@ const rows = [
         return { log: kd.sound.log, sources, ramps, lengths: [...kd.sound.lengths], fadeMs: kd.Kd.fadeMs, state: kd.sound.ctx.state };
       }, games);
       await page.close();
-      check(problems.length === 0, problems.join("; "));
-      check(r.lengths.length === 5 && r.lengths.every(([, ms]) => ms > 0), `lengths decoded ${JSON.stringify(r.lengths)}`);
+      // Blocked, only the blocked requests fail.
+      check(problems.filter((p) => !row.block || !/failed: .*\/sounds\/|Failed to load resource/.test(p)).length === 0,
+        problems.join("; "));
+      check(r.lengths.length === 5 && r.lengths.every(([, ms]) => (row.block ? ms === 0 : ms > 0)),
+        `lengths reported ${JSON.stringify(r.lengths)}`);
       const expected = execFileSync(reference, ["voices", String(seed), String(games), ...r.lengths.map(([f, ms]) => `${f}=${ms}`)],
         { encoding: "utf8" });
       const got = r.log.map((c) => `${c.ms} ${c.op} ${c.file}`).join("\n") + "\n";
       check(got === expected, `decisions differ at ${firstDifference(got, expected)}`);
       const starts = r.log.filter((c) => c.op === "start").length, fades = r.log.length - starts;
+      if (row.block) {
+        check(starts > 0 && fades === 0 && r.sources === 0 && r.log.every((c) => !c.sounded),
+          `blocked: ${starts} starts, ${fades} fades, ${r.sources} sources`);
+        return;
+      }
       check(starts > 0 && fades > 0, `${starts} starts and ${fades} fades`);
       // No real time passes in the run, so nothing ends by itself: every
       // start sounds and every fade finds its source.
@@ -197,7 +216,7 @@ const rows = [
       check(r.ramps.length === fades && r.ramps.every(([v, ms]) => v === 0 && Math.abs(ms - r.fadeMs) <= 1),
         `fades ${JSON.stringify(r.ramps.slice(0, 3))} for ${fades}, the core's fade ${r.fadeMs} ms`);
     },
-  },
+  })),
   {
     // The chosen moments of two seeded runs, found in their headless traces.
     name: "pixels-match-desktop-grab-at-chosen-moments",
