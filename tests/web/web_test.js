@@ -164,7 +164,9 @@ const rows = [
     name: `voice-decisions-equal-desktop-and-are-performed-${row.name}`,
     async run() {
       const seed = 101, games = 60;
-      const { page, problems } = await open(browser, base + `web/?seed=${seed}&manual`, {
+      // A context of its own: no service worker of an earlier row serves the files.
+      const context = await browser.createBrowserContext();
+      const { page, problems } = await open(context, base + `web/?seed=${seed}&manual`, {
         before: async (p) => {
           if (!row.block) return;
           await p.setRequestInterception(true);
@@ -193,7 +195,7 @@ const rows = [
         AudioParam.prototype.linearRampToValueAtTime = ramp;
         return { log: kd.sound.log, sources, ramps, lengths: [...kd.sound.lengths], fadeMs: kd.Kd.fadeMs, state: kd.sound.ctx.state };
       }, games);
-      await page.close();
+      await context.close();
       // Blocked, only the blocked requests fail.
       check(problems.filter((p) => !row.block || !/failed: .*\/sounds\/|Failed to load resource/.test(p)).length === 0,
         problems.join("; "));
@@ -781,7 +783,15 @@ async function main() {
     if (only.length && !only.some((o) => row.name.includes(o))) continue;
     const t0 = Date.now();
     try {
-      await row.run();
+      try {
+        await row.run();
+      } catch (e) {
+        // Chromium now and then loses a new target's session as it is made
+        // (before the row's page exists): that row runs again, once.
+        if (!/Protocol error \(Target\.\w+\): Session with given id not found/.test(e.message)) throw e;
+        console.log(`again ${row.name}: ${e.message}`);
+        await row.run();
+      }
       console.log(`PASS ${row.name} (${Date.now() - t0} ms)`);
     } catch (e) {
       ++failed;

@@ -152,11 +152,6 @@ public:
     bool startEnabled() const { return window_.Start.enabled; }
 
     double now() const { return double(machine_.now()); }
-    // Virtual ms of the next tick that can change anything; -1 for none.
-    double nextDue() const {
-        const auto e = machine_.timers().next();
-        return e ? double(e->due) : -1;
-    }
     // Exact run to t, as the headless simulator does.
     void runUntil(double t) {
         machine_.timers().runUntil(Millis(t), [this](Stage s) { tick(s); });
@@ -402,7 +397,6 @@ EMSCRIPTEN_BINDINGS(kd) {
         .function("clickStart", &Game::clickStart)
         .function("startEnabled", &Game::startEnabled)
         .function("now", &Game::now)
-        .function("nextDue", &Game::nextDue)
         .function("runUntil", &Game::runUntil)
         .function("anchor", &Game::anchor)
         .function("setSpeed", &Game::setSpeed)
