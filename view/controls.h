@@ -44,8 +44,7 @@ class Controls : public QObject {
 
 public:
     static constexpr std::array<int, 4> kSpeeds{1, 2, 4, 8};
-    // Above this speed the cues are skipped: sped-up sound is noise.
-    static constexpr int kFastestAudibleSpeed = 2;
+    static constexpr int kFastestAudibleSpeed = int(kd::kFastestAudibleSpeed);
 
     // `cues` may be null (no sound to pause or mute).
     Controls(MainWindow& window, Machine& machine, SystemCues* cues, QObject* parent = nullptr);

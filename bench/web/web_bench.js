@@ -1,8 +1,8 @@
 // The web edition in headless Chromium from a local static server:
 //   time from navigation to the first painted frame and to a usable Start,
 //   requests and bytes transferred on a cold load,
-//   the renderer's CPU while games run, and wake-ups later than the catch-up
-//   limit over a minute of play.
+//   the renderer's CPU while games run, and the times the core's clock held
+//   (frames too late to catch up) over a minute of play.
 //   node web_bench.js SITE_DIR [seconds]   (run.sh builds the site first)
 import fs from "node:fs";
 import { execFileSync } from "node:child_process";
@@ -75,8 +75,7 @@ try {
     games: statsAfter.games,
     frames: statsAfter.frames - statsBefore.frames,
     wakeups: statsAfter.wakes - statsBefore.wakes,
-    late_wakeups_over_50ms: statsAfter.late - statsBefore.late,
-    max_lateness_ms: statsAfter.maxLateMs,
+    clock_holds: statsAfter.holds - statsBefore.holds,
     page_script_ms_per_s: +((statsAfter.busyMs - statsBefore.busyMs) / wall).toFixed(1),
   };
   console.log(JSON.stringify(result, null, 1));

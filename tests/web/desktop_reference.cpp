@@ -1,6 +1,9 @@
-// What the browser tests compare the page with, from the desktop build:
-//   desktop_reference cues SEED GAMES
-//       the cue schedule of a seeded run, one "ms play|close file" a line
+// What the browser tests compare the page with, from the desktop build;
+// every machine is a kd::Session's:
+//   desktop_reference voices SEED GAMES FILE=MS...
+//       the voices' decisions over a seeded run, one "ms start|fade file" a
+//       line, for a performer that knows each file's length (FILE=MS; an
+//       unnamed file is not known yet)
 //   desktop_reference grab SEED DIR MS...
 //       the desktop window's offscreen grab at each virtual ms (Start clicked
 //       at 0, the clock run exactly), as DIR/grab-SEED-MS.png
@@ -9,26 +12,32 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "sim/run.h"
-#include "machine/machine.h"
+#include "sim/seed.h"
+#include "sim/session.h"
 #include "host/shell/commands.h"
 #include "host/shell/desktop.h"
 #include "view/main_window.h"
 
 namespace {
 
-class PrintedCues final : public kd::Cues {
+class PrintedPerformer final : public kd::CuePerformer {
 public:
-    const kd::Machine* machine = nullptr;
-    void play(std::string_view f) override { print("play", f); }
-    void close(std::string_view f) override { print("close", f); }
+    std::map<std::string, std::int64_t, std::less<>> lengths;
+    void start(std::string_view f, std::int64_t at) override { print("start", f, at); }
+    void fade(std::string_view f, std::int64_t at) override { print("fade", f, at); }
+    std::int64_t lengthMs(std::string_view f) const override {
+        const auto it = lengths.find(f);
+        return it == lengths.end() ? kd::kUnknownLength : it->second;
+    }
 
 private:
-    void print(std::string_view op, std::string_view f) {
-        std::cout << machine->now() << ' ' << op << ' ' << f << '\n';
+    static void print(std::string_view op, std::string_view f, std::int64_t at) {
+        std::cout << at << ' ' << op << ' ' << f << '\n';
     }
 };
 
@@ -38,22 +47,24 @@ struct NoDesktop final : kd::Desktop {
     std::string programFolder() override { return "/"; }
 };
 
-int cues(std::uint64_t seed, std::int64_t games) {
-    kd::Window w;
-    kd::SeededRandom random(seed);
-    PrintedCues c;
-    kd::Machine m(w, random, c);
-    c.machine = &m;
-    m.clickStart();
-    return kd::runGames(m, games).stalled ? 3 : 0;
+int voices(int argc, char** argv, std::uint64_t seed, std::int64_t games) {
+    PrintedPerformer performer;
+    for (int i = 4; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const auto eq = arg.find('=');
+        if (eq == std::string_view::npos) return 2;
+        performer.lengths[std::string(arg.substr(0, eq))] = std::atoll(argv[i] + eq + 1);
+    }
+    kd::Session session(seed);
+    session.setPerformer(&performer);
+    session.clickStart();
+    return session.runGames(games).stalled ? 3 : 0;
 }
 
 int grab(int argc, char** argv, std::uint64_t seed, const std::string& dir) {
     QApplication app(argc, argv);
-    kd::Window w;
-    kd::SeededRandom random(seed);
-    kd::SilentCues c;
-    kd::Machine m(w, random, c);
+    kd::Session session(seed);
+    kd::Machine& m = session.machine();
     NoDesktop desktop;
     kd::Shell shell(desktop);
     kd::view::MainWindow window(m, shell);
@@ -73,8 +84,9 @@ int grab(int argc, char** argv, std::uint64_t seed, const std::string& dir) {
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 2 ? argv[1] : "";
-    if (mode == "cues" && argc == 4) return cues(std::strtoull(argv[2], nullptr, 10), std::atoll(argv[3]));
-    if (mode == "grab" && argc >= 4) return grab(argc, argv, std::strtoull(argv[2], nullptr, 10), argv[3]);
-    std::cerr << "usage: desktop_reference cues SEED GAMES | grab SEED DIR MS...\n";
+    const auto seed = argc > 2 ? kd::parseSeed(argv[2]) : std::nullopt;
+    if (mode == "voices" && argc >= 4 && seed) return voices(argc, argv, *seed, std::atoll(argv[3]));
+    if (mode == "grab" && argc >= 4 && seed) return grab(argc, argv, *seed, argv[3]);
+    std::cerr << "usage: desktop_reference voices SEED GAMES FILE=MS... | grab SEED DIR MS...\n";
     return 2;
 }

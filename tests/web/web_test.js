@@ -19,14 +19,16 @@ fs.mkdirSync(out, { recursive: true });
 const GAMES = 200;
 const traces = new Map();
 // `kd --simulate 200 --seed S --trace`, the headless reference.
-function headlessTrace(seed) {
-  if (!traces.has(seed)) {
-    const file = path.join(out, `trace-${seed}.txt`);
-    execFileSync(kdBinary, ["--simulate", String(GAMES), "--seed", String(seed), "--trace", file], { stdio: "ignore" });
-    traces.set(seed, fs.readFileSync(file, "utf8"));
+function headlessTrace(seed, games = GAMES) {
+  const key = `${seed}-${games}`;
+  if (!traces.has(key)) {
+    const file = path.join(out, `trace-${seed}-${games}.txt`);
+    execFileSync(kdBinary, ["--simulate", String(games), "--seed", String(seed), "--trace", file], { stdio: "ignore" });
+    traces.set(key, fs.readFileSync(file, "utf8"));
   }
-  return traces.get(seed);
+  return traces.get(key);
 }
+const linesUntil = (trace, until) => trace.split("\n").filter((l) => l && Number(l.split(" ")[0]) <= until);
 function firstLine(trace, stage, after = 0) {
   for (const line of trace.split("\n")) {
     const [ms, s] = line.split(" ");
@@ -114,53 +116,109 @@ const rows = [
       }, until);
       await page.close();
       check(problems.length === 0, problems.join("; "));
-      check(result.stats.late === 0, `${result.stats.late} wake-ups past the catch-up limit`);
+      check(result.stats.holds === 0, `the clock held ${result.stats.holds} times`);
       const got = result.trace.split("\n").filter(Boolean);
       check(got.join("\n") === expected.join("\n"), `traces differ at ${firstDifference(got.join("\n"), expected.join("\n"))}`);
     },
   },
-  {
-    name: "cue-schedule-equals-desktop-and-each-play-starts-a-source",
+  // A 60 Hz display at every speed: at x8 a frame is 133 virtual ms, on time
+  // by the core's clock (lateness is wall time), so the page follows the
+  // headless run line for line, every tick at its exact time.
+  ...[1, 2, 4, 8].map((speed) => ({
+    name: `sixty-hz-frames-at-x${speed}-follow-headless-trace-for-300-s`,
+    async run() {
+      const seed = 80, until = 300000;
+      const expected = linesUntil(headlessTrace(seed), until);
+      check(Number(expected.at(-1).split(" ")[0]) > until - 5000, `the headless trace ends at ${expected.at(-1)}`);
+      const { page, problems } = await open(browser, base + `web/?seed=${seed}&manual`);
+      for (let s = 1; s < speed; s *= 2) await page.keyboard.press("+");
+      const r = await page.evaluate(async (until, speed) => {
+        const kd = window.kd;
+        kd.game.setTracing(true);
+        kd.frame(1000);
+        await kd.start();
+        const times = [];
+        for (let i = 1; 1000 + (i - 1) * 1000 / 60 <= 1000 + until / speed; ++i) times.push(1000 + i * 1000 / 60);
+        kd.driveFrames(times);
+        return { trace: kd.game.takeTrace(), now: kd.game.now(), holds: kd.stats.holds,
+          speed: document.getElementById("speed").textContent };
+      }, until, speed);
+      await page.close();
+      check(problems.length === 0, problems.join("; "));
+      check(r.speed === `×${speed}` && r.now >= until, `at ${r.speed} the page ran to ${r.now}`);
+      check(r.holds === 0, `the clock held ${r.holds} times`);
+      const got = linesUntil(r.trace, until).join("\n");
+      check(got === expected.join("\n"), `traces differ at ${firstDifference(got, expected.join("\n"))}`);
+    },
+  })),
+  // The page only performs what the core's voices decide: over a seeded run
+  // with the lengths the page reported, the starts and fades it is told are
+  // the desktop session's for the same lengths. Decoded, each reaches Web
+  // Audio (a source started; a fade to 0 over the core's fade length); with
+  // the files blocked every length is 0, so every play is a start that
+  // sounds nothing and nothing is faded.
+  ...[
+    { name: "decoded", block: null },
+    { name: "files-blocked", block: /\/sounds\// },
+  ].map((row) => ({
+    name: `voice-decisions-equal-desktop-and-are-performed-${row.name}`,
     async run() {
       const seed = 101, games = 60;
-      const expected = execFileSync(reference, ["cues", String(seed), String(games)], { encoding: "utf8" });
-      const { page, problems } = await open(browser, base + `web/?seed=${seed}&manual`);
+      // A context of its own: no service worker of an earlier row serves the files.
+      const context = await browser.createBrowserContext();
+      const { page, problems } = await open(context, base + `web/?seed=${seed}&manual`, {
+        before: async (p) => {
+          if (!row.block) return;
+          await p.setRequestInterception(true);
+          p.on("request", (req) => (row.block.test(req.url()) ? req.abort() : req.continue()));
+        },
+      });
       const r = await page.evaluate(async (games) => {
         const kd = window.kd;
         kd.sound.keepLog = true;
         kd.frame(0);
         await kd.start();
+        await kd.sound.prefetch();
         // Counted by the browser's own nodes, not by the page's bookkeeping.
         let sources = 0;
+        const ramps = [];
         const start = AudioBufferSourceNode.prototype.start;
+        const ramp = AudioParam.prototype.linearRampToValueAtTime;
         AudioBufferSourceNode.prototype.start = function (...a) { ++sources; return start.apply(this, a); };
+        AudioParam.prototype.linearRampToValueAtTime = function (v, t) {
+          ramps.push([v, Math.round((t - kd.sound.ctx.currentTime) * 1000)]);
+          return ramp.call(this, v, t);
+        };
         kd.game.traceGames(games);
-        kd.settle();  // drains the cues the run queued
+        kd.settle();  // performs what the run decided
         AudioBufferSourceNode.prototype.start = start;
-        return { log: kd.sound.log, sources, state: kd.sound.ctx?.state };
+        AudioParam.prototype.linearRampToValueAtTime = ramp;
+        return { log: kd.sound.log, sources, ramps, lengths: [...kd.sound.lengths], fadeMs: kd.Kd.fadeMs, state: kd.sound.ctx.state };
       }, games);
-      await page.close();
-      check(problems.length === 0, problems.join("; "));
+      await context.close();
+      // Blocked, only the blocked requests fail.
+      check(problems.filter((p) => !row.block || !/failed: .*\/sounds\/|Failed to load resource/.test(p)).length === 0,
+        problems.join("; "));
+      check(r.lengths.length === 5 && r.lengths.every(([, ms]) => (row.block ? ms === 0 : ms > 0)),
+        `lengths reported ${JSON.stringify(r.lengths)}`);
+      const expected = execFileSync(reference, ["voices", String(seed), String(games), ...r.lengths.map(([f, ms]) => `${f}=${ms}`)],
+        { encoding: "utf8" });
       const got = r.log.map((c) => `${c.ms} ${c.op} ${c.file}`).join("\n") + "\n";
-      check(got === expected, `cue schedules differ at ${firstDifference(got, expected)}`);
-      // The whole run takes no real time, so no cue ends by itself: by the
-      // voice rules a play starts its file unless the file is still playing
-      // (played and not closed since).
-      const playing = new Set();
-      const wrong = [];
-      let due = 0;
-      for (const c of r.log) {
-        if (c.op === "play") {
-          const should = !playing.has(c.file);
-          if (c.started !== should) wrong.push(`${c.ms} play ${c.file}: started ${c.started}, should ${should}`);
-          due += should;
-          playing.add(c.file);
-        } else playing.delete(c.file);
+      check(got === expected, `decisions differ at ${firstDifference(got, expected)}`);
+      const starts = r.log.filter((c) => c.op === "start").length, fades = r.log.length - starts;
+      if (row.block) {
+        check(starts > 0 && fades === 0 && r.sources === 0 && r.log.every((c) => !c.sounded),
+          `blocked: ${starts} starts, ${fades} fades, ${r.sources} sources`);
+        return;
       }
-      check(wrong.length === 0, wrong.slice(0, 5).join("; "));
-      check(r.sources === due && due > 0, `${r.sources} sources started for ${due} plays that start (context ${r.state})`);
+      check(starts > 0 && fades > 0, `${starts} starts and ${fades} fades`);
+      // No real time passes in the run, so nothing ends by itself: every
+      // start sounds and every fade finds its source.
+      check(r.log.every((c) => c.sounded) && r.sources === starts, `${r.sources} sources for ${starts} starts (context ${r.state})`);
+      check(r.ramps.length === fades && r.ramps.every(([v, ms]) => v === 0 && Math.abs(ms - r.fadeMs) <= 1),
+        `fades ${JSON.stringify(r.ramps.slice(0, 3))} for ${fades}, the core's fade ${r.fadeMs} ms`);
     },
-  },
+  })),
   {
     // The chosen moments of two seeded runs, found in their headless traces.
     name: "pixels-match-desktop-grab-at-chosen-moments",
@@ -234,24 +292,33 @@ const rows = [
   },
   {
     // Space pauses, + doubles the speed, D opens the data lamp with the core's figures, End ends.
+    // Frames come at 60 Hz: a frame a second late would hold the clock.
     name: "keys-lamp-and-end-work-as-on-the-desktop",
     async run() {
       const { page, problems } = await open(browser, base + "web/?seed=7&manual");
-      await page.evaluate(async () => { window.kd.frame(0); await window.kd.start(); window.kd.frame(1000); });
+      const framesTo = (to) => page.evaluate((to) => {
+        const times = [];
+        for (let t = window.kd.lastWall + 1000 / 60; t < to; t += 1000 / 60) times.push(t);
+        window.kd.driveFrames([...times, to]);
+        window.kd.lastWall = to;
+      }, to);
+      await page.evaluate(async () => { window.kd.frame(0); window.kd.lastWall = 0; await window.kd.start(); });
+      await framesTo(1000);
       const t0 = await page.evaluate(() => window.kd.virtualNow());
       await page.keyboard.press("+");
-      await page.evaluate(() => window.kd.frame(2000));
+      await framesTo(2000);
       const t1 = await page.evaluate(() => window.kd.virtualNow());
       await page.keyboard.press(" ");
-      await page.evaluate(() => window.kd.frame(5000));
+      await framesTo(5000);
       const t2 = await page.evaluate(() => window.kd.virtualNow());
       await page.keyboard.press(" ");
       await page.keyboard.press("d");
-      await page.evaluate(() => window.kd.frame(40000));
+      await framesTo(40000);
       const lamp = await page.evaluate(() => ({
         shown: !document.getElementById("lamp").hidden,
         total: document.querySelector('[data-figure="totalSpins"]')?.textContent,
         core: JSON.parse(window.kd.game.lamp()).totalSpins,
+        holds: window.kd.stats.holds,
       }));
       await page.screenshot({ path: path.join(out, "page-lamp.png") });
       await page.click("#End");
@@ -259,6 +326,7 @@ const rows = [
       await page.close();
       check(problems.length === 0, problems.join("; "));
       check(t1 - t0 >= 1990 && t1 - t0 <= 2010, `at x2, 1 s of wall time ran ${t1 - t0} virtual ms`);
+      check(lamp.holds === 0, `60 Hz frames held the clock ${lamp.holds} times`);
       check(t2 <= t1 + 10, `paused, the clock still ran ${t2 - t1} ms`);
       check(lamp.shown && Number(lamp.total) === lamp.core && lamp.core > 0, `lamp ${JSON.stringify(lamp)}`);
       check(ended, "End did not show that the machine has ended");
@@ -715,7 +783,15 @@ async function main() {
     if (only.length && !only.some((o) => row.name.includes(o))) continue;
     const t0 = Date.now();
     try {
-      await row.run();
+      try {
+        await row.run();
+      } catch (e) {
+        // Chromium now and then loses a new target's session as it is made
+        // (before the row's page exists): that row runs again, once.
+        if (!/Protocol error \(Target\.\w+\): Session with given id not found/.test(e.message)) throw e;
+        console.log(`again ${row.name}: ${e.message}`);
+        await row.run();
+      }
       console.log(`PASS ${row.name} (${Date.now() - t0} ms)`);
     } catch (e) {
       ++failed;

@@ -1,7 +1,8 @@
-// The web edition: the machine (WebAssembly, the desktop's own core) on a
-// clock driven by requestAnimationFrame (armed for the next due tick), painted
-// on one canvas, with the desktop's keys, touch, the data lamp, a live region
-// for screen readers and the cues on Web Audio.
+// The web edition: the machine (WebAssembly, the desktop's own core, with its
+// real-time clock and its sound decisions) woken by requestAnimationFrame
+// (armed for the next due tick), painted on one canvas, with the desktop's
+// keys, touch, the data lamp, a live region for screen readers and the cues
+// performed on Web Audio.
 //
 // Query: ?seed=S plays the timeline of `kd --simulate --seed S` (S read by the
 // core's one seed parser, as the command line reads it); ?manual leaves the clock to a test
@@ -13,7 +14,6 @@ import { newsText, english } from "./words.js?v=@KD_VERSION@";
 
 const VERSION = "@KD_VERSION@";
 const SPEEDS = [1, 2, 4, 8];
-const LOUDEST_SPEED = 2;  // above this the cues are skipped: sped-up sound is noise
 const CUE_FILES = ["sto.mp3", "ri.mp3", "kal.mp3", "kal2.mp3", "sai.mp3"];
 const HOMEPAGE = "../homepage/index.html";
 const README = "readme.html";
@@ -30,26 +30,6 @@ function freshSeed() {
   const a = new Uint32Array(2);
   crypto.getRandomValues(a);
   return ((BigInt(a[0]) << 32n) | BigInt(a[1])).toString();
-}
-
-// Wall clock to virtual ms, as the desktop driver maps them: speed and pause
-// keep the virtual time continuous.
-class Clock {
-  constructor(now) {
-    this.now = now;
-    this.baseWall = now();
-    this.baseVirtual = 0;
-    this.speed = 1;
-    this.paused = false;
-  }
-  at(wall) { return this.paused ? this.baseVirtual : this.baseVirtual + (wall - this.baseWall) * this.speed; }
-  rebase() {
-    const w = this.now();
-    this.baseVirtual = this.at(w);
-    this.baseWall = w;
-  }
-  setSpeed(f) { this.rebase(); this.speed = f; }
-  setPaused(on) { if (on !== this.paused) { this.rebase(); this.paused = on; } }
 }
 
 // Pictures by index, filled in as they arrive: the ones `first` names
@@ -97,6 +77,7 @@ async function main() {
     fail("kd の中核 (WebAssembly) を読み込めませんでした", `the core (WebAssembly) could not load: ${e.message ?? e}`);
     return;
   }
+  sound.fadeMs = Kd.fadeMs;
 
   // ---- the seed, read as `kd --seed S` reads it ----
   const asked = params.has("seed") ? params.get("seed") : freshSeed();
@@ -113,6 +94,9 @@ async function main() {
   $("again").href = replay.pathname + replay.search;
 
   const game = new Kd.Game(seed);
+  // The core decides the sound by the lengths the page has decoded.
+  for (const [f, ms] of sound.lengths) game.setSoundLength(f, ms);
+  sound.onLength = (f, ms) => game.setSoundLength(f, ms);
   const pictureList = JSON.parse(game.pictures());
   let model = JSON.parse(game.widgets());
   let version = game.version();
@@ -245,13 +229,13 @@ async function main() {
   }
 
   // ---- the clock ----
+  // The page gives the core its wall time; the core's clock says what runs.
   let wallNow = () => performance.now();
-  const clock = new Clock(() => wallNow());
   let started = false, ended = false, hiddenPause = false, userPause = false;
   let speed = 1, muted = false;
-  const stats = { frames: 0, wakes: 0, late: 0, maxLateMs: 0, paints: 0, busyMs: 0 };
+  const stats = { frames: 0, wakes: 0, holds: 0, paints: 0, busyMs: 0 };
 
-  function virtualNow() { return Math.max(Math.floor(clock.at(wallNow())), game.now()); }
+  function virtualNow() { return game.virtualAt(wallNow()); }
 
   function syncButtons() {
     for (const b of model.buttons) {
@@ -263,7 +247,7 @@ async function main() {
 
   function afterRun() {
     const cues = JSON.parse(game.takeCues());
-    if (cues.length) sound.apply(cues);
+    if (cues.length) sound.perform(cues);
     announce(JSON.parse(game.takeNews()));
     syncButtons();
     const v = game.version();
@@ -278,22 +262,15 @@ async function main() {
     if (lamp.visible && game.takeLampChanged()) lamp.show(JSON.parse(game.lamp()));
   }
 
-  // One frame: runs every tick due by the wall clock at its exact virtual
-  // time (in the core), then paints what changed.
+  // One frame: the core runs every tick its clock says is due, each at its
+  // exact virtual time, then the page paints what changed.
   function frame() {
     const t0 = performance.now();
     ++stats.frames;
-    if (started && !ended && !clock.paused) {
-      const now = virtualNow();
-      const due = game.nextDue();
-      if (due >= 0 && due <= now) {
-        ++stats.wakes;
-        const late = now - due;
-        if (late > stats.maxLateMs) stats.maxLateMs = late;
-        if (late > Kd.catchUpMs) ++stats.late;
-        game.wake(now);
-        afterRun();
-      }
+    if (started && !ended && game.wakeAt(wallNow())) {
+      ++stats.wakes;
+      stats.holds = game.holds();
+      afterRun();
     }
     stats.busyMs += performance.now() - t0;
   }
@@ -310,10 +287,9 @@ async function main() {
   function arm() {
     clearTimeout(timer);
     timer = 0;
-    if (manual || !started || ended || clock.paused || framePending) return;
-    const due = game.nextDue();
-    if (due < 0) return;
-    const wallAhead = (due - clock.at(wallNow())) / clock.speed;
+    if (manual || !started || ended || framePending) return;
+    const wallAhead = game.wallUntilNext(wallNow());
+    if (wallAhead < 0) return;
     const request = () => { timer = 0; framePending = true; requestAnimationFrame(loop); };
     if (wallAhead <= FRAME_MS) request();
     else timer = setTimeout(request, wallAhead - FRAME_MS / 2);
@@ -321,12 +297,11 @@ async function main() {
 
   // ---- controls ----
   const barButtons = ["lamp-toggle", "pause", "slower", "faster", "mute", "gentle"].map($);
-  function soundOn() { return !muted && speed <= LOUDEST_SPEED; }
-  function applySound() { sound.setMuted(!soundOn()); $("mute").setAttribute("aria-pressed", String(muted)); }
+  function applySound() { sound.setMuted(muted || !game.audible()); $("mute").setAttribute("aria-pressed", String(muted)); }
   function setSpeed(f) {
     if (!SPEEDS.includes(f) || ended) return;
     speed = f;
-    clock.setSpeed(f);
+    game.setSpeed(f, wallNow());
     $("speed").textContent = "×" + f;
     $("slower").disabled = f === SPEEDS[0];
     $("faster").disabled = f === SPEEDS[SPEEDS.length - 1];
@@ -335,7 +310,7 @@ async function main() {
   }
   function applyPause() {
     const on = userPause || hiddenPause;
-    clock.setPaused(on);
+    game.setPaused(on, wallNow());
     sound.setPaused(on);
     $("pause").setAttribute("aria-pressed", String(userPause));
     $("pause").textContent = userPause ? "再開" : "一時停止";
@@ -382,8 +357,7 @@ async function main() {
     sound.unlock();
     // Nothing runs before Start, so the virtual clock starts at the click:
     // the page follows the very timeline of `kd --simulate --seed S`.
-    clock.baseWall = wallNow();
-    clock.baseVirtual = game.now();
+    game.anchor(wallNow());
     $("pause").disabled = false;
     game.clickStart();
     afterRun();
@@ -394,7 +368,7 @@ async function main() {
     if (ended) return;
     // A page cannot close its tab: the machine stops and says it has ended.
     ended = true;
-    clock.setPaused(true);
+    game.setPaused(true, wallNow());
     sound.setPaused(true);
     syncButtons();
     for (const el of barButtons) el.disabled = true;
@@ -480,7 +454,7 @@ async function main() {
     // Frames at the given wall times, all in one call.
     driveFrames(times) { for (const t of times) { wallNow = () => t; frame(); } },
     settle: () => afterRun(),  // drains cues and repaints after a run made from outside
-    useWallClock() { wallNow = () => performance.now(); clock.rebase(); },
+    useWallClock() { wallNow = () => performance.now(); game.anchor(wallNow()); },
     repaint() { painter.paint(model, null); },
     // The clock run exactly to virtual ms, then a full repaint (the pixel
     // tests); the wall clock goes on from there.
@@ -488,8 +462,7 @@ async function main() {
       game.runUntil(ms);
       afterRun();
       painter.paint(model, null);
-      clock.baseVirtual = game.now();
-      clock.baseWall = wallNow();
+      game.anchor(wallNow());
     },
   };
   document.documentElement.dataset.ready = "1";

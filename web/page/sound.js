@@ -1,38 +1,46 @@
-// The machine's cues on Web Audio, with the desktop's rules: one voice per
-// file; a play of a file that is playing lets it play on, otherwise it starts
-// from the beginning; a close stops it with a short fade. Muted cues play on
-// silently (what counts as playing is kept); a paused context holds them.
+// The machine's cues on Web Audio. The core decides (its voices); this only
+// performs: a start plays the file from its beginning, cutting whatever of
+// it still sounds (a fade included); a fade takes it linearly to silence
+// over the core's fade length. Each file's length goes to the core once it
+// is decoded (0 for one that cannot sound). Muted, the starts and fades go
+// on silently; a paused context holds them.
 // The files are fetched at once; the context is made in the Start gesture and
 // each file is decoded as soon as both it and the context are there.
 
-const FADE_S = 0.015;
-
 export class Sound {
+  // The core's fade length is set in fadeMs before the first cue;
+  // onLength(file, ms) is told each length.
   constructor(files, base = "sounds/") {
     this.files = files;
     this.base = base;
+    this.fadeMs = NaN;
     this.bytes = new Map();   // file -> ArrayBuffer, fetched ahead
     this.buffers = new Map(); // file -> AudioBuffer
-    this.voices = new Map();  // file -> {source, gain} while playing
+    this.lengths = new Map(); // file -> ms as told to the core
+    this.sources = new Map(); // file -> {source, gain} last started
+    this.onLength = null;
     this.ctx = null;
     this.master = null;
     this.muted = false;
-    this.starts = 0;          // AudioBufferSourceNodes started (tests read it)
-    this.log = [];            // what the machine asked, for tests: {op, file, ms, started}
+    this.log = [];            // what was performed, for tests: {op, file, ms, sounded}
     this.keepLog = false;
     this.fetched = null;
     this.ready = Promise.resolve();  // every file decoded (or given up)
+  }
+
+  setLength(file, ms) {
+    this.lengths.set(file, ms);
+    this.onLength?.(file, ms);
   }
 
   prefetch() {
     this.fetched ??= Promise.all(this.files.map(async (f) => {
       try {
         const r = await fetch(this.base + encodeURIComponent(f));
-        if (r.ok) {
-          this.bytes.set(f, await r.arrayBuffer());
-          await this.decode(f);
-        }
-      } catch { /* a missing file stays silent */ }
+        if (!r.ok) throw new Error(r.status);
+        this.bytes.set(f, await r.arrayBuffer());
+        await this.decode(f);
+      } catch { this.setLength(f, 0); /* a missing file stays silent */ }
     }));
     return this.fetched;
   }
@@ -41,7 +49,11 @@ export class Sound {
     const b = this.bytes.get(f);
     if (!this.ctx || !b || this.buffers.has(f)) return;
     this.bytes.delete(f);
-    try { this.buffers.set(f, await this.ctx.decodeAudioData(b)); } catch { /* undecodable: silent */ }
+    try {
+      const buffer = await this.ctx.decodeAudioData(b);
+      this.buffers.set(f, buffer);
+      this.setLength(f, Math.round(buffer.duration * 1000));
+    } catch { this.setLength(f, 0); /* undecodable: silent */ }
   }
 
   // Browsers allow sound only in a gesture: called from the Start click,
@@ -49,7 +61,10 @@ export class Sound {
   unlock() {
     if (this.ctx) return this.ready;
     const Ctx = window.AudioContext || window.webkitAudioContext;
-    if (!Ctx) return this.ready;
+    if (!Ctx) {
+      for (const f of this.files) this.setLength(f, 0);
+      return this.ready;
+    }
     this.ctx = new Ctx();
     this.master = this.ctx.createGain();
     this.master.gain.value = this.muted ? 0 : 1;
@@ -68,18 +83,16 @@ export class Sound {
     if (on) this.ctx.suspend(); else this.ctx.resume();
   }
 
-  // cues: [{op: "play"|"close", file, ms}] in the machine's order.
-  apply(cues) {
-    for (const c of cues) {
-      let started = false;
-      if (c.op === "play") started = this.play(c.file);
-      else this.close(c.file);
-      if (this.keepLog) this.log.push({ ...c, started });
+  // decisions: [{op: "start"|"fade", file, ms}] in the core's order.
+  perform(decisions) {
+    for (const d of decisions) {
+      const sounded = d.op === "start" ? this.start(d.file) : this.fade(d.file);
+      if (this.keepLog) this.log.push({ ...d, sounded });
     }
   }
 
-  play(file) {
-    if (this.voices.has(file)) return false;
+  start(file) {
+    this.cut(file);
     const buffer = this.buffers.get(file);
     if (!this.ctx || !buffer) return false;
     const source = this.ctx.createBufferSource();
@@ -87,20 +100,27 @@ export class Sound {
     source.buffer = buffer;
     source.connect(gain).connect(this.master);
     const voice = { source, gain };
-    source.onended = () => { if (this.voices.get(file) === voice) this.voices.delete(file); };
-    this.voices.set(file, voice);
+    source.onended = () => { if (this.sources.get(file) === voice) this.sources.delete(file); };
+    this.sources.set(file, voice);
     source.start();
-    ++this.starts;
     return true;
   }
 
-  close(file) {
-    const v = this.voices.get(file);
-    if (!v) return;
-    this.voices.delete(file);
+  fade(file) {
+    const v = this.sources.get(file);
+    if (!v) return false;
     const t = this.ctx.currentTime;
     v.gain.gain.setValueAtTime(v.gain.gain.value, t);
-    v.gain.gain.linearRampToValueAtTime(0, t + FADE_S);
-    v.source.stop(t + FADE_S);
+    const end = t + this.fadeMs / 1000;
+    v.gain.gain.linearRampToValueAtTime(0, end);
+    v.source.stop(end);
+    return true;
+  }
+
+  cut(file) {
+    const v = this.sources.get(file);
+    if (!v) return;
+    this.sources.delete(file);
+    try { v.source.stop(); } catch { /* already stopped */ }
   }
 }

@@ -1,13 +1,17 @@
 // The machine for the web page, through embind: a Session (the core) runs
-// every tick at its exact time, reads the seed with the core's one parser and
-// decides what the title shows when the user asks for gentle flashing; the
-// page maps its wall clock to virtual time, paints the widgets and plays the
-// cues it reads back. Everything crosses as numbers, strings and JSON text.
+// every tick at its exact time, reads the seed with the core's one parser,
+// maps the page's wall clock to virtual time (speed, pause, lateness), decides
+// the sound (the voices) and what the title shows when the user asks for
+// gentle flashing. The page paints the widgets, and performs the starts and
+// fades it reads back. Everything crosses as numbers, strings and JSON text.
 #include <emscripten/bind.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <iomanip>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -52,18 +56,18 @@ void jsonFont(std::ostream& o, const Font& f) {
       << ",\"underline\":" << f.underline << '}';
 }
 
-// The cues as the machine calls them, with the virtual time; the page drains
-// them after every run and plays them.
-class RecordingCues {
+// Performs the voices' decisions by writing them down: the page drains them
+// after every run and plays them. The lengths are the page's, as it decodes
+// its files.
+class RecordingPerformer final : public CuePerformer {
 public:
-    void add(std::string_view op, std::string_view file, Millis ms) {
-        std::ostringstream o;
-        if (!pending_.empty()) o << ',';
-        o << "{\"op\":\"" << op << "\",\"file\":";
-        jsonString(o, file);
-        o << ",\"ms\":" << ms << '}';
-        pending_ += o.str();
+    void start(std::string_view file, std::int64_t at) override { add("start", file, at); }
+    void fade(std::string_view file, std::int64_t at) override { add("fade", file, at); }
+    std::int64_t lengthMs(std::string_view file) const override {
+        const auto it = lengths_.find(file);
+        return it == lengths_.end() ? kUnknownLength : it->second;
     }
+    void setLength(const std::string& file, std::int64_t ms) { lengths_[file] = ms; }
     std::string take() {
         std::string s = "[" + pending_ + "]";
         pending_.clear();
@@ -71,8 +75,21 @@ public:
     }
 
 private:
+    void add(std::string_view op, std::string_view file, std::int64_t ms) {
+        std::ostringstream o;
+        if (!pending_.empty()) o << ',';
+        o << "{\"op\":\"" << op << "\",\"file\":";
+        jsonString(o, file);
+        o << ",\"ms\":" << ms << '}';
+        pending_ += o.str();
+    }
+    std::map<std::string, std::int64_t, std::less<>> lengths_;
     std::string pending_;
 };
+
+// Wall ms of the page (performance.now(), or a test's clock) as the
+// clock's nanoseconds.
+std::int64_t wallNs(double wallMs) { return std::int64_t(std::llround(wallMs * 1e6)); }
 
 // What a screen reader is told, as keys the page words in its language:
 // the reach, the performance that plays it out, the notices, the jackpot and
@@ -124,9 +141,8 @@ class Game {
 public:
     // `seed`: a decimal string readSeed accepted.
     explicit Game(const std::string& seed) : session_(parseSeed(seed).value_or(0)) {
-        session_.setCueTap([this](bool play, std::string_view file, Millis at) {
-            cues_.add(play ? "play" : "close", file, at);
-        });
+        session_.setPerformer(&performer_);
+        session_.setSoundClock(&clock_);
         machine_.listen(lamp_);
         machine_.listen(news_);
         for (const Picture* p : window_.pictures()) pictureIds_.push_back(p);
@@ -136,21 +152,43 @@ public:
     bool startEnabled() const { return window_.Start.enabled; }
 
     double now() const { return double(machine_.now()); }
-    // Virtual ms of the next tick that can change anything; -1 for none.
-    double nextDue() const {
-        const auto e = machine_.timers().next();
-        return e ? double(e->due) : -1;
-    }
     // Exact run to t, as the headless simulator does.
     void runUntil(double t) {
         machine_.timers().runUntil(Millis(t), [this](Stage s) { tick(s); });
         flushPending();
     }
-    // A real-time wake-up at t: every tick due by then, at its exact time.
-    void wake(double t) {
-        machine_.timers().runUntil(Millis(t), [this](Stage s) { tick(s); });
-        flushPending();
+
+    // ---- the real-time clock (wall ms of the page) ----
+    // Virtual now happens at `wallMs`: the Start click, or a run made from
+    // outside (tests).
+    void anchor(double wallMs) { clock_.anchor(wallNs(wallMs), machine_.now()); }
+    void setSpeed(double factor, double wallMs) { clock_.setSpeed(factor, wallNs(wallMs)); }
+    void setPaused(bool on, double wallMs) { clock_.setPaused(on, wallNs(wallMs)); }
+    bool paused() const { return clock_.paused(); }
+    // The virtual ms the clock shows at `wallMs`, never behind the machine.
+    double virtualAt(double wallMs) const {
+        return double(std::max(Millis(std::floor(clock_.virtualAt(wallNs(wallMs)))), machine_.now()));
     }
+    // A frame at `wallMs`: every tick the clock says is due, each at its exact
+    // time (a frame far behind holds the clock at the due tick). True when a
+    // tick ran.
+    bool wakeAt(double wallMs) {
+        const auto e = machine_.timers().next();
+        const auto due = e ? std::optional<Millis>(e->due) : std::nullopt;
+        const Millis to = clock_.wake(wallNs(wallMs), due, machine_.now());
+        if (!due || *due > to) return false;
+        runUntil(double(to));
+        return true;
+    }
+    // Wall ms from `wallMs` until the next tick is due (0: due now); -1 when
+    // nothing is due or the clock is paused.
+    double wallUntilNext(double wallMs) const {
+        const auto e = machine_.timers().next();
+        const auto ns = e ? clock_.wallUntil(e->due, wallNs(wallMs)) : std::nullopt;
+        return ns ? double(*ns) / 1e6 : -1;
+    }
+    // Times the clock was held, frames too late to catch up.
+    double holds() const { return double(clock_.holds()); }
 
     // The trace of `kd --simulate N --trace`: started here, N games flat out.
     std::string traceGames(double games) {
@@ -262,7 +300,13 @@ public:
     std::string takeNews() { return news_.take(); }
 
     // ---- sound ----
-    std::string takeCues() { return cues_.take(); }
+    // The starts and fades decided since the last call, as
+    // [{op: "start"|"fade", file, ms}].
+    std::string takeCues() { return performer_.take(); }
+    // A file's length once decoded; 0 for one that cannot sound.
+    void setSoundLength(const std::string& file, double ms) { performer_.setLength(file, std::int64_t(ms)); }
+    // Sped-up sound is noise: heard only up to kFastestAudibleSpeed.
+    bool audible() const { return clock_.speed() <= kFastestAudibleSpeed; }
 
     // ---- the data lamp ----
     bool takeLampChanged() { return lamp_.takeChanged(); }
@@ -337,7 +381,8 @@ private:
     Session session_;
     Window& window_ = session_.window();
     Machine& machine_ = session_.machine();
-    RecordingCues cues_;
+    RealtimeClock clock_;
+    RecordingPerformer performer_;
     DataLampModel lamp_{window_};
     News news_;
     bool gentle_ = false;
@@ -359,9 +404,17 @@ EMSCRIPTEN_BINDINGS(kd) {
         .function("clickStart", &Game::clickStart)
         .function("startEnabled", &Game::startEnabled)
         .function("now", &Game::now)
-        .function("nextDue", &Game::nextDue)
         .function("runUntil", &Game::runUntil)
-        .function("wake", &Game::wake)
+        .function("anchor", &Game::anchor)
+        .function("setSpeed", &Game::setSpeed)
+        .function("setPaused", &Game::setPaused)
+        .function("paused", &Game::paused)
+        .function("virtualAt", &Game::virtualAt)
+        .function("wakeAt", &Game::wakeAt)
+        .function("wallUntilNext", &Game::wallUntilNext)
+        .function("holds", &Game::holds)
+        .function("setSoundLength", &Game::setSoundLength)
+        .function("audible", &Game::audible)
         .function("traceGames", &Game::traceGames)
         .function("setTracing", &Game::setTracing)
         .function("takeTrace", &Game::takeTrace)
@@ -373,7 +426,7 @@ EMSCRIPTEN_BINDINGS(kd) {
         .function("takeLampChanged", &Game::takeLampChanged)
         .function("lamp", &Game::lamp);
     emscripten::function("readSeed", &kd::web::readSeed);
-    emscripten::constant("catchUpMs", double(kd::RealtimeClock::kHoldWallMs));
+    emscripten::constant("fadeMs", double(kd::kCloseFadeMs));
     emscripten::constant("clientWidth", kd::kClientWidth);
     emscripten::constant("clientHeight", kd::kClientHeight);
     emscripten::constant("twipsPerPixel", kd::kTwipsPerPixel);
