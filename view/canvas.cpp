@@ -76,19 +76,6 @@ void drawLabelText(QPainter& p, const Label& l, Color color, const QRect& r, qre
     }
     p.setPen(rgb(color));
     p.drawText(baseline, text);
-    const bool widen = font.weight() >= QFont::Bold && (dpr > 1 || font.pixelSize() * dpr > kLargestEmboldenedGlyph);
-    if (!widen) {
-        p.setFont(font);
-        p.setPen(rgb(color));
-        p.drawText(QPoint(x, r.top() + fm.ascent()), text);
-        return;
-    }
-    QPainterPath path;
-    path.addText(QPointF(x, r.top() + fm.ascent()), font, text);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(rgb(color), font.pixelSize() / 24.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(rgb(color));
-    p.drawPath(path);
 }
 
 }  // namespace
