@@ -149,55 +149,51 @@ export class Painter {
   // same under any clip (glyphs drawn straight onto the stage under a small
   // clip are rasterized a level differently from a full repaint's).
   textImage(w, r) {
-    const k = this.scale;
-    const p = this.device(r);
-    if (p.w <= 0 || p.h <= 0) return null;
     const f = w.font;
-    const key = `${w.name}|${w.text}|${w.color}|${f.face}${f.points}${f.bold}${f.italic}|${p.x},${p.y},${p.w},${p.h}`;
-    this.texts ??= new Map();
-    let c = this.texts.get(key);
-    if (!c) {
-      c = document.createElement("canvas");
-      c.width = p.w;
-      c.height = p.h;
-      const cx = c.getContext("2d");
-      // Page pixels, placed as on the stage: the box's corner at its device
-      // pixel, the text where the stage would put it.
-      cx.setTransform(k, 0, 0, k, -p.x, -p.y);
+    const key = `${w.name}|${w.text}|${w.color}|${f.face}${f.points}${f.bold}${f.italic}`;
+    return this.kept("texts", 512, key, r, (cx) => {
       cx.font = cssFont(w.font);
       cx.fillStyle = rgb(w.color);
       cx.textBaseline = "alphabetic";
       const advance = Math.round(cx.measureText(w.text).width);
       const x = w.autoSize ? r.x : r.x + Math.trunc((r.w - advance) / 2);
       cx.fillText(w.text, x, r.y + this.fontMetrics(w.font).ascent);
-      if (this.texts.size > 512) this.texts.clear();
-      this.texts.set(key, c);
-    }
-    return { canvas: c, x: p.x, y: p.y };
+    });
   }
 
   // The disc the same way, for the same reason (its antialiased rim).
   discImage(w, r) {
-    const k = this.scale;
-    const p = this.device(r);
-    if (p.w <= 0 || p.h <= 0) return null;
-    const key = `${w.fill}|${r.x},${r.y},${r.w},${r.h}`;
-    this.discs ??= new Map();
-    let c = this.discs.get(key);
-    if (!c) {
-      c = document.createElement("canvas");
-      c.width = p.w;
-      c.height = p.h;
-      const cx = c.getContext("2d");
-      cx.setTransform(k, 0, 0, k, -p.x, -p.y);
+    return this.kept("discs", 64, `${w.fill}|${r.x},${r.y},${r.w},${r.h}`, r, (cx) => {
       cx.fillStyle = rgb(w.fill);
       cx.beginPath();
       // The circle inscribed in the box, centred, as the desktop draws it.
       const side = Math.min(r.w, r.h);
       cx.arc(r.x + r.w / 2, r.y + r.h / 2, side / 2, 0, 2 * Math.PI);
       cx.fill();
-      if (this.discs.size > 64) this.discs.clear();
-      this.discs.set(key, c);
+    });
+  }
+
+  // A kept copy of what `draw` paints in box r (twips), drawn once at the
+  // box's own device pixels and then copied 1:1; `cache` names the map,
+  // cleared when it grows past `limit`.
+  kept(cache, limit, key, r, draw) {
+    const k = this.scale;
+    const p = this.device(r);
+    if (p.w <= 0 || p.h <= 0) return null;
+    const map = (this[cache] ??= new Map());
+    const full = `${key}|${p.x},${p.y},${p.w},${p.h}`;
+    let c = map.get(full);
+    if (!c) {
+      c = document.createElement("canvas");
+      c.width = p.w;
+      c.height = p.h;
+      const cx = c.getContext("2d");
+      // Page pixels, placed as on the stage: the box's corner at its device
+      // pixel, the content where the stage would put it.
+      cx.setTransform(k, 0, 0, k, -p.x, -p.y);
+      draw(cx);
+      if (map.size > limit) map.clear();
+      map.set(full, c);
     }
     return { canvas: c, x: p.x, y: p.y };
   }
