@@ -94,8 +94,8 @@ start_kd() {
 # press_start: waits for the window and clicks Start; T0 is the shell's clock
 # at the click.
 press_start() {
-  win=$(kd_window)
-  [ -n "$win" ] || { fail "no window"; cat "$PULSE_DIR/kd.err"; exit 1; }
+  win=$(kd_window 30 "$KD_PID")
+  [ -n "$win" ] || { fail "no window"; kd_no_window "$KD_PID" "$PULSE_DIR/kd.err"; exit 1; }
   click_twips 10177 787
   T0=$(date +%s%N)
 }
@@ -135,7 +135,10 @@ ends_with() {
 # The machine went on: the stages run by the end are (nearly) those the
 # headless run of the same seed runs in the same time. A window thread that
 # stalled would have skipped ticks. went_on SECONDS [on-time]: with on-time,
-# also no wake-up more than 50 ms late.
+# also no wake-up later than KD_FAULTS_LATE_MS (50 ms; the sanitizer build,
+# two to three times slower per frame, allows 250 ms, the lateness at which
+# the clock would hold: a handler or a sound call blocking the window still
+# shows there).
 went_on() {
   local seconds=$1 stall=0 stats stages expected
   stats=$(grep '^kd stats:' "$PULSE_DIR/kd.out")
@@ -147,7 +150,9 @@ went_on() {
   echo "  stages run: $stages; headless by ${seconds} s: $expected"
   [ "$stages" -ge $((expected * 9 / 10)) ] || fail "only $stages stages run, expected about $expected"
   if [ "${2:-}" = on-time ]; then
-    grep -q 'over 50 ms 0,' <<<"$stats" || fail "a wake-up more than 50 ms late"
+    local limit=${KD_FAULTS_LATE_MS:-50} late
+    late=$(sed -E 's/.*late max ([0-9.]+) ms.*/\1/' <<<"$stats")
+    awk -v l="$late" -v m="$limit" 'BEGIN { exit !(l <= m) }' || fail "a wake-up ${late} ms late (limit $limit ms)"
   fi
 }
 

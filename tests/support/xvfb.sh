@@ -89,19 +89,61 @@ x11() {
   return "$rc"
 }
 
-# kd_window [SECONDS]: prints the id of kd's main window once it is on show,
-# waiting up to SECONDS (default 10); prints nothing if it never came. One
-# xdotool searches until it finds it (every half second) on one connection.
+# running PID: whether the process runs (an ended child its shell has not
+# waited for yet is a zombie, which kill -0 still finds).
+running() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }
+  [ "${stat%% *}" != Z ]
+}
+
+# kill_tree PID: ends a process and everything it started.
+kill_tree() {
+  local c
+  for c in $(pgrep -P "$1"); do kill_tree "$c"; done
+  kill -TERM "$1" 2>/dev/null
+}
+
+# kd_window [SECONDS [PID]]: prints the id of kd's main window once it is on
+# show, waiting up to SECONDS (default 10); prints nothing if it never came,
+# or if the process PID ended first. One xdotool searches until it finds it
+# (every half second) on one connection.
 kd_window() {
-  local deadline id=""
+  local deadline id="" pid=${2:-} out search left
   deadline=$(($(date +%s) + ${1:-10}))
-  local left
+  out=$(mktemp)
   while [ -z "$id" ]; do
     left=$((deadline - $(date +%s)))
     [ "$left" -gt 0 ] || break
-    id=$(x11 timeout "$left" xdotool search --sync --onlyvisible --name '^kd$' 2>/dev/null | head -1 || true)
+    (x11 timeout "$left" xdotool search --sync --onlyvisible --name '^kd$' 2>/dev/null | head -1 >"$out") &
+    search=$!
+    # The search keeps its connection while kd starts; meanwhile, an early
+    # end of kd ends the wait.
+    while kill -0 "$search" 2>/dev/null; do
+      if [ -n "$pid" ] && ! running "$pid"; then
+        kill_tree "$search"
+        wait "$search" 2>/dev/null
+        rm -f "$out"
+        return
+      fi
+      sleep 0.1
+    done
+    wait "$search" 2>/dev/null
+    id=$(cat "$out")
   done
+  rm -f "$out"
   echo "$id"
+}
+
+# kd_no_window PID ERRFILE: says, on stderr, what there was instead of kd's
+# window (whether kd still runs, what it printed, the screen's windows), so a
+# failure far away can be read.
+kd_no_window() {
+  echo "kd (pid $1): $(running "$1" && echo still running || echo ended); DISPLAY=$DISPLAY; its stderr:" >&2
+  cat "$2" >&2
+  echo "windows on the display:" >&2
+  x11 xwininfo -root -children 2>&1 | sed -n '1,20p' >&2
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then

@@ -31,8 +31,8 @@ faster() {  # x1 -> x8 with the window's own key
 while IFS='|' read -r row seed speed steps; do
   KD_STATS=1 "$kd" --seed "$seed" --speed "$speed" --mute >"$tmp/out" 2>"$tmp/err" &
   pid=$!
-  id=$(kd_window 30)
-  [ -n "$id" ] || { fail "no window"; cat "$tmp/err" >&2; kill "$pid"; continue; }
+  id=$(kd_window 30 "$pid")
+  [ -n "$id" ] || { fail "no window"; kd_no_window "$pid" "$tmp/err"; kill "$pid"; continue; }
   click_twips 10177 787  # Start
   for step in $steps; do
     case $step in

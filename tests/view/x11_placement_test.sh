@@ -64,8 +64,8 @@ fi
 
 (cd "$(dirname "$kd")" && exec env KD_STATS=1 "$kd" --seed 356) >"$work/out" 2>"$work/err" &
 KD_PID=$!
-id=$(kd_window 30)
-[ -n "$id" ] || { fail "no window"; exit 1; }
+id=$(kd_window 30 "$KD_PID")
+[ -n "$id" ] || { fail "no window"; kd_no_window "$KD_PID" "$work/err"; exit 1; }
 echo "  on $DISPLAY: window $id"
 
 # The window's frame on screen: client origin minus the frame extents. The

@@ -23,13 +23,10 @@ trap 'rm -f "$err"' EXIT
 start() {
   "$kd" "$@" 2>"$err" &
   pid=$!
-  id=$(kd_window 30)
+  id=$(kd_window 30 "$pid")
   if [ -z "$id" ]; then
-    # Say what there was instead, so a failure far away can be read.
-    echo "kd $*: $(kill -0 "$pid" 2>/dev/null && echo still running || echo ended); DISPLAY=$DISPLAY; its stderr:" >&2
-    cat "$err" >&2
-    echo "windows on the display:" >&2
-    x11 xwininfo -root -children 2>&1 | sed -n '1,20p' >&2
+    echo "kd $*:" >&2
+    kd_no_window "$pid" "$err"
     fail "no window named kd mapped within 30 s"
   fi
 }
