@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "app/options.h"
-#include "sim/atomic_file.h"
+#include "app/report_outputs.h"
 #include "sim/exit_status.h"
 
 namespace kd {
@@ -67,36 +67,19 @@ void writeCsv(std::ostream& out, const ExactDay& day) {
 
 int exact(const Options& o, std::ostream& out, std::ostream& err, const ExactPlotWriter& plot,
           const std::atomic<bool>& stop) {
-    if (o.plot && !plot) {
-        err << "kd: --plot is not available here (see kd --help)\n";
-        return kExitUsage;
-    }
-    OutputSet outputs;
-    outputs.addStdout(dynamic_cast<FdBuf*>(out.rdbuf()));
-    std::ostream* csv = o.csv ? &outputs.add("--csv", *o.csv) : nullptr;
-    std::ostream* png = o.plot ? &outputs.add("--plot", *o.plot) : nullptr;
-    if (!outputs.open()) {
-        err << "kd: " << outputs.error() << '\n';
-        return kExitUsage;
-    }
+    if (!ReportOutputs::plotAvailable(o.plot.has_value(), static_cast<bool>(plot), err)) return kExitUsage;
+    ReportOutputs outputs(out, err);
+    std::ostream* csv = outputs.add("--csv", o.csv);
+    std::ostream* png = outputs.add("--plot", o.plot);
+    if (!outputs.open()) return kExitUsage;
     const std::optional<ExactDay> day = exactDay(*o.exact, &stop);
     if (!day) {
         outputs.abandon();
         return kExitInterrupted;
     }
-    auto writeFailed = [&] {
-        outputs.abandon();
-        if (outputs.brokenPipe()) return kExitBrokenPipe;
-        err << "kd: " << outputs.error() << '\n';
-        return kExitWriteFailed;
-    };
     if (csv) writeCsv(*csv, *day);
-    if (png && !plot(*day, *png)) {
-        outputs.abandon();
-        err << "kd: --plot: the plot could not be drawn\n";
-        return kExitWriteFailed;
-    }
-    if (!outputs.finishFiles()) return writeFailed();
+    if (png && !plot(*day, *png)) return outputs.plotFailed();
+    if (!outputs.finishFiles()) return outputs.writeFailed();
     if (o.json) {
         out << std::setprecision(10) << '{';
         writeExactJson(out, *day);
@@ -104,8 +87,7 @@ int exact(const Options& o, std::ostream& out, std::ostream& err, const ExactPlo
     } else {
         printText(out, *day);
     }
-    if (!outputs.checkStdout() || !outputs.commit()) return writeFailed();
-    return kExitOk;
+    return outputs.commit(kExitOk);
 }
 
 }  // namespace kd

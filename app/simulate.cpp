@@ -7,7 +7,7 @@
 
 #include "stats/game_log.h"
 #include "app/options.h"
-#include "sim/atomic_file.h"
+#include "app/report_outputs.h"
 #include "sim/seed.h"
 #include "sim/session.h"
 #include "model/board.h"
@@ -49,26 +49,13 @@ void printBoard(std::ostream& out, const Window& w, const RunStats& st, std::uin
 }  // namespace
 
 int simulate(const Options& o, std::ostream& out, std::ostream& err, const PlotWriter& plot) {
-    if (o.plot && !plot) {
-        err << "kd: --plot is not available here; see kd --help\n";
-        return kExitUsage;
-    }
-    OutputSet outputs;
-    outputs.addStdout(dynamic_cast<FdBuf*>(out.rdbuf()));
-    std::ostream* trace = o.trace ? &outputs.add("--trace", *o.trace) : nullptr;
-    std::ostream* csv = o.csv ? &outputs.add("--csv", *o.csv) : nullptr;
-    std::ostream* png = o.plot ? &outputs.add("--plot", *o.plot) : nullptr;
-    if (!outputs.open()) {
-        err << "kd: " << outputs.error() << '\n';
-        return kExitUsage;
-    }
+    if (!ReportOutputs::plotAvailable(o.plot.has_value(), static_cast<bool>(plot), err)) return kExitUsage;
     // A write that failed ends the run and the program: nothing is replaced.
-    auto writeFailed = [&] {
-        outputs.abandon();
-        if (outputs.brokenPipe()) return kExitBrokenPipe;
-        err << "kd: " << outputs.error() << '\n';
-        return kExitWriteFailed;
-    };
+    ReportOutputs outputs(out, err);
+    std::ostream* trace = outputs.add("--trace", o.trace);
+    std::ostream* csv = outputs.add("--csv", o.csv);
+    std::ostream* png = outputs.add("--plot", o.plot);
+    if (!outputs.open()) return kExitUsage;
     const std::uint64_t seed = o.seed ? *o.seed : freshSeed();
     Session session(seed);
     Machine& m = session.machine();
@@ -112,29 +99,24 @@ int simulate(const Options& o, std::ostream& out, std::ostream& err, const PlotW
         st = runGames(m, *o.simulate, onTick);
     } catch (const WriteFailed&) {
         outputs.finishFiles();  // names the failed output
-        return writeFailed();
+        return outputs.writeFailed();
     }
     const double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     if (st.stalled) {
         // What was written up to the stall is whole, and is what shows the stall.
-        if (!outputs.finishFiles() || !outputs.commit()) return writeFailed();
+        if (!outputs.replaceFiles()) return outputs.writeFailed();
         err << "kd: machine stalled at " << st.stalledAt << " ms after "
             << (st.stalledAfter ? name(*st.stalledAfter) : std::string_view("Start")) << '\n';
         return kExitStalled;
     }
-    if (png && !plot(plotData, *png)) {
-        outputs.abandon();
-        err << "kd: cannot draw the plot\n";
-        return kExitWriteFailed;
-    }
-    if (!outputs.finishFiles()) return writeFailed();
+    if (png && !plot(plotData, *png)) return outputs.plotFailed();
+    if (!outputs.finishFiles()) return outputs.writeFailed();
     if (o.json)
         printJson(out, w, st, seed, wallMs);
     else
         printBoard(out, w, st, seed);
     out.flush();
-    if (!outputs.checkStdout() || !outputs.commit()) return writeFailed();
-    return kExitOk;
+    return outputs.commit(kExitOk);
 }
 
 }  // namespace kd

@@ -14,7 +14,7 @@
 
 #include "app/exact.h"
 #include "app/options.h"
-#include "sim/atomic_file.h"
+#include "app/report_outputs.h"
 #include "sim/seed.h"
 #include "sim/session.h"
 #include "app/simulate.h"
@@ -268,18 +268,11 @@ int study(const Options& o, std::ostream& out, std::ostream& err, const StudyPlo
             << " GB of figures in memory, more than the " << have / 1e9 << " GB this machine has; see kd --help\n";
         return kExitUsage;
     }
-    if (o.plot && !plot) {
-        err << "kd: --plot is not available here; see kd --help\n";
-        return kExitUsage;
-    }
-    OutputSet outputs;
-    outputs.addStdout(dynamic_cast<FdBuf*>(out.rdbuf()));
-    std::ostream* csv = o.csv ? &outputs.add("--csv", *o.csv) : nullptr;
-    std::ostream* png = o.plot ? &outputs.add("--plot", *o.plot) : nullptr;
-    if (!outputs.open()) {
-        err << "kd: " << outputs.error() << '\n';
-        return kExitUsage;
-    }
+    if (!ReportOutputs::plotAvailable(o.plot.has_value(), static_cast<bool>(plot), err)) return kExitUsage;
+    ReportOutputs outputs(out, err);
+    std::ostream* csv = outputs.add("--csv", o.csv);
+    std::ostream* png = outputs.add("--plot", o.plot);
+    if (!outputs.open()) return kExitUsage;
     if (armStop) armStop();
     const std::uint64_t seed = o.seed ? *o.seed : freshSeed();
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -305,12 +298,6 @@ int study(const Options& o, std::ostream& out, std::ostream& err, const StudyPlo
         err << "kd: a run of the study stalled; play it alone with --simulate and its seed to see where\n";
         return kExitStalled;
     }
-    auto writeFailed = [&] {
-        outputs.abandon();
-        if (outputs.brokenPipe()) return kExitBrokenPipe;
-        err << "kd: " << outputs.error() << '\n';
-        return kExitWriteFailed;
-    };
     const Exact moments = exactFinalPoints(*o.simulate);
     // The laws take a second at 10,000 games and grow with N times the depth
     // of the fall; beyond kStudyExactGames only the moments. A Ctrl-C skips them.
@@ -332,19 +319,14 @@ int study(const Options& o, std::ostream& out, std::ostream& err, const StudyPlo
             d.deepestFall.push_back(r.deepestFall);
             d.longestDrought.push_back(r.longestDrought);
         }
-        if (!plot(d, *png)) {
-            outputs.abandon();
-            err << "kd: --plot: the plot could not be drawn\n";
-            return kExitWriteFailed;
-        }
+        if (!plot(d, *png)) return outputs.plotFailed();
     }
-    if (!outputs.finishFiles()) return writeFailed();
+    if (!outputs.finishFiles()) return outputs.writeFailed();
     if (o.json)
         printJson(out, o, seed, res, moments, exact, wallMs);
     else
         printText(out, o, seed, res, moments, exact);
-    if (!outputs.checkStdout() || !outputs.commit()) return writeFailed();
-    return res.partial ? kExitInterrupted : kExitOk;
+    return outputs.commit(res.partial ? kExitInterrupted : kExitOk);
 }
 
 }  // namespace kd
