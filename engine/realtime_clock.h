@@ -13,6 +13,7 @@
 // through seconds of the run or skipping its ticks.
 //
 // Wall time is given by the caller in nanoseconds of any steady clock.
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -22,6 +23,11 @@ class RealtimeClock {
 public:
     using Millis = std::int64_t;
     static constexpr double kHoldWallMs = 250;
+    // The speeds a face offers, slowest first; a step from one not among
+    // them, or past either end, stays where it is.
+    static constexpr std::array<int, 4> kSpeeds{1, 2, 4, 8};
+    static constexpr int fasterThan(int speed) { return step(speed, +1); }
+    static constexpr int slowerThan(int speed) { return step(speed, -1); }
 
     // Virtual `v` happens at wall `wallNs`; from there the clock runs on.
     void anchor(std::int64_t wallNs, Millis v);
@@ -56,6 +62,15 @@ public:
     double droppedWallMs() const { return droppedWallMs_; }
 
 private:
+    static constexpr int step(int speed, int by) {
+        for (std::size_t i = 0; i < kSpeeds.size(); ++i)
+            if (kSpeeds[i] == speed) {
+                const std::size_t j = by > 0 ? (i + 1 < kSpeeds.size() ? i + 1 : i) : (i > 0 ? i - 1 : i);
+                return kSpeeds[j];
+            }
+        return speed;
+    }
+
     void rebase(std::int64_t wallNs, double virtualNow);
 
     std::int64_t baseWallNs_ = 0;

@@ -198,12 +198,10 @@ void Controls::refreshMenu() {
     muteAction_->setChecked(muted_);
     gentleAction_->setChecked(gentle_);
     // The speed items say where they go.
-    const auto at = std::find(kSpeeds.begin(), kSpeeds.end(), speed());
-    const bool fastest = at + 1 == kSpeeds.end(), slowest = at == kSpeeds.begin();
-    fasterAction_->setText(fastest ? QStringLiteral("速く  Faster")
-                                   : QStringLiteral("速く  Faster (×%1)").arg(*(at + 1)));
-    slowerAction_->setText(slowest ? QStringLiteral("遅く  Slower")
-                                   : QStringLiteral("遅く  Slower (×%1)").arg(*(at - 1)));
+    const int up = RealtimeClock::fasterThan(speed()), down = RealtimeClock::slowerThan(speed());
+    const bool fastest = up == speed(), slowest = down == speed();
+    fasterAction_->setText(fastest ? QStringLiteral("速く  Faster") : QStringLiteral("速く  Faster (×%1)").arg(up));
+    slowerAction_->setText(slowest ? QStringLiteral("遅く  Slower") : QStringLiteral("遅く  Slower (×%1)").arg(down));
     fasterAction_->setEnabled(!fastest);
     slowerAction_->setEnabled(!slowest);
 }
@@ -221,13 +219,11 @@ void Controls::setSpeed(int factor) {
 }
 
 void Controls::faster() {
-    const auto it = std::find(kSpeeds.begin(), kSpeeds.end(), speed());
-    if (it + 1 != kSpeeds.end()) setSpeed(*(it + 1));
+    if (const int up = RealtimeClock::fasterThan(speed()); up != speed()) setSpeed(up);
 }
 
 void Controls::slower() {
-    const auto it = std::find(kSpeeds.begin(), kSpeeds.end(), speed());
-    if (it != kSpeeds.begin()) setSpeed(*(it - 1));
+    if (const int down = RealtimeClock::slowerThan(speed()); down != speed()) setSpeed(down);
 }
 
 void Controls::setPaused(bool on) {

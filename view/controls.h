@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/realtime_clock.h"
 #include "stats/data_lamp_model.h"
 #include "host/sound/system_cues.h"
 #include "machine/machine.h"
@@ -43,7 +44,7 @@ class Controls : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr std::array<int, 4> kSpeeds{1, 2, 4, 8};
+    static constexpr auto kSpeeds = RealtimeClock::kSpeeds;
     static constexpr int kFastestAudibleSpeed = int(kd::kFastestAudibleSpeed);
 
     // `cues` may be null (no sound to pause or mute).

@@ -76,5 +76,21 @@ TEST(RealtimeClock, SoundTimeRunsWithTheWallClockStandsWhilePausedAndSkipsAHold)
     EXPECT_EQ(clock.soundAt(3400), 2200);
 }
 
+// The speed steps every face offers: one step at a time, stopping at either
+// end; a speed that is not a step stays.
+TEST(RealtimeClock, SpeedStepsGoOneAtATimeAndStopAtTheEnds) {
+    struct Row {
+        const char* name;
+        int from, faster, slower;
+    };
+    static constexpr Row rows[] = {
+        {"slowest", 1, 2, 1}, {"middle", 2, 4, 1}, {"next to fastest", 4, 8, 2}, {"fastest", 8, 8, 4}, {"not a step", 3, 3, 3},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(RealtimeClock::fasterThan(r.from), r.faster) << r.name;
+        EXPECT_EQ(RealtimeClock::slowerThan(r.from), r.slower) << r.name;
+    }
+}
+
 }  // namespace
 }  // namespace kd
