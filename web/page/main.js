@@ -13,7 +13,6 @@ import { Lamp } from "./lamp.js?v=@KD_VERSION@";
 import { newsText, english } from "./words.js?v=@KD_VERSION@";
 
 const VERSION = "@KD_VERSION@";
-const SPEEDS = [1, 2, 4, 8];
 const CUE_FILES = ["sto.mp3", "ri.mp3", "kal.mp3", "kal2.mp3", "sai.mp3"];
 const HOMEPAGE = "../homepage/index.html";
 const README = "readme.html";
@@ -298,13 +297,14 @@ async function main() {
   // ---- controls ----
   const barButtons = ["lamp-toggle", "pause", "slower", "faster", "mute", "gentle"].map($);
   function applySound() { sound.setMuted(muted || !game.audible()); $("mute").setAttribute("aria-pressed", String(muted)); }
+  // The steps are the core's: one at a time, none past either end.
   function setSpeed(f) {
-    if (!SPEEDS.includes(f) || ended) return;
+    if (f === speed || ended) return;
     speed = f;
     game.setSpeed(f, wallNow());
     $("speed").textContent = "×" + f;
-    $("slower").disabled = f === SPEEDS[0];
-    $("faster").disabled = f === SPEEDS[SPEEDS.length - 1];
+    $("slower").disabled = Kd.slowerThan(f) === f;
+    $("faster").disabled = Kd.fasterThan(f) === f;
     applySound();
     arm();
   }
@@ -403,8 +403,8 @@ async function main() {
   touch.Command1.addEventListener("click", openHomepage);
   $("lamp-toggle").addEventListener("click", toggleLamp);
   $("pause").addEventListener("click", togglePause);
-  $("faster").addEventListener("click", () => setSpeed(SPEEDS[Math.min(SPEEDS.indexOf(speed) + 1, 3)]));
-  $("slower").addEventListener("click", () => setSpeed(SPEEDS[Math.max(SPEEDS.indexOf(speed) - 1, 0)]));
+  $("faster").addEventListener("click", () => setSpeed(Kd.fasterThan(speed)));
+  $("slower").addEventListener("click", () => setSpeed(Kd.slowerThan(speed)));
   $("mute").addEventListener("click", toggleMute);
   $("gentle").addEventListener("click", toggleGentle);
 
@@ -417,8 +417,8 @@ async function main() {
     let done = true;
     switch (e.key) {
       case " ": togglePause(); break;
-      case "+": case "=": setSpeed(SPEEDS[Math.min(SPEEDS.indexOf(speed) + 1, 3)]); break;
-      case "-": setSpeed(SPEEDS[Math.max(SPEEDS.indexOf(speed) - 1, 0)]); break;
+      case "+": case "=": setSpeed(Kd.fasterThan(speed)); break;
+      case "-": setSpeed(Kd.slowerThan(speed)); break;
       case "m": case "M": toggleMute(); break;
       case "d": case "D": toggleLamp(); break;
       case "g": case "G": toggleGentle(); break;

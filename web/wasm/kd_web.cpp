@@ -426,6 +426,8 @@ EMSCRIPTEN_BINDINGS(kd) {
         .function("takeLampChanged", &Game::takeLampChanged)
         .function("lamp", &Game::lamp);
     emscripten::function("readSeed", &kd::web::readSeed);
+    emscripten::function("fasterThan", &kd::RealtimeClock::fasterThan);
+    emscripten::function("slowerThan", &kd::RealtimeClock::slowerThan);
     emscripten::constant("fadeMs", double(kd::kCloseFadeMs));
     emscripten::constant("clientWidth", kd::kClientWidth);
     emscripten::constant("clientHeight", kd::kClientHeight);
