@@ -275,8 +275,9 @@ async function main() {
   }
   // Frames come only while something is due: a timer, armed for the next due
   // tick as the desktop driver arms its one timer, asks for the animation
-  // frame that runs it. Nothing enabled, paused or ended: no timer, no frames.
-  const FRAME_MS = 16;
+  // frame that runs it once the tick is due (asked any earlier, the frame can
+  // come before the tick and find nothing to do). Nothing enabled, paused or
+  // ended: no timer, no frames.
   let timer = 0, framePending = false;
   function loop() {
     framePending = false;
@@ -290,8 +291,9 @@ async function main() {
     const wallAhead = game.wallUntilNext(wallNow());
     if (wallAhead < 0) return;
     const request = () => { timer = 0; framePending = true; requestAnimationFrame(loop); };
-    if (wallAhead <= FRAME_MS) request();
-    else timer = setTimeout(request, wallAhead - FRAME_MS / 2);
+    // Whole milliseconds, rounded up: a timer's delay is cut to whole ones.
+    if (wallAhead <= 0) request();
+    else timer = setTimeout(request, Math.ceil(wallAhead));
   }
 
   // ---- controls ----
