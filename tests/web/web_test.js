@@ -155,11 +155,11 @@ const rows = [
   // with the lengths the page reported, the starts and fades it is told are
   // the desktop session's for the same lengths. Decoded, each reaches Web
   // Audio (a source started; a fade to 0 over the core's fade length); with
-  // the files blocked every length is 0, so every play is a start that
+  // their pack blocked every length is 0, so every play is a start that
   // sounds nothing and nothing is faded.
   ...[
     { name: "decoded", block: null },
-    { name: "files-blocked", block: /\/sounds\// },
+    { name: "files-blocked", block: /\/sounds\.pack/ },
   ].map((row) => ({
     name: `voice-decisions-equal-desktop-and-are-performed-${row.name}`,
     async run() {
@@ -197,7 +197,7 @@ const rows = [
       }, games);
       await context.close();
       // Blocked, only the blocked requests fail.
-      check(problems.filter((p) => !row.block || !/failed: .*\/sounds\/|Failed to load resource/.test(p)).length === 0,
+      check(problems.filter((p) => !row.block || !/failed: .*\/sounds\.pack|Failed to load resource/.test(p)).length === 0,
         problems.join("; "));
       check(r.lengths.length === 5 && r.lengths.every(([, ms]) => (row.block ? ms === 0 : ms > 0)),
         `lengths reported ${JSON.stringify(r.lengths)}`);

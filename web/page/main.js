@@ -11,6 +11,7 @@ import { Painter, pixelRect, cssFont, families, WIDTH, HEIGHT } from "./paint.js
 import { Sound } from "./sound.js?v=@KD_VERSION@";
 import { Lamp } from "./lamp.js?v=@KD_VERSION@";
 import { newsText, english } from "./words.js?v=@KD_VERSION@";
+import { unpack } from "./pack.js?v=@KD_VERSION@";
 
 const VERSION = "@KD_VERSION@";
 const CUE_FILES = ["sto.mp3", "ri.mp3", "kal.mp3", "kal2.mp3", "sai.mp3"];
@@ -31,24 +32,32 @@ function freshSeed() {
   return ((BigInt(a[0]) << 32n) | BigInt(a[1])).toString();
 }
 
-// Pictures by index, filled in as they arrive: the ones `first` names
-// before the first frame, the rest after it (onLate repaints).
-function loadPictures(list, first, onLate) {
-  const pictures = list.map(() => null);
-  const load = (file) => new Promise((resolve) => {
+// The pictures from their pack, by file name, each loaded as it comes in
+// (decoded when first drawn, as an image from its own file would be):
+// image(file) waits for one (null for one that is missing or cannot show).
+function loadPictures() {
+  const byFile = new Map();  // file -> {promise, resolve}
+  const entry = (file) => {
+    let e = byFile.get(file);
+    if (!e) {
+      e = {};
+      e.promise = new Promise((r) => { e.resolve = r; });
+      byFile.set(file, e);
+    }
+    return e;
+  };
+  unpack(`pictures.pack?v=${VERSION}`, (file, blob) => {
     const img = new Image();
-    img.onload = () => {
-      list.forEach((p, i) => { if (p.file === file) pictures[i] = img; });
-      resolve();
-    };
-    img.onerror = () => resolve();  // a missing picture shows nothing
-    img.src = "pictures/" + file;
-  });
-  const files = [...new Set(list.map((p) => p.file).filter(Boolean))];
-  const now = files.filter((f) => first.has(f));
-  const ready = Promise.all(now.map(load));
-  const rest = ready.then(() => Promise.all(files.filter((f) => !first.has(f)).map((f) => load(f).then(onLate))));
-  return { pictures, ready, rest };
+    const url = URL.createObjectURL(blob);
+    entry(file).resolve(new Promise((resolve) => {
+      img.onload = () => resolve(img);
+      img.onerror = () => resolve(null);
+      img.src = url;
+    }).finally(() => URL.revokeObjectURL(url)));
+  }).catch((e) => console.info("kd: pictures:", e.message))
+    // What never came shows nothing (a picture already given keeps it).
+    .then(() => { for (const e of byFile.values()) e.resolve(null); });
+  return { image: (file) => entry(file).promise };
 }
 
 // The faces, or the system's after a while: blocked fonts never stop the game.
@@ -64,9 +73,10 @@ async function main() {
   const canvas = $("screen");
   const controls = $("controls");
 
-  // Everything that can load while the core compiles starts now.
-  const sound = new Sound(CUE_FILES);
-  sound.prefetch();
+  // The pictures and the faces load while the core compiles; the sounds
+  // wait for the first frame.
+  const images = loadPictures();
+  const sound = new Sound(CUE_FILES, `sounds.pack?v=${VERSION}`);
   const fonts = loadFonts();
   let Kd;
   try {
@@ -99,14 +109,17 @@ async function main() {
   const pictureList = JSON.parse(game.pictures());
   let model = JSON.parse(game.widgets());
   let version = game.version();
-  // The first frame needs only what is on show; the rest load behind it.
+  // Pictures by index, filled in as they are decoded: the first frame waits
+  // only for what is on show; the rest come in behind it.
+  const pictures = pictureList.map(() => null);
+  const fill = (files) => Promise.all(pictureList.map(async (p, i) => {
+    if (p.file && files.has(p.file)) pictures[i] = await images.image(p.file);
+  }));
   const onShow = new Set([model.background, ...model.stack.filter((w) => w.visible && w.kind === "picture")
     .map((w) => w.picture)].filter((i) => i >= 0).map((i) => pictureList[i].file));
-  let painter = null;
-  const loaded = loadPictures(pictureList, onShow, () => painter?.paint(model, null));
-  await Promise.all([fonts, loaded.ready]);
+  await Promise.all([fonts, fill(onShow)]);
 
-  painter = new Painter(canvas, loaded.pictures);
+  const painter = new Painter(canvas, pictures);
   painter.skip.add("oyomi");  // a real link stands there
   painter.fitAutoSize(model);
 
@@ -337,12 +350,13 @@ async function main() {
   const reduce = matchMedia("(prefers-reduced-motion: reduce)");
   const stored = () => localStorage.getItem(GENTLE_KEY);
   let gentle = false;
+  let laidOut = false;  // the first layout paints the first frame
   function setGentle(on) {
     gentle = on;
     game.setGentle(on);
     $("gentle").setAttribute("aria-pressed", String(on));
     model = JSON.parse(game.widgets());
-    painter.paint(model, null);
+    if (laidOut) painter.paint(model, null);
   }
   setGentle(stored() !== null ? stored() === "1" : reduce.matches);
   reduce.addEventListener("change", () => { if (stored() === null) setGentle(reduce.matches); });
@@ -438,13 +452,18 @@ async function main() {
   $("pause").disabled = true;  // until Start: nothing runs to pause
   $("slower").disabled = true;
   layout();
+  laidOut = true;
   boardText();
   $("loading").hidden = true;
   const firstPaint = performance.now();
 
+  // Behind the first frame: the other pictures (one repaint once all are
+  // in) and the sounds.
+  const rest = fill(new Set(pictureList.map((p) => p.file))).then(() => painter.paint(model, null));
+  sound.prefetch();
   // Installable and offline: the service worker caches this version, once
   // the page has what it needs (its copying competes with the first load).
-  if ("serviceWorker" in navigator && !manual) Promise.all([loaded.rest, sound.prefetch()]).then(registerWorker);
+  if ("serviceWorker" in navigator && !manual) Promise.all([rest, sound.prefetch()]).then(registerWorker);
 
   // For tests and the benchmark.
   window.kd = {

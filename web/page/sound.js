@@ -4,15 +4,17 @@
 // over the core's fade length. Each file's length goes to the core once it
 // is decoded (0 for one that cannot sound). Muted, the starts and fades go
 // on silently; a paused context holds them.
-// The files are fetched at once; the context is made in the Start gesture and
-// each file is decoded as soon as both it and the context are there.
+// The files come in one pack, fetched by prefetch(); the context is made in
+// the Start gesture and each file is decoded as soon as both it and the
+// context are there.
+import { unpack } from "./pack.js?v=@KD_VERSION@";
 
 export class Sound {
   // The core's fade length is set in fadeMs before the first cue;
   // onLength(file, ms) is told each length.
-  constructor(files, base = "sounds/") {
+  constructor(files, pack) {
     this.files = files;
-    this.base = base;
+    this.pack = pack;
     this.fadeMs = NaN;
     this.bytes = new Map();   // file -> ArrayBuffer, fetched ahead
     this.buffers = new Map(); // file -> AudioBuffer
@@ -34,14 +36,17 @@ export class Sound {
   }
 
   prefetch() {
-    this.fetched ??= Promise.all(this.files.map(async (f) => {
+    this.fetched ??= (async () => {
+      const arrived = [];
       try {
-        const r = await fetch(this.base + encodeURIComponent(f));
-        if (!r.ok) throw new Error(r.status);
-        this.bytes.set(f, await r.arrayBuffer());
-        await this.decode(f);
-      } catch { this.setLength(f, 0); /* a missing file stays silent */ }
-    }));
+        await unpack(this.pack, (f, blob) => {
+          if (!this.files.includes(f)) return;
+          arrived.push(blob.arrayBuffer().then((b) => { this.bytes.set(f, b); return this.decode(f); }));
+        });
+      } catch { /* what did not come stays silent */ }
+      await Promise.all(arrived);
+      for (const f of this.files) if (!this.bytes.has(f) && !this.buffers.has(f) && !this.lengths.has(f)) this.setLength(f, 0);
+    })();
     return this.fetched;
   }
 
