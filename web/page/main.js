@@ -158,7 +158,8 @@ async function main() {
     $("touchbar").append(el);
     touch[b.name] = el;
   }
-  const oyomi = model.stack.find((w) => w.name === "oyomi");
+  const oyomiIndex = model.stack.findIndex((w) => w.name === "oyomi");
+  const oyomi = model.stack[oyomiIndex];
   const link = document.createElement("a");
   link.id = "oyomi";
   link.href = README;
@@ -252,8 +253,8 @@ async function main() {
   function syncButtons() {
     for (const b of model.buttons) {
       const on = (b.name === "Start" ? game.startEnabled() : b.enabled) && !ended;
-      buttons[b.name].disabled = !on;
-      touch[b.name].disabled = !on;
+      // Written only when it changes: this runs on every step.
+      if (buttons[b.name].disabled === on) buttons[b.name].disabled = touch[b.name].disabled = !on;
     }
   }
 
@@ -263,13 +264,16 @@ async function main() {
     announce(JSON.parse(game.takeNews()));
     syncButtons();
     const v = game.version();
-    const dirty = JSON.parse(game.takeDirty());
     if (v !== version) {
       version = v;
-      model = JSON.parse(game.widgets());
-      link.hidden = !model.stack.find((w) => w.name === "oyomi").visible;
-      if (painter.paint(model, dirty)) ++stats.paints;
-      boardText();
+      // Only what changed comes over: the widgets in the changed areas.
+      const c = JSON.parse(game.takeChanges());
+      model.background = c.background;
+      model.buttons = c.buttons;
+      for (const [i, w] of c.stack) model.stack[i] = w;
+      link.hidden = !model.stack[oyomiIndex].visible;
+      if (painter.paint(model, c.dirty)) ++stats.paints;
+      if (c.stack.some(([, w]) => w.kind === "label")) boardText();
     }
     if (lamp.visible && game.takeLampChanged()) lamp.show(JSON.parse(game.lamp()));
   }

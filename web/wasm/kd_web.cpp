@@ -229,67 +229,50 @@ public:
         for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
             if (!first) o << ',';
             first = false;
-            if (const auto* box = std::get_if<const PictureBox*>(&*it)) {
-                const PictureBox& b = **box;
-                o << "{\"kind\":\"picture\",\"name\":";
-                jsonString(o, b.name);
-                o << ",\"r\":";
-                jsonRect(o, b.r);
-                o << ",\"visible\":" << b.visible << ",\"picture\":" << pictureId(b.picture)
-                  << ",\"border\":" << b.border << '}';
-            } else if (const auto* label = std::get_if<const Label*>(&*it)) {
-                const Label& l = **label;
-                Color color = l.color;
-                if (&l >= window_.Tai.data() && &l < window_.Tai.data() + window_.Tai.size())
-                    color = shownTitleColor(machine_, std::size_t(&l - window_.Tai.data()), gentle_);
-                o << "{\"kind\":\"label\",\"name\":";
-                jsonString(o, l.name);
-                o << ",\"r\":";
-                jsonRect(o, l.r);
-                o << ",\"visible\":" << l.visible << ",\"text\":";
-                jsonString(o, l.text);
-                o << ",\"font\":";
-                jsonFont(o, l.font);
-                o << ",\"color\":" << color << ",\"autoSize\":" << l.autoSize << ",\"opaque\":" << l.opaque
-                  << ",\"back\":" << l.back << '}';
-            } else if (const auto* disc = std::get_if<const Disc*>(&*it)) {
-                const Disc& d = **disc;
-                o << "{\"kind\":\"disc\",\"name\":";
-                jsonString(o, d.name);
-                o << ",\"r\":";
-                jsonRect(o, d.r);
-                o << ",\"visible\":" << d.visible << ",\"fill\":" << d.fill << '}';
-            }
+            writeWidget(o, *it);
         }
-        o << "],\"buttons\":[";
-        first = true;
-        for (const Button* b : {&window_.Start, &window_.End, &window_.Command1}) {
-            if (!first) o << ',';
-            first = false;
-            o << "{\"name\":";
-            jsonString(o, b->name);
-            o << ",\"r\":";
-            jsonRect(o, b->r);
-            o << ",\"caption\":";
-            jsonString(o, b->caption);
-            o << ",\"font\":";
-            jsonFont(o, b->font);
-            o << ",\"enabled\":" << b->enabled << '}';
-        }
-        o << "]}";
+        o << "],\"buttons\":";
+        writeButtons(o);
+        o << '}';
         return o.str();
     }
     // Areas changed since the last call, twips, as [[l,t,w,h],...].
     std::string takeDirty() {
         std::ostringstream o;
-        o << '[';
+        writeRects(o, window_.takeDirty());
+        return o.str();
+    }
+    // What changed since the last call: the areas (as takeDirty), the
+    // background, the buttons, and only the widgets that reach into an area,
+    // as [index into widgets()' stack, widget]. A widget changes only with an
+    // area over it (a hidden one's change comes when it is shown), so the
+    // page keeps its copy of widgets() up to date from these alone, without
+    // the whole stack on every step.
+    std::string takeChanges() {
+        const std::vector<Rect> dirty = window_.takeDirty();
+        std::ostringstream o;
+        o << "{\"dirty\":";
+        writeRects(o, dirty);
+        o << ",\"background\":" << pictureId(window_.background) << ",\"stack\":[";
+        const auto& stack = window_.stacking();
         bool first = true;
-        for (const Rect& r : window_.takeDirty()) {
+        std::size_t index = 0;
+        for (auto it = stack.rbegin(); it != stack.rend(); ++it, ++index) {
+            const Rect r = std::visit([](const auto* w) { return w->r; }, *it);
+            // Edges that only touch count: a widget of no width still changes.
+            const auto reaches = [&r](const Rect& d) {
+                return r.left <= d.right() && d.left <= r.right() && r.top <= d.bottom() && d.top <= r.bottom();
+            };
+            if (std::none_of(dirty.begin(), dirty.end(), reaches)) continue;
             if (!first) o << ',';
             first = false;
-            jsonRect(o, r);
+            o << '[' << index << ',';
+            writeWidget(o, *it);
+            o << ']';
         }
-        o << ']';
+        o << "],\"buttons\":";
+        writeButtons(o);
+        o << '}';
         return o.str();
     }
 
@@ -359,6 +342,67 @@ private:
             if (pictureIds_[i] == p) return int(i);
         return -1;
     }
+    void writeWidget(std::ostream& o, const WidgetRef& w) const {
+        if (const auto* box = std::get_if<const PictureBox*>(&w)) {
+            const PictureBox& b = **box;
+            o << "{\"kind\":\"picture\",\"name\":";
+            jsonString(o, b.name);
+            o << ",\"r\":";
+            jsonRect(o, b.r);
+            o << ",\"visible\":" << b.visible << ",\"picture\":" << pictureId(b.picture)
+              << ",\"border\":" << b.border << '}';
+        } else if (const auto* label = std::get_if<const Label*>(&w)) {
+            const Label& l = **label;
+            Color color = l.color;
+            if (&l >= window_.Tai.data() && &l < window_.Tai.data() + window_.Tai.size())
+                color = shownTitleColor(machine_, std::size_t(&l - window_.Tai.data()), gentle_);
+            o << "{\"kind\":\"label\",\"name\":";
+            jsonString(o, l.name);
+            o << ",\"r\":";
+            jsonRect(o, l.r);
+            o << ",\"visible\":" << l.visible << ",\"text\":";
+            jsonString(o, l.text);
+            o << ",\"font\":";
+            jsonFont(o, l.font);
+            o << ",\"color\":" << color << ",\"autoSize\":" << l.autoSize << ",\"opaque\":" << l.opaque
+              << ",\"back\":" << l.back << '}';
+        } else if (const auto* disc = std::get_if<const Disc*>(&w)) {
+            const Disc& d = **disc;
+            o << "{\"kind\":\"disc\",\"name\":";
+            jsonString(o, d.name);
+            o << ",\"r\":";
+            jsonRect(o, d.r);
+            o << ",\"visible\":" << d.visible << ",\"fill\":" << d.fill << '}';
+        }
+    }
+    void writeButtons(std::ostream& o) const {
+        o << '[';
+        bool first = true;
+        for (const Button* b : {&window_.Start, &window_.End, &window_.Command1}) {
+            if (!first) o << ',';
+            first = false;
+            o << "{\"name\":";
+            jsonString(o, b->name);
+            o << ",\"r\":";
+            jsonRect(o, b->r);
+            o << ",\"caption\":";
+            jsonString(o, b->caption);
+            o << ",\"font\":";
+            jsonFont(o, b->font);
+            o << ",\"enabled\":" << b->enabled << '}';
+        }
+        o << ']';
+    }
+    static void writeRects(std::ostream& o, const std::vector<Rect>& rects) {
+        o << '[';
+        bool first = true;
+        for (const Rect& r : rects) {
+            if (!first) o << ',';
+            first = false;
+            jsonRect(o, r);
+        }
+        o << ']';
+    }
     // Runs a stage and feeds the data lamp; the trace takes a tick once the
     // scheduler has counted it (an idle poll check is not counted).
     void tick(Stage s) {
@@ -422,6 +466,7 @@ EMSCRIPTEN_BINDINGS(kd) {
         .function("pictures", &Game::pictures)
         .function("widgets", &Game::widgets)
         .function("takeDirty", &Game::takeDirty)
+        .function("takeChanges", &Game::takeChanges)
         .function("takeCues", &Game::takeCues)
         .function("takeLampChanged", &Game::takeLampChanged)
         .function("lamp", &Game::lamp);
