@@ -734,6 +734,61 @@ const rows = [
       }
     },
   })),
+  // The page keeps its copy of the window from the widgets the core says
+  // changed: whatever it paints equals the core's whole window (a hidden
+  // widget may lag until it is shown), over 60 Hz frames and over long runs
+  // between frames (many changes at once, the mini-characters sent back off
+  // the window). A full repaint would draw a stale copy too, so the paint
+  // rows cannot see this.
+  {
+    name: "kept-widgets-equal-the-core's-window",
+    async run() {
+      // The starts of the mini-characters' runs in seed 7, from its trace.
+      const runs = [];
+      let last = -Infinity;
+      for (const line of headlessTrace(7).split("\n")) {
+        const [ms, stage] = line.split(" ");
+        if (stage !== "Gungo") continue;
+        if (Number(ms) - last > 1000) runs.push(Number(ms));
+        last = Number(ms);
+      }
+      check(runs.length >= 2, `runs of the mini-characters: ${runs}`);
+      const { page, problems } = await open(browser, base + "web/?seed=7&manual");
+      const r = await page.evaluate(async (runs) => {
+        const kd = window.kd;
+        const off = [];
+        let checks = 0;
+        const compare = () => {
+          ++checks;
+          const mine = kd.model(), core = JSON.parse(kd.game.widgets());
+          const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
+          if (mine.background !== core.background) off.push(`${kd.game.now()} ms: background`);
+          core.stack.forEach((w, i) => {
+            if (w.visible ? !same(w, mine.stack[i]) : mine.stack[i].visible) off.push(`${kd.game.now()} ms: ${w.name}`);
+          });
+        };
+        kd.frame(0);
+        await kd.start();
+        const end = runs[0] + 20000;
+        for (let i = 1; i * 1000 / 60 <= end; ++i) {
+          kd.frame(i * 1000 / 60);
+          if (i % 7 === 0) compare();
+        }
+        // Halfway through each later run, then far past its end in one go.
+        for (const start of runs.slice(1)) {
+          kd.runTo(start + 500);
+          compare();
+          kd.runTo(start + 20000);
+          compare();
+        }
+        return { off, checks };
+      }, runs);
+      await page.close();
+      check(problems.length === 0, problems.join("; "));
+      check(r.checks > 1000, `${r.checks} checks`);
+      check(r.off.length === 0, `${r.off.length} differences: ${r.off.slice(0, 3).join("; ")}`);
+    },
+  },
   // The incremental paint equals a full repaint pixel for pixel, at a
   // non-integer scale, on a phone at DPR 3 and at scale 2, over a seeded
   // minute of 60 Hz frames (compared every second).

@@ -245,11 +245,17 @@ public:
     // What changed since the last call: the areas (as takeDirty), the
     // background, the buttons, and only the widgets that reach into an area,
     // as [index into widgets()' stack, widget]. A widget changes only with an
-    // area over it (a hidden one's change comes when it is shown), so the
-    // page keeps its copy of widgets() up to date from these alone, without
-    // the whole stack on every step.
+    // area over its new place (a hidden one's change comes when it is shown),
+    // so the page keeps its copy of widgets() up to date from these alone,
+    // without the whole stack on every step. The whole window as an area (too
+    // many changes to list, or a new background) sends every widget: one
+    // moved off the window, as the mini-characters go back to their start,
+    // reaches no part of it.
     std::string takeChanges() {
         const std::vector<Rect> dirty = window_.takeDirty();
+        const bool everything = std::any_of(dirty.begin(), dirty.end(), [](const Rect& d) {
+            return d.left <= 0 && d.top <= 0 && d.right() >= kClientWidth && d.bottom() >= kClientHeight;
+        });
         std::ostringstream o;
         o << "{\"dirty\":";
         writeRects(o, dirty);
@@ -263,7 +269,7 @@ public:
             const auto reaches = [&r](const Rect& d) {
                 return r.left <= d.right() && d.left <= r.right() && r.top <= d.bottom() && d.top <= r.bottom();
             };
-            if (std::none_of(dirty.begin(), dirty.end(), reaches)) continue;
+            if (!everything && std::none_of(dirty.begin(), dirty.end(), reaches)) continue;
             if (!first) o << ',';
             first = false;
             o << '[' << index << ',';
