@@ -1,5 +1,6 @@
 // The web edition in headless Chromium from a local static server:
-//   time from navigation to the first painted frame and to a usable Start,
+//   time from navigation to the first painted frame and to a usable Start
+//   (and Chromium's CPU time until then),
 //   requests and bytes transferred on a cold load,
 //   the renderer's CPU while games run, and the times the core's clock held
 //   (frames too late to catch up) over a minute of play.
@@ -40,14 +41,31 @@ try {
   const cdp = await page.createCDPSession();
   await cdp.send("Network.enable");
   await cdp.send("Network.setCacheDisabled", { cacheDisabled: true });
+  // Requests to the server: the pictures read from their pack in memory
+  // (blob: addresses) are not.
   let bytes = 0, requests = 0;
-  cdp.on("Network.loadingFinished", (e) => { bytes += e.encodedDataLength; ++requests; });
+  const served = new Set();
+  cdp.on("Network.requestWillBeSent", (e) => { if (/^https?:/.test(e.request.url)) served.add(e.requestId); });
+  cdp.on("Network.loadingFinished", (e) => { if (served.has(e.requestId)) { bytes += e.encodedDataLength; ++requests; } });
+  // Start usable: the page ready and the button enabled, noted inside the
+  // page as the DOM changes (a round trip from here would add its own delay).
+  await page.evaluateOnNewDocument(() => {
+    const usable = () => document.documentElement.dataset.ready === "1" &&
+      document.getElementById("Start") && !document.getElementById("Start").disabled;
+    new MutationObserver((_, seen) => {
+      if (!usable()) return;
+      window.kdStartUsable = performance.now();
+      seen.disconnect();
+    }).observe(document, { subtree: true, childList: true, attributes: true });
+  });
+  // The CPU Chromium spends until Start is usable: on a busy machine the
+  // wall times above mostly say how long it waited for a core.
+  const ticksAtGo = new Map(chromiumProcesses(browser.process().pid).map((p) => [p.pid, cpuTicks(p.pid)]));
   await page.goto(url + "web/?seed=7", { waitUntil: "load" });
-  // Start usable: the page ready and the button enabled, seen as the DOM
-  // changes (not by polling on a timer).
-  await page.waitForFunction(() => document.documentElement.dataset.ready === "1" &&
-    document.getElementById("Start") && !document.getElementById("Start").disabled, { timeout: 20000, polling: "mutation" });
-  const startUsable = await page.evaluate(() => performance.now());
+  await page.waitForFunction(() => window.kdStartUsable !== undefined, { timeout: 20000 });
+  const startUsable = await page.evaluate(() => window.kdStartUsable);
+  const loadCpuMs = chromiumProcesses(browser.process().pid).filter((p) => fs.existsSync(`/proc/${p.pid}`))
+    .reduce((s, p) => s + cpuTicks(p.pid) - (ticksAtGo.get(p.pid) ?? 0), 0) * 1000 / TICK;
   const firstPaint = await page.evaluate(() => window.kd.firstPaint);
   const requestsAtStart = requests;
   await page.click("#Start");
@@ -66,6 +84,7 @@ try {
   const result = {
     first_paint_ms: Math.round(firstPaint),
     start_usable_ms: Math.round(startUsable),
+    chromium_cpu_ms_until_start_usable: Math.round(loadCpuMs),
     requests_until_start_usable: requestsAtStart,
     bytes_transferred: transferred,
     requests,
