@@ -109,7 +109,7 @@ async function main() {
   const pictureList = JSON.parse(game.pictures());
   let model = JSON.parse(game.widgets());
   let version = game.version();
-  // Pictures by index, filled in as they are decoded: the first frame waits
+  // Pictures by index, filled in as they come: the first frame waits
   // only for what is on show; the rest come in behind it.
   const pictures = pictureList.map(() => null);
   const fill = (files) => Promise.all(pictureList.map(async (p, i) => {
