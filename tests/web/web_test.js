@@ -738,10 +738,14 @@ const rows = [
   // changed: whatever it paints equals the core's whole window (a hidden
   // widget may lag until it is shown), over 60 Hz frames and over long runs
   // between frames (many changes at once, the mini-characters sent back off
-  // the window). A full repaint would draw a stale copy too, so the paint
-  // rows cannot see this.
-  {
-    name: "kept-widgets-equal-the-core's-window",
+  // the window), gentle or not (gentle, the title's colours as shown turn
+  // with no change to its labels). A full repaint would draw a stale copy
+  // too, so the paint rows cannot see this.
+  ...[
+    { name: "default", gentle: "0" },
+    { name: "gentle", gentle: "1" },
+  ].map((row) => ({
+    name: `kept-widgets-equal-the-core's-window-${row.name}`,
     async run() {
       // The starts of the mini-characters' runs in seed 7, from its trace.
       const runs = [];
@@ -753,7 +757,11 @@ const rows = [
         last = Number(ms);
       }
       check(runs.length >= 2, `runs of the mini-characters: ${runs}`);
-      const { page, problems } = await open(browser, base + "web/?seed=7&manual");
+      // A context of its own: the gentle choice set here stays here.
+      const context = await browser.createBrowserContext();
+      const { page, problems } = await open(context, base + "web/?seed=7&manual", {
+        before: (p) => p.evaluateOnNewDocument((g) => localStorage.setItem("kd-gentle", g), row.gentle),
+      });
       const r = await page.evaluate(async (runs) => {
         const kd = window.kd;
         const off = [];
@@ -781,14 +789,15 @@ const rows = [
           kd.runTo(start + 20000);
           compare();
         }
-        return { off, checks };
+        return { off, checks, gentle: document.getElementById("gentle").getAttribute("aria-pressed") };
       }, runs);
-      await page.close();
+      await context.close();
       check(problems.length === 0, problems.join("; "));
+      check(r.gentle === (row.gentle === "1" ? "true" : "false"), `gentle ${r.gentle}`);
       check(r.checks > 1000, `${r.checks} checks`);
       check(r.off.length === 0, `${r.off.length} differences: ${r.off.slice(0, 3).join("; ")}`);
     },
-  },
+  })),
   // The incremental paint equals a full repaint pixel for pixel, at a
   // non-integer scale, on a phone at DPR 3 and at scale 2, over a seeded
   // minute of 60 Hz frames (compared every second).

@@ -205,7 +205,19 @@ public:
     std::string takeTrace() { return std::exchange(trace_, {}); }
 
     // ---- the window model ----
-    double version() const { return double(window_.version()); }
+    // Counts every change of what the window shows. Gentle on the eyes, the
+    // title's colours as shown turn lit when its all-flash starts and back
+    // when it stops, with no change to the labels themselves: that turn
+    // counts too, and the title goes out with the next changes.
+    double version() {
+        const bool held = gentle_ && kd::titleFlashing(machine_);
+        if (held != titleHeld_) {
+            titleHeld_ = held;
+            ++titleTurns_;
+            titleChanged_ = true;
+        }
+        return double(window_.version() + titleTurns_);
+    }
     std::string pictures() const {
         std::ostringstream o;
         o << '[';
@@ -252,7 +264,9 @@ public:
     // moved off the window, as the mini-characters go back to their start,
     // reaches no part of it.
     std::string takeChanges() {
-        const std::vector<Rect> dirty = window_.takeDirty();
+        std::vector<Rect> dirty = window_.takeDirty();
+        if (std::exchange(titleChanged_, false))
+            for (const Label& l : window_.Tai) dirty.push_back(l.r);
         const bool everything = std::any_of(dirty.begin(), dirty.end(), [](const Rect& d) {
             return d.left <= 0 && d.top <= 0 && d.right() >= kClientWidth && d.bottom() >= kClientHeight;
         });
@@ -436,6 +450,9 @@ private:
     DataLampModel lamp_{window_};
     News news_;
     bool gentle_ = false;
+    bool titleHeld_ = false;     // the title shown lit for gentle's sake
+    bool titleChanged_ = false;  // ... turned since the last changes went out
+    std::uint64_t titleTurns_ = 0;
     std::vector<const Picture*> pictureIds_;
     bool tracing_ = false;
     std::string trace_;
