@@ -363,20 +363,38 @@ double fallBound(std::int64_t games, double depth) {
 // One game of the fall's backward sweep: the three ends of a game, in one
 // pass. Built for wide vector units too where the processor has them.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #endif
-void step(double* __restrict out, const double* __restrict a,
-                                                          const double* __restrict b, const double* __restrict c,
-                                                          double pa, double pb, double pc, std::size_t from,
-                                                          std::size_t to) {
+void step(double* __restrict out, const double* __restrict a, const double* __restrict b,
+          const double* __restrict c, double pa, double pb, double pc, std::size_t from, std::size_t to) {
     for (std::size_t y = from; y < to; ++y) out[y] = pa * a[y] + pb * b[y] + pc * c[y];
+}
+
+// The smallest depth that `games` games reach with a chance of at most
+// `chance` by fallBound, or every cost of the day if none; `bound` gets the
+// bound at that depth.
+std::int64_t fallCap(std::int64_t games, int worstCost, double chance, double& bound) {
+    std::int64_t lo = 0, hi = games * worstCost;
+    while (lo < hi) {
+        const std::int64_t mid = (lo + hi) / 2;
+        if (fallBound(games, static_cast<double>(mid)) <= chance)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    bound = lo < games * worstCost ? fallBound(games, static_cast<double>(lo)) : 0;
+    return lo;
 }
 
 // u_n(m, y): the chance that within n games, the next played in mode m, the
 // points fall at least y (y > 0) below where they stand. Worked backwards
-// over n for every y at once; P(deepest fall >= y) = u_games(normal, y). Falls
-// deeper than the cap, where fallBound says the chance is below 1e-10, are
-// left out.
+// over n for every y at once; P(deepest fall >= y) = u_games(normal, y).
+//
+// Depths past a cap, where fallBound says the chance is below 1e-10, are left
+// out, and each level n has a cap of its own (fewer games left reach less
+// deep). Leaving out u_n(m, y) <= 1e-10 costs every later entry at most that
+// much: an entry is a weighted mean of the level below it, with weights
+// adding up to at most 1, so the errors never add up across levels.
 std::optional<Law> fallLaw(std::int64_t games, const std::atomic<bool>* stop) {
     constexpr double kCapChance = 1e-10;
     int worstCost = 0, bestGain = 0;
@@ -384,19 +402,17 @@ std::optional<Law> fallLaw(std::int64_t games, const std::atomic<bool>* stop) {
         worstCost = std::max(worstCost, -o.points);
         bestGain = std::max(bestGain, o.points);
     }
-    std::int64_t cap = games * worstCost;
     double lost = 0;
-    {
-        std::int64_t lo = 0, hi = cap;  // the smallest depth whose bound is below kCapChance
-        while (lo < hi) {
-            const std::int64_t mid = (lo + hi) / 2;
-            if (fallBound(games, static_cast<double>(mid)) <= kCapChance)
-                hi = mid;
-            else
-                lo = mid + 1;
-        }
-        if (lo < cap) cap = lo, lost = fallBound(games, static_cast<double>(cap));
+    // The caps on a grid of games left: a level takes the one of the grid
+    // point at or above it (a cap grows with the games left).
+    const std::int64_t grid = std::max<std::int64_t>(1024, (games + 31) / 32);
+    std::vector<std::int64_t> caps;
+    for (std::int64_t j = 0; j * grid < games + grid; ++j) {
+        double bound = 0;
+        caps.push_back(fallCap(std::min(games, j * grid), worstCost, kCapChance, bound));
+        lost = std::max(lost, bound);
     }
+    const std::int64_t cap = caps.back();
     const auto width = static_cast<std::size_t>(cap + 1 + bestGain);
     std::vector<double> u[kModes], next[kModes];
     for (int m = 0; m < kModes; ++m) u[m].assign(width, 0), next[m].assign(width, 0);
@@ -413,8 +429,10 @@ std::optional<Law> fallLaw(std::int64_t games, const std::atomic<bool>* stop) {
     }
     for (std::int64_t n = 1; n <= games; ++n) {
         if ((n & 63) == 0 && stopped(stop)) return std::nullopt;
-        // Within n games the points cannot fall more than n costs.
-        const auto reach = static_cast<std::size_t>(std::min<std::int64_t>(cap, n * worstCost));
+        // Within n games the points cannot fall more than n costs. The reach
+        // only grows, so what lies past it in either row is still 0.
+        const auto reach = static_cast<std::size_t>(
+            std::min(n * worstCost, caps[static_cast<std::size_t>((n + grid - 1) / grid)]));
         for (int m = 0; m < kModes; ++m) {
             double* out = next[m].data();
             const auto fallen = static_cast<std::size_t>(std::min<std::int64_t>(cost[m], static_cast<std::int64_t>(reach)));
