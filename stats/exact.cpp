@@ -229,14 +229,16 @@ std::pair<std::int64_t, std::int64_t> window(std::int64_t games, const std::arra
 // characteristic function at every root of unity of the window's size is a
 // power of the chain's 2x2 matrix, and one inverse FFT gives the law. The
 // chance left outside the window folds back in at most `tail` each side.
-std::optional<Law> sumLaw(std::int64_t games, const std::array<int, 3 * kModes>& value,
-                          const std::atomic<bool>* stop) {
+// With `byMode`, one law for each mode of the game after the last (P(sum = x,
+// next mode = m)), one FFT each; else the law of the sum alone.
+std::optional<std::vector<Law>> sumLaws(std::int64_t games, const std::array<int, 3 * kModes>& value, bool byMode,
+                                        const std::atomic<bool>* stop) {
     constexpr double kTail = 1e-18;
     const auto [lo, hi] = window(games, value, kTail);
     std::size_t size = 1;
     while (static_cast<std::int64_t>(size) < hi - lo + 1) size <<= 1;
     const auto K = static_cast<std::int64_t>(size);
-    std::vector<Cx> phi(size);
+    std::vector<std::vector<Cx>> phi(byMode ? kModes : 1, std::vector<Cx>(size));
     const std::int64_t shift = ((-lo) % K + K) % K;
     for (std::int64_t k = 0; k <= K / 2; ++k) {
         if ((k & 1023) == 0 && stopped(stop)) return std::nullopt;
@@ -252,17 +254,39 @@ std::optional<Law> sumLaw(std::int64_t games, const std::array<int, 3 * kModes>&
         CMat all{{{1, 0}, {0, 1}}};
         for (std::int64_t n = games; n > 0; n >>= 1, one = cmul(one, one))
             if (n & 1) all = cmul(all, one);
-        phi[k] = (all[0][0] + all[0][1]) * root(shift);
-        if (k > 0 && k < K - k) phi[K - k] = std::conj(phi[k]);
+        const Cx turn = root(shift);
+        if (byMode)
+            for (int m = 0; m < kModes; ++m) phi[m][k] = all[0][m] * turn;
+        else
+            phi[0][k] = (all[0][0] + all[0][1]) * turn;
+        for (auto& f : phi)
+            if (k > 0 && k < K - k) f[K - k] = std::conj(f[k]);
     }
-    fft(phi, -1);
-    Law law;
-    law.lo = lo;
-    law.pmf.resize(static_cast<std::size_t>(hi - lo + 1));
-    for (std::size_t j = 0; j < law.pmf.size(); ++j) law.pmf[j] = std::max(0.0, phi[j].real() / static_cast<double>(K));
-    // Rounding leaves about 1e-16 on every entry.
-    law.lost = 2 * kTail + 1e-15;
-    return law;
+    std::vector<Law> laws;
+    for (auto& f : phi) {
+        fft(f, -1);
+        Law law;
+        law.lo = lo;
+        law.pmf.resize(static_cast<std::size_t>(hi - lo + 1));
+        for (std::size_t j = 0; j < law.pmf.size(); ++j) law.pmf[j] = std::max(0.0, f[j].real() / static_cast<double>(K));
+        // Rounding leaves about 1e-16 on every entry.
+        law.lost = 2 * kTail + 1e-15;
+        laws.push_back(std::move(law));
+    }
+    return laws;
+}
+
+std::optional<Law> sumLaw(std::int64_t games, const std::array<int, 3 * kModes>& value,
+                          const std::atomic<bool>* stop) {
+    auto laws = sumLaws(games, value, false, stop);
+    if (!laws) return std::nullopt;
+    return std::move(laws->front());
+}
+
+std::array<int, 3 * kModes> pointsOfOutcomes() {
+    std::array<int, 3 * kModes> points{};
+    for (std::size_t k = 0; k < points.size(); ++k) points[k] = gameOutcomes()[k].points;
+    return points;
 }
 
 // ---- the longest drought ----
@@ -459,6 +483,11 @@ std::optional<Law> fallLaw(std::int64_t games, const std::atomic<bool>* stop) {
 }
 
 }  // namespace
+
+std::array<Law, kModes> pointsLawByMode(std::int64_t games) {
+    std::vector<Law> laws = *sumLaws(games, pointsOfOutcomes(), true, nullptr);
+    return {std::move(laws[0]), std::move(laws[1])};
+}
 
 double longestDroughtAtMost(std::int64_t games, std::int64_t longest) {
     if (longest >= games) return 1;
