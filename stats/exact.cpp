@@ -337,25 +337,28 @@ std::optional<Law> droughtLaw(std::int64_t games, const std::atomic<bool>* stop)
     const auto top = std::min<std::int64_t>(
         games, static_cast<std::int64_t>(std::ceil(std::log(kTail / static_cast<double>(games)) / std::log(worstMiss))));
     std::vector<double> f[kModes];
-    // The lowest drought worth a row: below it the CDF is under 1e-300.
+    // The lowest drought worth a row: below it the CDF is under kTail.
     std::int64_t from = 1, to = top;
     while (from < to) {
         const std::int64_t mid = (from + to) / 2;
         if (stopped(stop)) return std::nullopt;
-        if (noSpellLonger(games, mid, f) < 1e-300)
+        if (noSpellLonger(games, mid, f) < kTail)
             from = mid + 1;
         else
             to = mid;
     }
     law.lo = from;
+    // Rows go on until the chance above is under kTail: the union bound's
+    // top is far more than that, and a row costs O(games).
     double below = 0;
-    for (std::int64_t l = from; l <= top; ++l) {
+    for (std::int64_t l = from; l <= top && 1 - below > kTail; ++l) {
         if (stopped(stop)) return std::nullopt;
         const double atMost = l == games ? 1 : noSpellLonger(games, l, f);
         law.pmf.push_back(std::max(0.0, atMost - below));
         below = std::max(below, atMost);
     }
-    law.lost = top < games ? kTail : 1e-13;
+    // Both tails and the rounding of O(games) sums.
+    law.lost = 1e-13;
     return law;
 }
 
