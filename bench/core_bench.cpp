@@ -4,6 +4,7 @@
 
 #include "sim/run.h"
 #include "machine/machine.h"
+#include "stats/luck_meter.h"
 #ifdef KD_BENCH_BASELINE
 #include "baseline_games.h"
 #endif
@@ -96,6 +97,36 @@ void SchedulerTicks(benchmark::State& state) {
     state.counters["ticks/s"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsRate);
 }
 BENCHMARK(SchedulerTicks);
+
+// The data lamp's luck meter at n games: one game of its law (what every
+// game costs the window), the lamp's question once the law is there (the
+// drought's pass and the sum over the law: what its paint adds), and a meter
+// that starts there (the exact law instead of n steps).
+void LuckMeterGame(benchmark::State& state) {
+    std::int64_t games = state.range(0);
+    LuckMeter meter;
+    meter.advance(games);
+    for (auto _ : state) meter.advance(++games);
+}
+BENCHMARK(LuckMeterGame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+void LuckMeterAsk(benchmark::State& state) {
+    const std::int64_t games = state.range(0);
+    LuckMeter meter;
+    meter.advance(games);
+    for (auto _ : state) benchmark::DoNotOptimize(meter.at(games, games / 10, 300));
+}
+BENCHMARK(LuckMeterAsk)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+void LuckMeterStart(benchmark::State& state) {
+    const std::int64_t games = state.range(0);
+    for (auto _ : state) {
+        LuckMeter meter;
+        meter.advance(games);
+        benchmark::DoNotOptimize(meter.games());
+    }
+}
+BENCHMARK(LuckMeterStart)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -71,7 +71,8 @@ public:
     // Observed games per jackpot in one mode; none before its first jackpot.
     std::optional<double> observedOdds(bool pcMode) const;
     // Where the day stands in the exact law of days as long; none before the
-    // first game ends. Worked out when asked, from the last time on.
+    // first game ends. Worked out when asked, from the last time on (a
+    // lamp opened late takes the exact law where the day is, not every game).
     std::optional<Luck> luck() const;
 
     // Grows with every change of what the lamp shows.

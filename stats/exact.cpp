@@ -229,14 +229,16 @@ std::pair<std::int64_t, std::int64_t> window(std::int64_t games, const std::arra
 // characteristic function at every root of unity of the window's size is a
 // power of the chain's 2x2 matrix, and one inverse FFT gives the law. The
 // chance left outside the window folds back in at most `tail` each side.
-std::optional<Law> sumLaw(std::int64_t games, const std::array<int, 3 * kModes>& value,
-                          const std::atomic<bool>* stop) {
+// With `byMode`, one law for each mode of the game after the last (P(sum = x,
+// next mode = m)), one FFT each; else the law of the sum alone.
+std::optional<std::vector<Law>> sumLaws(std::int64_t games, const std::array<int, 3 * kModes>& value, bool byMode,
+                                        const std::atomic<bool>* stop) {
     constexpr double kTail = 1e-18;
     const auto [lo, hi] = window(games, value, kTail);
     std::size_t size = 1;
     while (static_cast<std::int64_t>(size) < hi - lo + 1) size <<= 1;
     const auto K = static_cast<std::int64_t>(size);
-    std::vector<Cx> phi(size);
+    std::vector<std::vector<Cx>> phi(byMode ? kModes : 1, std::vector<Cx>(size));
     const std::int64_t shift = ((-lo) % K + K) % K;
     for (std::int64_t k = 0; k <= K / 2; ++k) {
         if ((k & 1023) == 0 && stopped(stop)) return std::nullopt;
@@ -252,17 +254,39 @@ std::optional<Law> sumLaw(std::int64_t games, const std::array<int, 3 * kModes>&
         CMat all{{{1, 0}, {0, 1}}};
         for (std::int64_t n = games; n > 0; n >>= 1, one = cmul(one, one))
             if (n & 1) all = cmul(all, one);
-        phi[k] = (all[0][0] + all[0][1]) * root(shift);
-        if (k > 0 && k < K - k) phi[K - k] = std::conj(phi[k]);
+        const Cx turn = root(shift);
+        if (byMode)
+            for (int m = 0; m < kModes; ++m) phi[m][k] = all[0][m] * turn;
+        else
+            phi[0][k] = (all[0][0] + all[0][1]) * turn;
+        for (auto& f : phi)
+            if (k > 0 && k < K - k) f[K - k] = std::conj(f[k]);
     }
-    fft(phi, -1);
-    Law law;
-    law.lo = lo;
-    law.pmf.resize(static_cast<std::size_t>(hi - lo + 1));
-    for (std::size_t j = 0; j < law.pmf.size(); ++j) law.pmf[j] = std::max(0.0, phi[j].real() / static_cast<double>(K));
-    // Rounding leaves about 1e-16 on every entry.
-    law.lost = 2 * kTail + 1e-15;
-    return law;
+    std::vector<Law> laws;
+    for (auto& f : phi) {
+        fft(f, -1);
+        Law law;
+        law.lo = lo;
+        law.pmf.resize(static_cast<std::size_t>(hi - lo + 1));
+        for (std::size_t j = 0; j < law.pmf.size(); ++j) law.pmf[j] = std::max(0.0, f[j].real() / static_cast<double>(K));
+        // Rounding leaves about 1e-16 on every entry.
+        law.lost = 2 * kTail + 1e-15;
+        laws.push_back(std::move(law));
+    }
+    return laws;
+}
+
+std::optional<Law> sumLaw(std::int64_t games, const std::array<int, 3 * kModes>& value,
+                          const std::atomic<bool>* stop) {
+    auto laws = sumLaws(games, value, false, stop);
+    if (!laws) return std::nullopt;
+    return std::move(laws->front());
+}
+
+std::array<int, 3 * kModes> pointsOfOutcomes() {
+    std::array<int, 3 * kModes> points{};
+    for (std::size_t k = 0; k < points.size(); ++k) points[k] = gameOutcomes()[k].points;
+    return points;
 }
 
 // ---- the longest drought ----
@@ -313,25 +337,28 @@ std::optional<Law> droughtLaw(std::int64_t games, const std::atomic<bool>* stop)
     const auto top = std::min<std::int64_t>(
         games, static_cast<std::int64_t>(std::ceil(std::log(kTail / static_cast<double>(games)) / std::log(worstMiss))));
     std::vector<double> f[kModes];
-    // The lowest drought worth a row: below it the CDF is under 1e-300.
+    // The lowest drought worth a row: below it the CDF is under kTail.
     std::int64_t from = 1, to = top;
     while (from < to) {
         const std::int64_t mid = (from + to) / 2;
         if (stopped(stop)) return std::nullopt;
-        if (noSpellLonger(games, mid, f) < 1e-300)
+        if (noSpellLonger(games, mid, f) < kTail)
             from = mid + 1;
         else
             to = mid;
     }
     law.lo = from;
+    // Rows go on until the chance above is under kTail: the union bound's
+    // top is far more than that, and a row costs O(games).
     double below = 0;
-    for (std::int64_t l = from; l <= top; ++l) {
+    for (std::int64_t l = from; l <= top && 1 - below > kTail; ++l) {
         if (stopped(stop)) return std::nullopt;
         const double atMost = l == games ? 1 : noSpellLonger(games, l, f);
         law.pmf.push_back(std::max(0.0, atMost - below));
         below = std::max(below, atMost);
     }
-    law.lost = top < games ? kTail : 1e-13;
+    // Both tails and the rounding of O(games) sums.
+    law.lost = 1e-13;
     return law;
 }
 
@@ -363,20 +390,38 @@ double fallBound(std::int64_t games, double depth) {
 // One game of the fall's backward sweep: the three ends of a game, in one
 // pass. Built for wide vector units too where the processor has them.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #endif
-void step(double* __restrict out, const double* __restrict a,
-                                                          const double* __restrict b, const double* __restrict c,
-                                                          double pa, double pb, double pc, std::size_t from,
-                                                          std::size_t to) {
+void step(double* __restrict out, const double* __restrict a, const double* __restrict b,
+          const double* __restrict c, double pa, double pb, double pc, std::size_t from, std::size_t to) {
     for (std::size_t y = from; y < to; ++y) out[y] = pa * a[y] + pb * b[y] + pc * c[y];
+}
+
+// The smallest depth that `games` games reach with a chance of at most
+// `chance` by fallBound, or every cost of the day if none; `bound` gets the
+// bound at that depth.
+std::int64_t fallCap(std::int64_t games, int worstCost, double chance, double& bound) {
+    std::int64_t lo = 0, hi = games * worstCost;
+    while (lo < hi) {
+        const std::int64_t mid = (lo + hi) / 2;
+        if (fallBound(games, static_cast<double>(mid)) <= chance)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    bound = lo < games * worstCost ? fallBound(games, static_cast<double>(lo)) : 0;
+    return lo;
 }
 
 // u_n(m, y): the chance that within n games, the next played in mode m, the
 // points fall at least y (y > 0) below where they stand. Worked backwards
-// over n for every y at once; P(deepest fall >= y) = u_games(normal, y). Falls
-// deeper than the cap, where fallBound says the chance is below 1e-10, are
-// left out.
+// over n for every y at once; P(deepest fall >= y) = u_games(normal, y).
+//
+// Depths past a cap, where fallBound says the chance is below 1e-10, are left
+// out, and each level n has a cap of its own (fewer games left reach less
+// deep). Leaving out u_n(m, y) <= 1e-10 costs every later entry at most that
+// much: an entry is a weighted mean of the level below it, with weights
+// adding up to at most 1, so the errors never add up across levels.
 std::optional<Law> fallLaw(std::int64_t games, const std::atomic<bool>* stop) {
     constexpr double kCapChance = 1e-10;
     int worstCost = 0, bestGain = 0;
@@ -384,19 +429,17 @@ std::optional<Law> fallLaw(std::int64_t games, const std::atomic<bool>* stop) {
         worstCost = std::max(worstCost, -o.points);
         bestGain = std::max(bestGain, o.points);
     }
-    std::int64_t cap = games * worstCost;
     double lost = 0;
-    {
-        std::int64_t lo = 0, hi = cap;  // the smallest depth whose bound is below kCapChance
-        while (lo < hi) {
-            const std::int64_t mid = (lo + hi) / 2;
-            if (fallBound(games, static_cast<double>(mid)) <= kCapChance)
-                hi = mid;
-            else
-                lo = mid + 1;
-        }
-        if (lo < cap) cap = lo, lost = fallBound(games, static_cast<double>(cap));
+    // The caps on a grid of games left: a level takes the one of the grid
+    // point at or above it (a cap grows with the games left).
+    const std::int64_t grid = std::max<std::int64_t>(1024, (games + 31) / 32);
+    std::vector<std::int64_t> caps;
+    for (std::int64_t j = 0; j * grid < games + grid; ++j) {
+        double bound = 0;
+        caps.push_back(fallCap(std::min(games, j * grid), worstCost, kCapChance, bound));
+        lost = std::max(lost, bound);
     }
+    const std::int64_t cap = caps.back();
     const auto width = static_cast<std::size_t>(cap + 1 + bestGain);
     std::vector<double> u[kModes], next[kModes];
     for (int m = 0; m < kModes; ++m) u[m].assign(width, 0), next[m].assign(width, 0);
@@ -413,8 +456,10 @@ std::optional<Law> fallLaw(std::int64_t games, const std::atomic<bool>* stop) {
     }
     for (std::int64_t n = 1; n <= games; ++n) {
         if ((n & 63) == 0 && stopped(stop)) return std::nullopt;
-        // Within n games the points cannot fall more than n costs.
-        const auto reach = static_cast<std::size_t>(std::min<std::int64_t>(cap, n * worstCost));
+        // Within n games the points cannot fall more than n costs. The reach
+        // only grows, so what lies past it in either row is still 0.
+        const auto reach = static_cast<std::size_t>(
+            std::min(n * worstCost, caps[static_cast<std::size_t>((n + grid - 1) / grid)]));
         for (int m = 0; m < kModes; ++m) {
             double* out = next[m].data();
             const auto fallen = static_cast<std::size_t>(std::min<std::int64_t>(cost[m], static_cast<std::int64_t>(reach)));
@@ -441,6 +486,11 @@ std::optional<Law> fallLaw(std::int64_t games, const std::atomic<bool>* stop) {
 }
 
 }  // namespace
+
+std::array<Law, kModes> pointsLawByMode(std::int64_t games) {
+    std::vector<Law> laws = *sumLaws(games, pointsOfOutcomes(), true, nullptr);
+    return {std::move(laws[0]), std::move(laws[1])};
+}
 
 double longestDroughtAtMost(std::int64_t games, std::int64_t longest) {
     if (longest >= games) return 1;

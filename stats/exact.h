@@ -60,6 +60,10 @@ struct ExactDay {
 // (it is looked at often enough to answer within milliseconds).
 std::optional<ExactDay> exactDay(std::int64_t games, const std::atomic<bool>* stop = nullptr);
 
+// The law of the points after `games` games from Start, one law for each
+// mode of the game after the last: P(points = x, next mode = m).
+std::array<Law, kModes> pointsLawByMode(std::int64_t games);
+
 // P(longest drought <= longest) for a day of `games` games: O(games).
 double longestDroughtAtMost(std::int64_t games, std::int64_t longest);
 

@@ -7,11 +7,26 @@ namespace kd {
 namespace {
 constexpr double kTail = 1e-20;
 constexpr double kNegligible = 1e-200;
-}
+// The exact law's rounding: below it an entry of pointsLawByMode is noise.
+constexpr double kNoise = 1e-16;
+}  // namespace
 
 LuckMeter::LuckMeter() {
     p_[0] = {1};  // no points, the first game in normal mode
     p_[1] = {0};
+}
+
+// Drops the tails of `law` (indexed from lo_) that together hold less than
+// kTail and keeps the rest as the meter's law.
+void LuckMeter::keep(std::vector<double> (&law)[kModes]) {
+    const std::size_t size = law[0].size();
+    auto at = [&](std::size_t k) { return law[0][k] + law[1][k]; };
+    std::size_t first = 0, last = size;
+    for (double s = 0; first + 1 < last && (s += at(first)) < kTail; ++first) lostBelow_ += at(first);
+    for (double s = 0; last - 1 > first && (s += at(last - 1)) < kTail; --last) {}
+    for (int m = 0; m < kModes; ++m)
+        p_[m].assign(law[m].begin() + static_cast<std::ptrdiff_t>(first), law[m].begin() + static_cast<std::ptrdiff_t>(last));
+    lo_ += static_cast<std::int64_t>(first);
 }
 
 void LuckMeter::step() {
@@ -20,30 +35,39 @@ void LuckMeter::step() {
     const std::size_t size = p_[0].size() + static_cast<std::size_t>(high - low);
     for (auto& v : next_) v.assign(size, 0);
     for (const GameOutcome& o : gameOutcomes()) {
-        const std::vector<double>& from = p_[o.from];
+        const double* from = p_[o.from].data();
         double* to = next_[o.to].data() + (o.points - low);
-        for (std::size_t k = 0; k < from.size(); ++k) to[k] += o.chance * from[k];
+        const double chance = o.chance;
+        for (std::size_t k = 0, n = p_[o.from].size(); k < n; ++k) to[k] += chance * from[k];
     }
     // Chances far below any that counts go to zero: the lattice of -11a + 370b
     // leaves tiny ones beside large ones, and subnormal numbers are slow.
     for (auto& v : next_)
-        for (double& x : v)
-            if (x < kNegligible) x = 0;
+        for (double& x : v) x = x < kNegligible ? 0 : x;
     lo_ += low;
-    // Drops the tails that together hold less than kTail.
-    auto at = [&](std::size_t k) { return next_[0][k] + next_[1][k]; };
-    std::size_t first = 0, last = size;
-    for (double s = 0; first + 1 < last && (s += at(first)) < kTail; ++first) lostBelow_ += at(first);
-    for (double s = 0; last - 1 > first && (s += at(last - 1)) < kTail; --last) {}
-    for (int m = 0; m < kModes; ++m) {
-        p_[m].assign(next_[m].begin() + static_cast<std::ptrdiff_t>(first), next_[m].begin() + static_cast<std::ptrdiff_t>(last));
-    }
-    lo_ += static_cast<std::int64_t>(first);
+    keep(next_);
     ++games_;
 }
 
-Luck LuckMeter::at(std::int64_t games, std::int64_t points, std::int64_t longestDrought) {
+void LuckMeter::jump(std::int64_t games) {
+    std::array<Law, kModes> law = pointsLawByMode(games);
+    lostBelow_ = 0;
+    lo_ = law[0].lo;
+    for (int m = 0; m < kModes; ++m) {
+        for (double& x : law[m].pmf) x = x < kNoise ? 0 : x;
+        next_[m] = std::move(law[m].pmf);
+    }
+    keep(next_);
+    games_ = games;
+}
+
+void LuckMeter::advance(std::int64_t games) {
+    if (games - games_ > kJumpGames) jump(games);
     while (games_ < games) step();
+}
+
+Luck LuckMeter::at(std::int64_t games, std::int64_t points, std::int64_t longestDrought) {
+    advance(games);
     Luck l;
     l.games = games_;
     long double below = lostBelow_;

@@ -3,8 +3,9 @@
 // luck meter of the data lamp. The law of the points after n games grows by
 // one game at a time (a forward sweep over the mode and the points, its far
 // tails dropped below 1e-20), so a game costs in proportion to the law's
-// width, not to n; the drought's figure is one O(n) pass of the exact law.
-// Nothing is worked out until someone asks.
+// width, not to n; a meter far behind (a lamp opened late) takes the exact
+// law where it is asked instead of stepping there. The drought's figure is
+// one O(n) pass of the exact law. Nothing is worked out until someone asks.
 #include <cstdint>
 #include <vector>
 
@@ -25,14 +26,23 @@ struct Luck {
 
 class LuckMeter {
 public:
+    // Further behind than this, the meter takes the exact law of the points
+    // (pointsLawByMode) instead of stepping game by game: about where the two
+    // cost the same at 10,000 games (bench_core's LuckMeter rows).
+    static constexpr std::int64_t kJumpGames = 256;
+
     LuckMeter();
-    // After game `games` (never fewer than last time): the day's points and
-    // its longest drought so far (as the study counts it, the game that hits
-    // included). The law steps on from the games of the last call.
+    // The law of the points after `games` games (never fewer than last time).
+    void advance(std::int64_t games);
+    // After game `games`: the day's points and its longest drought so far (as
+    // the study counts it, the game that hits included).
     Luck at(std::int64_t games, std::int64_t points, std::int64_t longestDrought);
+    std::int64_t games() const { return games_; }
 
 private:
     void step();
+    void jump(std::int64_t games);
+    void keep(std::vector<double> (&law)[kModes]);
     std::int64_t games_ = 0;
     std::int64_t lo_ = 0;  // the points of index 0
     std::vector<double> p_[kModes], next_[kModes];  // P(points, mode of the next game)

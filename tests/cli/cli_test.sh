@@ -315,6 +315,18 @@ row "no run finished: nulls in the JSON" 130 "^status 130$" "$(stop_study out.js
     "$none_json"
 row "no run finished: said in the text"  130 "^status 130$" "$(stop_study out.txt --simulate 1000000000 --runs 2 --jobs 2)" \
     'grep -q "^no runs finished$" out.txt && ! grep -q "^final points  " out.txt'
+# A second Ctrl-C ends a study at once. After the first the study writes what
+# finished, and its standard output is a pipe kept full that nobody reads, so
+# it waits there with its CSV not yet in place; the second ends it: the
+# temporary goes, the existing file stays as it was.
+row "a second SIGINT ends the study at once" 130 "^kd: interrupted$" '
+    mkfifo out.fifo && exec 3<>out.fifo && head -c 65536 /dev/zero >&3 && echo precious > s.csv
+    "$kd" --simulate 1000000000 --runs 2 --jobs 2 --csv s.csv > out.fifo & pid=$!
+    for i in {1..600}; do [ -n "$(find . -name ".s.csv.kd-*")" ] && break; sleep 0.05; done
+    kill -INT $pid
+    for i in {1..600}; do case $(cat /proc/$pid/wchan) in *pipe_write) break ;; esac; sleep 0.05; done
+    kill -INT $pid; wait $pid; s=$?; exec 3>&-; rm out.fifo; exit $s' \
+    '[ "$(cat s.csv)" = precious ] && [ "$(ls -A)" = s.csv ]'
 row "one run has no sd"                  0 "" 'kd --simulate 100 --runs 1 --seed 2 --json > out.json' \
     'grep -q "\"final_points\":{\"mean\":[-0-9.]*,\"sd\":null," out.json'
 row "a study of 10 games shows the exact law beside the runs" 0 "" 'kd --simulate 10 --runs 40 --seed 2 --json > out.json' \

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "machine/rules.h"
@@ -214,6 +216,37 @@ TEST(DataLampModel, LuckMeterEqualsTheExactLawOfDaysAsLong) {
     EXPECT_GT(run.lamp.luck()->pointsBetterThan, 0.01);
     EXPECT_LT(run.lamp.luck()->pointsBetterThan, 0.99);
 }
+
+// A meter asked first after many games takes the exact law there instead of
+// stepping to it, and steps on from it: either way its share of days below
+// any points is the exact law's, at the law's middle and at both tails.
+struct LateMeterCase {
+    const char* name;
+    std::int64_t firstAsked, games;
+    friend void PrintTo(const LateMeterCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LateLuckMeter : public ::testing::TestWithParam<LateMeterCase> {};
+
+TEST_P(LateLuckMeter, EqualsTheExactLawOfThePoints) {
+    const LateMeterCase c = GetParam();
+    ASSERT_GT(c.firstAsked, LuckMeter::kJumpGames) << "far enough behind to take the exact law";
+    LuckMeter meter;
+    meter.advance(c.firstAsked);
+    const std::optional<ExactDay> day = exactDay(c.games);
+    ASSERT_TRUE(day);
+    for (double q : {1e-6, 0.01, 0.5, 0.99, 1 - 1e-6}) {
+        const std::int64_t points = day->finalPoints.quantile(q);
+        const Luck l = meter.at(c.games, points, 1);
+        EXPECT_EQ(l.games, c.games);
+        EXPECT_NEAR(l.pointsBetterThan, day->finalPoints.cdf(points - 1), 1e-9) << "points " << points;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LuckMeter, LateLuckMeter,
+                         ::testing::Values(LateMeterCase{"AskedFirstAfter3000Games", 3000, 3000},
+                                           LateMeterCase{"AskedAfter3000ThenStepped40Games", 3000, 3040}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace kd::test
