@@ -54,7 +54,8 @@ void Machine::stepReel(int k) {
         w_.place(w_.Waku[1], kReachSmall);
         t_.enable(Stage::Timer22);
     }
-    ReelStep[k] = (ReelStep[k] + 1) % rules::kSymbols;
+    const std::int32_t next = ReelStep[k] + 1;  // kept in 0..13: a wrap, not a division
+    ReelStep[k] = next == rules::kSymbols ? 0 : next;
 }
 
 void Machine::timer22() {

@@ -36,9 +36,8 @@ RunStats runGames(Machine& m, std::int64_t games, const std::function<void(Stage
             st.virtualMs = t.now();
             return st;
         }
-        const std::uint64_t before = t.ticks();
-        t.runNext(std::numeric_limits<Millis>::max(), m);
-        if (onTick && t.ticks() != before) onTick(ev->stage);  // idle poll checks left out
+        // Idle poll checks are left out of onTick.
+        if (t.runFirst(m) && onTick) onTick(ev->stage);
     }
 }
 
