@@ -225,6 +225,9 @@ void Window::listPictures() {
 
 void Window::touch(const Rect& r) {
     ++version_;
+    // Once everything is to be repainted the list is not read: a headless
+    // run, which never takes it, stops here on nearly every change.
+    if (allDirty_) return;
     if (dirtyCount_ < kDirtyMax)
         dirty_[dirtyCount_++] = r;
     else
