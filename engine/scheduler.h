@@ -269,9 +269,11 @@ private:
         assert(when >= now_ && "time never runs back");
         now_ = when;
         // The tick's own stage goes back past the stages due no later: it
-        // was scheduled last, so it follows them on a tie.
-        const std::uint64_t before = ++stamp_;
-        seqOf_[i] = before;
+        // was scheduled last, so it follows them on a tie. Its order among
+        // ties is only ever compared with a sleeping poll's: while none
+        // sleeps, an older number compares the same (it is smaller too).
+        if (sleeping_ != 0) seqOf_[i] = ++stamp_;
+        const std::uint64_t before = stamp_;
         const Entry e = entry(i, when + s.interval);
         const Entry last = lastOfItsTime(e);
         int k = 0;
@@ -288,7 +290,7 @@ private:
             if (!s.asleep) {
                 s.asleep = true;
                 sleepDue_[i] = when + 1;
-                sleepSeq_[i] = before;
+                sleepSeq_[i] = ++stamp_;
                 drop(i);
                 // Between two wake-ups a poll falls asleep at most once: to
                 // run again it must be enabled again, which wakes them all.

@@ -22,22 +22,28 @@ RunStats runGames(Machine& m, std::int64_t games, const std::function<void(Stage
         ~Unlisten() { m.ignore(l); }
     } unlisten{m, counter};
     Scheduler& t = m.timers();
+    // Progress only moves on and time only forward, so a tick due by this
+    // moment cannot find the machine stalled: the last progress is looked up
+    // again only past it.
+    Millis calm = t.lastProgress().at + kStallMs;
     for (;;) {
         const auto ev = t.next();
         if (ev && ev->stage == Stage::Timer8 && st.games == games) {
             st.virtualMs = ev->due;
             return st;
         }
-        const Scheduler::Progress& p = t.lastProgress();
-        if (!ev || ev->due - p.at > kStallMs) {
-            st.stalled = true;
-            st.stalledAt = p.at;
-            st.stalledAfter = p.stage;
-            st.virtualMs = t.now();
-            return st;
+        if (!ev || ev->due > calm) {
+            const Scheduler::Progress& p = t.lastProgress();
+            calm = p.at + kStallMs;
+            if (!ev || ev->due > calm) {
+                st.stalled = true;
+                st.stalledAt = p.at;
+                st.stalledAfter = p.stage;
+                st.virtualMs = t.now();
+                return st;
+            }
         }
-        // Idle poll checks are left out of onTick.
-        if (t.runFirst(m) && onTick) onTick(ev->stage);
+        if (t.runFirst(m) && onTick) onTick(ev->stage);  // idle poll checks left out
     }
 }
 
