@@ -268,17 +268,20 @@ private:
         Slot& s = slots_[i];
         assert(when >= now_ && "time never runs back");
         now_ = when;
+        // Polls fall asleep and wake only outside handlers, so whether any
+        // sleeps holds for the whole tick.
+        const bool sleepers = sleeping_ != 0;
         // The tick's own stage goes back past the stages due no later: it
         // was scheduled last, so it follows them on a tie. Its order among
         // ties is only ever compared with a sleeping poll's: while none
         // sleeps, an older number compares the same (it is smaller too).
-        if (sleeping_ != 0) seqOf_[i] = ++stamp_;
+        if (sleepers) seqOf_[i] = ++stamp_;
         const std::uint64_t before = stamp_;
-        const Entry e = entry(i, when + s.interval);
+        const Entry e = front + (static_cast<Entry>(s.interval) << 8);  // the same stage, one interval on
         const Entry last = lastOfItsTime(e);
-        int k = 0;
-        for (; at(k + 1) <= last; ++k) at(k) = at(k + 1);
-        at(k) = e;
+        Entry* k = q_.data();
+        for (; k[1] <= last; ++k) k[0] = k[1];
+        *k = e;
         const StageKind kind = s.kind;
         assert((kind != StageKind::Poll || s.interval == 1) && "a poll checks every millisecond");
         inTick_ = true;
@@ -301,7 +304,7 @@ private:
         }
         ++ticks_;
         if (kind != StageKind::Repeating) progress_ = {when, static_cast<Stage>(i)};
-        changed();
+        if (sleepers) wake();  // something happened: sleeping polls look again
         return true;
     }
 

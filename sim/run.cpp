@@ -26,6 +26,7 @@ RunStats runGames(Machine& m, std::int64_t games, const std::function<void(Stage
     // moment cannot find the machine stalled: the last progress is looked up
     // again only past it.
     Millis calm = t.lastProgress().at + kStallMs;
+    const bool tell = static_cast<bool>(onTick);
     for (;;) {
         const auto ev = t.next();
         if (ev && ev->stage == Stage::Timer8 && st.games == games) {
@@ -43,7 +44,7 @@ RunStats runGames(Machine& m, std::int64_t games, const std::function<void(Stage
                 return st;
             }
         }
-        if (t.runFirst(m) && onTick) onTick(ev->stage);  // idle poll checks left out
+        if (t.runFirst(m) && tell) onTick(ev->stage);  // idle poll checks left out
     }
 }
 
