@@ -115,8 +115,9 @@ public:
     // The next tick that can change anything; nothing when only sleeping polls
     // (or nothing at all) are enabled.
     std::optional<Event> next() const {
-        if (size_ == 0) return std::nullopt;
-        return Event{dueOf(q_[0]), static_cast<Stage>(stageOf(q_[0]))};
+        const Entry front = q_[0];
+        if (front == kNoEntry) return std::nullopt;  // the end mark in front: empty
+        return Event{dueOf(front), static_cast<Stage>(stageOf(front))};
     }
 
     // Runs the next tick if it is due at or before `limit`; false if none is.
