@@ -73,7 +73,7 @@ public:
             slots_[i].interval = Table[i].interval;
             slots_[i].kind = Table[i].kind;
         }
-        q_.fill(kNoEntry);
+        q_.fill(Item{kNoEntry, 0});
     }
 
     Millis now() const { return now_; }
@@ -115,7 +115,7 @@ public:
     // The next tick that can change anything; nothing when only sleeping polls
     // (or nothing at all) are enabled.
     std::optional<Event> next() const {
-        const Entry front = q_[0];
+        const Entry front = q_[0].key;
         if (front == kNoEntry) return std::nullopt;  // the end mark in front: empty
         return Event{dueOf(front), static_cast<Stage>(stageOf(front))};
     }
@@ -123,7 +123,7 @@ public:
     // Runs the next tick if it is due at or before `limit`; false if none is.
     template <class Handler>
     bool runNext(Millis limit, Handler&& handler) {
-        if (size_ == 0 || dueOf(q_[0]) > limit) return false;
+        if (size_ == 0 || dueOf(q_[0].key) > limit) return false;
         runFront(handler);
         return true;
     }
@@ -186,13 +186,19 @@ private:
     // Stands right after the last entry, above every real one: a tick's
     // shifts stop at it without counting.
     static constexpr Entry kNoEntry = ~Entry{0};
+    // Beside each entry, its stage's interval as it adds to an entry: a tick
+    // finds its next entry without looking its stage up.
+    struct Item {
+        Entry key;
+        Entry step;
+    };
     bool before(Entry a, Entry b) const {
         return dueOf(a) < dueOf(b) || (dueOf(a) == dueOf(b) && seqOf_[stageOf(a)] < seqOf_[stageOf(b)]);
     }
-    Entry& at(int k) { return q_[static_cast<std::size_t>(k)]; }
+    Item& at(int k) { return q_[static_cast<std::size_t>(k)]; }
     int find(std::uint8_t i) const {
         int k = 0;
-        while (stageOf(q_[static_cast<std::size_t>(k)]) != i) ++k;
+        while (stageOf(q_[static_cast<std::size_t>(k)].key) != i) ++k;
         return k;
     }
     // Puts stage i, due at `due` with order `seq`, into the queue, as a new
@@ -207,19 +213,19 @@ private:
         } else {
             k = size_++;
             slots_[i].queued = true;
-            at(size_) = kNoEntry;
+            at(size_) = Item{kNoEntry, 0};
         }
         seqOf_[i] = seq;
         const Entry e = entry(i, due);
-        while (k + 1 < size_ && before(at(k + 1), e)) {
+        while (k + 1 < size_ && before(at(k + 1).key, e)) {
             at(k) = at(k + 1);
             ++k;
         }
-        while (k > 0 && before(e, at(k - 1))) {
+        while (k > 0 && before(e, at(k - 1).key)) {
             at(k) = at(k - 1);
             --k;
         }
-        at(k) = e;
+        at(k) = Item{e, static_cast<Entry>(slots_[i].interval) << 8};
     }
     void drop(std::uint8_t i) {
         if (!slots_[i].queued) return;
@@ -263,9 +269,9 @@ private:
     // Runs the front entry's tick at its due time; false for an idle poll check.
     template <class Handler>
     bool runFront(Handler& handler) {
-        const Entry front = q_[0];
-        const Millis when = dueOf(front);
-        const std::uint8_t i = stageOf(front);
+        const Item front = q_[0];
+        const Millis when = dueOf(front.key);
+        const std::uint8_t i = stageOf(front.key);
         Slot& s = slots_[i];
         assert(when >= now_ && "time never runs back");
         now_ = when;
@@ -278,10 +284,10 @@ private:
         // sleeps, an older number compares the same (it is smaller too).
         if (sleepers) seqOf_[i] = ++stamp_;
         const std::uint64_t before = stamp_;
-        const Entry e = front + (static_cast<Entry>(s.interval) << 8);  // the same stage, one interval on
-        const Entry last = lastOfItsTime(e);
-        Entry* k = q_.data();
-        for (; k[1] <= last; ++k) k[0] = k[1];
+        const Item e{front.key + front.step, front.step};  // the same stage, one interval on
+        const Entry last = lastOfItsTime(e.key);
+        Item* k = q_.data();
+        for (; k[1].key <= last; ++k) k[0] = k[1];
         *k = e;
         const StageKind kind = s.kind;
         assert((kind != StageKind::Poll || s.interval == 1) && "a poll checks every millisecond");
@@ -310,7 +316,7 @@ private:
     }
 
     std::array<Slot, kStageCount> slots_{};
-    std::array<Entry, kStageCount + 1> q_{};  // size_ entries in use, then kNoEntry
+    std::array<Item, kStageCount + 1> q_{};  // size_ entries in use, then kNoEntry
     std::array<std::uint64_t, kStageCount> seqOf_{};  // order of scheduling of queued stages
     int size_ = 0;
     std::array<Millis, kStageCount> sleepDue_{};
