@@ -159,7 +159,7 @@ private:
         bool enabled = false;
         bool asleep = false;  // a poll whose last check failed, nothing run since
         bool queued = false;  // in the queue below
-        StageKind kind = StageKind::OneShot;  // the table's, beside the interval a tick reads
+        StageKind kind = StageKind::OneShot;  // the table's, here beside what a tick reads
         int interval = 0;
     };
 
@@ -172,8 +172,8 @@ private:
     // later than its new time (it was scheduled last, so it goes after every
     // tie); finding the next tick is then reading the front, where a search of
     // all the stages on every tick used to take most of a game's time.
-    // An entry is one word, the due time above the stage: a tick's shifts
-    // move words, and "due no later than" is one comparison. The order of
+    // An entry is one word, the due time above the stage: "due no later
+    // than" is one comparison. The order of
     // scheduling is kept per stage (seqOf_), as only a waking poll, which
     // keeps its old place among ties, needs it: every other (re)scheduled
     // stage is the newest and goes after its ties.
