@@ -69,7 +69,11 @@ public:
     static_assert(pollsAndOnlyPollsEveryMs(Table));
 
     BasicScheduler() {
-        for (std::size_t i = 0; i < kStageCount; ++i) slots_[i].interval = Table[i].interval;
+        for (std::size_t i = 0; i < kStageCount; ++i) {
+            slots_[i].interval = Table[i].interval;
+            slots_[i].kind = Table[i].kind;
+        }
+        q_.fill(Item{kNoEntry, 0});
     }
 
     Millis now() const { return now_; }
@@ -111,16 +115,25 @@ public:
     // The next tick that can change anything; nothing when only sleeping polls
     // (or nothing at all) are enabled.
     std::optional<Event> next() const {
-        if (size_ == 0) return std::nullopt;
-        return Event{q_[0].due, static_cast<Stage>(q_[0].stage())};
+        const Entry front = q_[0].key;
+        if (front == kNoEntry) return std::nullopt;  // the end mark in front: empty
+        return Event{dueOf(front), static_cast<Stage>(stageOf(front))};
     }
 
     // Runs the next tick if it is due at or before `limit`; false if none is.
     template <class Handler>
     bool runNext(Millis limit, Handler&& handler) {
-        if (size_ == 0 || q_[0].due > limit) return false;
-        runFront(q_[0].due, handler);
+        if (size_ == 0 || dueOf(q_[0].key) > limit) return false;
+        runFront(handler);
         return true;
+    }
+
+    // Runs the tick next() gives, which must exist: flat-out runs that have
+    // just looked at it. True if it did something (an idle poll check does not).
+    template <class Handler>
+    bool runFirst(Handler&& handler) {
+        assert(size_ > 0 && "nothing is next");
+        return runFront(handler);
     }
 
     // Runs every tick due at or before t in order, then sets the clock to t.
@@ -146,6 +159,7 @@ private:
         bool enabled = false;
         bool asleep = false;  // a poll whose last check failed, nothing run since
         bool queued = false;  // in the queue below
+        StageKind kind = StageKind::OneShot;  // the table's, here beside what a tick reads
         int interval = 0;
     };
 
@@ -158,45 +172,66 @@ private:
     // later than its new time (it was scheduled last, so it goes after every
     // tie); finding the next tick is then reading the front, where a search of
     // all the stages on every tick used to take most of a game's time.
-    // 16 bytes: the order of (re)scheduling, for ties, shares a word with the
-    // stage, below it, so comparing that word compares the order.
-    struct Entry {
-        Millis due;
-        std::uint64_t order;
-        std::uint8_t stage() const { return static_cast<std::uint8_t>(order); }
-        bool before(const Entry& o) const { return due < o.due || (due == o.due && order < o.order); }
+    // An entry is one word, the due time above the stage: "due no later
+    // than" is one comparison. The order of
+    // scheduling is kept per stage (seqOf_), as only a waking poll, which
+    // keeps its old place among ties, needs it: every other (re)scheduled
+    // stage is the newest and goes after its ties.
+    using Entry = std::uint64_t;
+    static Entry entry(std::uint8_t i, Millis due) { return static_cast<Entry>(due) << 8 | i; }
+    static Millis dueOf(Entry e) { return static_cast<Millis>(e >> 8); }
+    static std::uint8_t stageOf(Entry e) { return static_cast<std::uint8_t>(e); }
+    // Every entry due no later than e's time is at most this.
+    static Entry lastOfItsTime(Entry e) { return e | 0xFF; }
+    // Stands right after the last entry, above every real one: a tick's
+    // shifts stop at it without counting.
+    static constexpr Entry kNoEntry = ~Entry{0};
+    // Beside each entry, its stage's interval as it adds to an entry: a tick
+    // finds its next entry without looking its stage up.
+    struct Item {
+        Entry key;
+        Entry step;
     };
-    Entry entry(std::uint8_t i, Millis due, std::uint64_t seq) const { return {due, seq << 8 | i}; }
-    Entry& at(int k) { return q_[static_cast<std::size_t>(k)]; }
+    bool before(Entry a, Entry b) const {
+        return dueOf(a) < dueOf(b) || (dueOf(a) == dueOf(b) && seqOf_[stageOf(a)] < seqOf_[stageOf(b)]);
+    }
+    Item& at(int k) { return q_[static_cast<std::size_t>(k)]; }
     int find(std::uint8_t i) const {
         int k = 0;
-        while (q_[static_cast<std::size_t>(k)].stage() != i) ++k;
+        while (stageOf(q_[static_cast<std::size_t>(k)].key) != i) ++k;
         return k;
     }
-    // Puts e into the queue, a new entry or the one at `from` moved: one step
-    // of an insertion sort, the entries it passes shifted by one.
-    void put(const Entry& e, int from) {
-        assert(e.due >= now_ && "nothing is due in the past");
-        int k = from;
-        if (k < 0) {
+    // Puts stage i, due at `due` with order `seq`, into the queue, as a new
+    // entry or by moving its entry: one step of an insertion sort, the entries
+    // it passes shifted by one.
+    void put(std::uint8_t i, Millis due, std::uint64_t seq) {
+        assert(due >= now_ && "nothing is due in the past");
+        assert(due < (Millis{1} << 55) && "a due time fits above the stage");
+        int k;
+        if (slots_[i].queued) {
+            k = find(i);
+        } else {
             k = size_++;
-            slots_[e.stage()].queued = true;
+            slots_[i].queued = true;
+            at(size_) = Item{kNoEntry, 0};
         }
-        while (k + 1 < size_ && at(k + 1).before(e)) {
+        seqOf_[i] = seq;
+        const Entry e = entry(i, due);
+        while (k + 1 < size_ && before(at(k + 1).key, e)) {
             at(k) = at(k + 1);
             ++k;
         }
-        while (k > 0 && e.before(at(k - 1))) {
+        while (k > 0 && before(e, at(k - 1).key)) {
             at(k) = at(k - 1);
             --k;
         }
-        at(k) = e;
+        at(k) = Item{e, static_cast<Entry>(slots_[i].interval) << 8};
     }
     void drop(std::uint8_t i) {
         if (!slots_[i].queued) return;
         slots_[i].queued = false;
         --size_;
-        for (int k = find(i); k < size_; ++k) at(k) = at(k + 1);
+        for (int k = find(i); k <= size_; ++k) at(k) = at(k + 1);  // the end mark too
     }
 
     void schedule(std::uint8_t i, Millis from) {
@@ -204,9 +239,9 @@ private:
         const Millis due = from + s.interval;
         if (s.asleep) {
             sleepDue_[i] = due;
-            sleepSeq_[i] = ++seq_;
+            sleepSeq_[i] = ++stamp_;
         } else {
-            put(entry(i, due, ++seq_), s.queued ? find(i) : -1);
+            put(i, due, ++stamp_);
         }
     }
     void changed() {  // something happened: sleeping polls look again
@@ -222,64 +257,76 @@ private:
             Slot& s = slots_[i];
             if (!s.asleep) continue;
             s.asleep = false;
-            put(entry(i, sleepDue_[i] < now_ ? now_ : sleepDue_[i], sleepSeq_[i]), -1);
+            put(i, sleepDue_[i] < now_ ? now_ : sleepDue_[i], sleepSeq_[i]);
         }
         sleeping_ = 0;
     }
     void mutated() {
-        ++mutations_;
+        ++stamp_;
         if (!inTick_) changed();  // a click, between ticks
     }
 
-    // Runs the front entry's tick at `when`, its due time.
+    // Runs the front entry's tick at its due time; false for an idle poll check.
     template <class Handler>
-    void runFront(Millis when, Handler& handler) {
-        const std::uint8_t i = q_[0].stage();
+    bool runFront(Handler& handler) {
+        const Item front = q_[0];
+        const Millis when = dueOf(front.key);
+        const std::uint8_t i = stageOf(front.key);
         Slot& s = slots_[i];
         assert(when >= now_ && "time never runs back");
         now_ = when;
+        // Polls fall asleep and wake only outside handlers, so whether any
+        // sleeps holds for the whole tick.
+        const bool sleepers = sleeping_ != 0;
         // The tick's own stage goes back past the stages due no later: it
-        // was scheduled last, so it follows them on a tie.
-        const Entry e = entry(i, when + s.interval, ++seq_);
-        int k = 0;
-        for (; k + 1 < size_ && at(k + 1).due <= e.due; ++k) at(k) = at(k + 1);
-        at(k) = e;
-        const bool poll = Table[i].kind == StageKind::Poll;
-        assert((!poll || s.interval == 1) && "a poll checks every millisecond");
-        const std::uint64_t before = mutations_;
+        // was scheduled last, so it follows them on a tie. Its order among
+        // ties is only ever compared with a sleeping poll's: while none
+        // sleeps, an older number compares the same (it is smaller too).
+        if (sleepers) seqOf_[i] = ++stamp_;
+        const std::uint64_t before = stamp_;
+        const Item e{front.key + front.step, front.step};  // the same stage, one interval on
+        const Entry last = lastOfItsTime(e.key);
+        Item* k = q_.data();
+        for (; k[1].key <= last; ++k) k[0] = k[1];
+        *k = e;
+        const StageKind kind = s.kind;
+        assert((kind != StageKind::Poll || s.interval == 1) && "a poll checks every millisecond");
         inTick_ = true;
         handler(static_cast<Stage>(i));
         inTick_ = false;
-        if (poll && s.enabled && mutations_ == before) {
+        if (kind == StageKind::Poll && s.enabled && stamp_ == before) [[unlikely]] {
             // Nothing to do yet: sleep until something else has run. Nothing
             // was scheduled in the handler, so its entry is still the newest.
             if (!s.asleep) {
                 s.asleep = true;
                 sleepDue_[i] = when + 1;
-                sleepSeq_[i] = seq_;
+                sleepSeq_[i] = ++stamp_;
                 drop(i);
                 // Between two wake-ups a poll falls asleep at most once: to
                 // run again it must be enabled again, which wakes them all.
                 assert(sleeping_ < static_cast<int>(kStageCount));
                 sleepers_[static_cast<std::size_t>(sleeping_++)] = i;
             }
-            return;
+            return false;
         }
         ++ticks_;
-        if (Table[i].kind != StageKind::Repeating) progress_ = {when, static_cast<Stage>(i)};
-        changed();
+        if (kind != StageKind::Repeating) progress_ = {when, static_cast<Stage>(i)};
+        if (sleepers) wake();  // something happened: sleeping polls look again
+        return true;
     }
 
     std::array<Slot, kStageCount> slots_{};
-    std::array<Entry, kStageCount> q_{};  // size_ entries in use
+    std::array<Item, kStageCount + 1> q_{};  // size_ entries in use, then kNoEntry
+    std::array<std::uint64_t, kStageCount> seqOf_{};  // order of scheduling of queued stages
     int size_ = 0;
     std::array<Millis, kStageCount> sleepDue_{};
     std::array<std::uint64_t, kStageCount> sleepSeq_{};
     std::array<std::uint8_t, kStageCount> sleepers_{};  // sleeping_ in use
     int sleeping_ = 0;
     Millis now_ = 0;
-    std::uint64_t seq_ = 0;
-    std::uint64_t mutations_ = 0;
+    // Counts every change of a stage and every (re)scheduling: the order of
+    // scheduling for ties, and how a poll's tick knows it changed nothing.
+    std::uint64_t stamp_ = 0;
     bool inTick_ = false;
     std::uint64_t ticks_ = 0;
     Progress progress_;

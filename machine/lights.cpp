@@ -7,7 +7,7 @@ namespace kd {
 void Machine::ttai() {
     for (Label& l : w_.Tai) w_.setColor(l, kTitleOff);
     w_.setColor(w_.Tai[static_cast<std::size_t>(TaiStep)], kTitleLit);
-    TaiStep = (TaiStep + 1) % 7;
+    TaiStep = TaiStep + 1 == static_cast<std::int32_t>(w_.Tai.size()) ? 0 : TaiStep + 1;
 }
 
 void Machine::ttai2() {

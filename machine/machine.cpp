@@ -37,15 +37,10 @@ void Machine::perform(Performance p, bool hit) {
     tell([&](GameEvents& l) { l.noticesArmed(n, lamp); });
 }
 
-void Machine::operator()(Stage s) {
-    dispatch(s);
-    // A game ends with the tick that arms the next one, whatever else that
-    // tick still does (pays the jackpot, say).
-    if (gameOver_) {
-        gameOver_ = false;
-        const std::int64_t points = count(w_, row::Points);
-        tell([&](GameEvents& l) { l.gameEnded(points); });
-    }
+void Machine::endGame() {
+    gameOver_ = false;
+    const std::int64_t points = count(w_, row::Points);
+    tell([&](GameEvents& l) { l.gameEnded(points); });
 }
 
 void Machine::dispatch(Stage s) {

@@ -11,6 +11,7 @@
 #include "machine/cues.h"
 #include "machine/events.h"
 #include "machine/random.h"
+#include "machine/rules.h"
 #include "machine/stages.h"
 #include "model/model.h"
 
@@ -50,7 +51,20 @@ public:
     void clickStart();
 
     // Runs one stage's handler (the scheduler calls this on each tick).
-    void operator()(Stage s);
+    // Here, with the reel step, so that the loop that runs the ticks builds
+    // them in: reel steps are most ticks by far, and go straight to their
+    // small handler instead of through the jump table of all the others.
+    void operator()(Stage s) {
+        static_assert(index(Stage::Timer2) == index(Stage::Timer1) + 1 &&
+                      index(Stage::Timer3) == index(Stage::Timer1) + 2);
+        if (const std::size_t reel = index(s) - index(Stage::Timer1); reel < 3)
+            stepReel(static_cast<int>(reel));
+        else
+            dispatch(s);
+        // A game ends with the tick that arms the next one, whatever else that
+        // tick still does (pays the jackpot, say).
+        if (gameOver_) endGame();
+    }
 
     void runUntil(Millis t) { t_.runUntil(t, *this); }
     void runFor(Millis d) { runUntil(now() + d); }
@@ -73,7 +87,10 @@ private:
     void Settle(int row);
 
     bool middleShowsLeft() const { return w_.Waku[1].picture == w_.Waku[0].picture; }
-    void showSymbol(int reel, int symbol);  // Ind and picture together
+    void showSymbol(int reel, int symbol) {  // Ind and picture together
+        w_.Ind[static_cast<std::size_t>(reel)] = static_cast<std::int16_t>(symbol);
+        w_.show(w_.Waku[static_cast<std::size_t>(reel)], w_.Youso[static_cast<std::size_t>(symbol)]);
+    }
     void enlarge(int reel);
     void writeOffset();
     int offSymbol() const;
@@ -94,10 +111,18 @@ private:
         for (GameEvents* l : listeners_) f(*l);
     }
     void dispatch(Stage s);
+    void endGame();
 
     // spin cycle
     void timer8();
-    void stepReel(int k);
+    void stepReel(int k) {
+        const std::size_t i = static_cast<std::size_t>(k);
+        showSymbol(k, ReelStep[i]);
+        if (k == 1 && t_.interval(Stage::Timer2) == kReachScrollMs) reachScrollStep();
+        const std::int32_t next = ReelStep[i] + 1;  // kept in 0..13: a wrap, not a division
+        ReelStep[i] = next == rules::kSymbols ? 0 : next;
+    }
+    void reachScrollStep();
     void timer22();
     void timer4();
     void timer5();

@@ -20,11 +20,6 @@ Rect restGeometry(int reel) { return {1890 + 2790 * reel, 3780, 1275, 1275}; }
 // 10 twips right of and below the centred position.
 Rect stoppedGeometry(const Rect& r) { return {r.left - 230, r.top - 230, r.width + 480, r.height + 480}; }
 
-void Machine::showSymbol(int reel, int symbol) {
-    w_.Ind[reel] = static_cast<std::int16_t>(symbol);
-    w_.show(w_.Waku[reel], w_.Youso[symbol]);
-}
-
 void Machine::enlarge(int reel) { w_.place(w_.Waku[reel], stoppedGeometry(w_.Waku[reel].r)); }
 
 void Machine::timer8() {
@@ -48,13 +43,11 @@ void Machine::timer8() {
     tell([&](GameEvents& l) { l.gameStarted(number, pc); });
 }
 
-void Machine::stepReel(int k) {
-    showSymbol(k, ReelStep[k]);
-    if (k == 1 && t_.interval(Stage::Timer2) == kReachScrollMs) {
-        w_.place(w_.Waku[1], kReachSmall);
-        t_.enable(Stage::Timer22);
-    }
-    ReelStep[k] = (ReelStep[k] + 1) % rules::kSymbols;
+// The middle reel's slow scroll during a reach: each step shows the small
+// picture, and Timer22 enlarges it shortly after.
+void Machine::reachScrollStep() {
+    w_.place(w_.Waku[1], kReachSmall);
+    t_.enable(Stage::Timer22);
 }
 
 void Machine::timer22() {

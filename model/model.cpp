@@ -223,14 +223,6 @@ void Window::listPictures() {
     for (const Picture& p : kSunCopy) pictures_.push_back(&p);
 }
 
-void Window::touch(const Rect& r) {
-    ++version_;
-    if (dirtyCount_ < kDirtyMax)
-        dirty_[dirtyCount_++] = r;
-    else
-        allDirty_ = true;
-}
-
 void Window::touchAll() { touch({0, 0, kClientWidth, kClientHeight}); }
 
 std::vector<Rect> Window::takeDirty() {
@@ -242,12 +234,6 @@ std::vector<Rect> Window::takeDirty() {
     dirtyCount_ = 0;
     allDirty_ = false;
     return out;
-}
-
-void Window::show(PictureBox& b, const Picture* p) {
-    if (b.picture == p) return;
-    b.picture = p;
-    if (b.visible) touch(b.r);
 }
 
 void Window::place(PictureBox& b, Rect r) {

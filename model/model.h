@@ -142,7 +142,12 @@ public:
     const std::vector<const Picture*>& pictures() const { return pictures_; }
 
     // ---- changes that show ----
-    void show(PictureBox& b, const Picture* p);
+    // Here, as the reels call it on nearly every tick.
+    void show(PictureBox& b, const Picture* p) {
+        if (b.picture == p) return;
+        b.picture = p;
+        if (b.visible) touch(b.r);
+    }
     void place(PictureBox& b, Rect r);
     void moveLeft(PictureBox& b, int left);
     void setVisible(PictureBox& b, bool on);
@@ -169,7 +174,16 @@ private:
     void stackFrontToBack();
     void listPictures();
 
-    void touch(const Rect& r);
+    void touch(const Rect& r) {
+        ++version_;
+        // Once everything is to be repainted the list is not read: a headless
+        // run, which never takes it, stops here on nearly every change.
+        if (allDirty_) return;
+        if (dirtyCount_ < kDirtyMax)
+            dirty_[dirtyCount_++] = r;
+        else
+            allDirty_ = true;
+    }
     void touchAll();
 
     std::vector<WidgetRef> stacking_;

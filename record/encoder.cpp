@@ -131,8 +131,9 @@ bool Encoder::open(const std::string& path, const EncoderSettings& set) {
         av_opt_set(v.priv_data, "crf", "24", 0);
         av_opt_set(v.priv_data, "deadline", "realtime", 0);
         av_opt_set(v.priv_data, "cpu-used", "8", 0);
-        // Threads over tile columns only: row-based threading makes the bytes
-        // depend on the threads' timing, and a clip is the same bytes each time.
+        // Threads over tile columns only: with row-based threading the bytes
+        // depend on how many threads encode (one core and two gave different
+        // files); over tiles they do not, and a clip is the same bytes each time.
         av_opt_set(v.priv_data, "row-mt", "0", 0);
         av_opt_set(v.priv_data, "tile-columns", "2", 0);
     }

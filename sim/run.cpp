@@ -22,23 +22,29 @@ RunStats runGames(Machine& m, std::int64_t games, const std::function<void(Stage
         ~Unlisten() { m.ignore(l); }
     } unlisten{m, counter};
     Scheduler& t = m.timers();
+    // Progress only moves on and time only forward, so a tick due by this
+    // moment cannot find the machine stalled: the last progress is looked up
+    // again only past it.
+    Millis calm = t.lastProgress().at + kStallMs;
+    const bool tell = static_cast<bool>(onTick);
     for (;;) {
         const auto ev = t.next();
         if (ev && ev->stage == Stage::Timer8 && st.games == games) {
             st.virtualMs = ev->due;
             return st;
         }
-        const Scheduler::Progress& p = t.lastProgress();
-        if (!ev || ev->due - p.at > kStallMs) {
-            st.stalled = true;
-            st.stalledAt = p.at;
-            st.stalledAfter = p.stage;
-            st.virtualMs = t.now();
-            return st;
+        if (!ev || ev->due > calm) {
+            const Scheduler::Progress& p = t.lastProgress();
+            calm = p.at + kStallMs;
+            if (!ev || ev->due > calm) {
+                st.stalled = true;
+                st.stalledAt = p.at;
+                st.stalledAfter = p.stage;
+                st.virtualMs = t.now();
+                return st;
+            }
         }
-        const std::uint64_t before = t.ticks();
-        t.runNext(std::numeric_limits<Millis>::max(), m);
-        if (onTick && t.ticks() != before) onTick(ev->stage);  // idle poll checks left out
+        if (t.runFirst(m) && tell) onTick(ev->stage);  // idle poll checks left out
     }
 }
 
