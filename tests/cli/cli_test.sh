@@ -287,7 +287,15 @@ check "study json: complete, with the exact figures" $?
 [ "$("$image_check" "$tmp/s.png")" = "1200 960" ]; check "study plot decodes as a 1200 x 960 PNG" $?
 
 # Ctrl-C: the runs that finished, marked partial, exit 130; the CSV has those rows.
-timeout --preserve-status -s INT 1 "$kd" --simulate 3000 --runs 100000 --jobs 2 --seed 1 --csv "$tmp/p.csv" > "$tmp/p.txt" 2>"$tmp/p.err"
+# SIGINT goes once the study has opened its files (and so taken over Ctrl-C)
+# and has had a second to finish some runs: a signal at a fixed time after
+# the start could come before, on a loaded machine.
+"$kd" --simulate 3000 --runs 100000 --jobs 2 --seed 1 --csv "$tmp/p.csv" > "$tmp/p.txt" 2>"$tmp/p.err" &
+pid=$!
+for _ in {1..600}; do [ -n "$(find "$tmp" -name '.p.csv.kd-*')" ] && break; sleep 0.05; done
+sleep 1
+kill -INT "$pid"
+wait "$pid"
 status=$?
 done_runs=$(sed -n 's/^PARTIAL: interrupted after \([0-9]*\) of 100000 runs$/\1/p' "$tmp/p.txt")
 [ "$status" -eq 130 ] && [ -n "$done_runs" ] && [ "$(($(wc -l < "$tmp/p.csv") - 1))" -eq "$done_runs" ] \
