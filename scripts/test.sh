@@ -15,6 +15,13 @@ if [ "${1:-}" = "--sanitize" ]; then
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
     export LSAN_OPTIONS=suppressions=$top/tests/sanitizer/lsan.supp:print_suppressions=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    # With no session bus announced, the sound library's and Qt's first D-Bus
+    # calls each try to start one (autolaunch: a fork, then exec). Under ASan
+    # a child forked beside the window's other threads can hang before its
+    # exec, and the program with it, never showing its window. A bus that is
+    # plainly absent is given up at once.
+    [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || [ -S "${XDG_RUNTIME_DIR:-/nonexistent}/bus" ] ||
+        export DBUS_SESSION_BUS_ADDRESS=disabled:
     cd "$KD_BUILD_DIR"
     exec ctest --output-on-failure -j"$(nproc)" -LE "long|browser" "$@"
 fi
