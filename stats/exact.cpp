@@ -289,37 +289,99 @@ std::array<int, 3 * kModes> pointsOfOutcomes() {
     return points;
 }
 
+}  // namespace
+
 // ---- the longest drought ----
 
-// Between two jackpots the mode stands still, so a day is a row of spells:
-// each a run of misses in one mode ended by a jackpot (which the drought
-// counter counts), the last one maybe cut off by the end of the day. The
-// longest drought is the longest spell. F_n(m): the chance that no spell of
-// the n games left is longer than `longest`, a spell starting in mode m; the
-// sum over the spell's length slides along n.
-double noSpellLonger(std::int64_t games, std::int64_t longest, std::vector<double> (&f)[kModes]) {
-    double miss[kModes] = {}, hitTo[kModes][kModes] = {};
-    for (const GameOutcome& o : gameOutcomes()) (o.jackpot ? hitTo[o.from][o.to] : miss[o.from]) += o.chance;
-    double missRun[kModes], sliding[kModes] = {}, staying[kModes];
-    for (int m = 0; m < kModes; ++m) {
-        missRun[m] = std::pow(miss[m], static_cast<double>(longest));
-        staying[m] = 1;  // miss^n while n <= longest
-        f[m].assign(static_cast<std::size_t>(games + 1), 0);
-        f[m][0] = 1;
-    }
-    auto after = [&](int m, std::int64_t n) {  // a jackpot in mode m with n games left
-        double s = 0;
-        for (int j = 0; j < kModes; ++j) s += hitTo[m][j] * f[j][n];
-        return s;
-    };
-    for (std::int64_t n = 1; n <= games; ++n)
-        for (int m = 0; m < kModes; ++m) {
-            sliding[m] = after(m, n - 1) + miss[m] * sliding[m];
-            if (n - 1 >= longest) sliding[m] -= missRun[m] * after(m, n - 1 - longest);
-            if (n <= longest) staying[m] *= miss[m];
-            f[m][n] = std::max(0.0, sliding[m] + (n <= longest ? staying[m] : 0));
+template <int Lanes>
+DroughtAtMost<Lanes>::DroughtAtMost(std::int64_t longest) : longest_(longest) {
+    for (const GameOutcome& o : gameOutcomes()) (o.jackpot ? hitTo_[o.from][o.to] : miss_[o.from]) += o.chance;
+    for (int m = 0; m < kModes; ++m)
+        for (std::size_t b = 0; b < Lanes; ++b) {
+            missRun_[m][b] = std::pow(miss_[m], static_cast<double>(longest + static_cast<std::int64_t>(b)));
+            staying_[m][b] = 1;  // miss^n while n <= l
+            sliding_[m][b] = 0;
+            f_[m][b] = 1;  // no games, no spell
         }
-    return f[0][games];
+    std::size_t rows = 1;
+    while (rows < static_cast<std::size_t>(longest) + Lanes + 2) rows <<= 1;
+    mask_ = rows - 1;
+    history_.assign(rows * kModes * Lanes, 0);
+    for (int m = 0; m < kModes; ++m)
+        for (std::size_t b = 0; b < Lanes; ++b) {
+            double s = 0;
+            for (int j = 0; j < kModes; ++j) s += hitTo_[m][j] * f_[j][b];
+            after_[m][b] = s;
+            history_[(b & mask_) * kModes * Lanes + static_cast<std::size_t>(m) * Lanes + b] = s;
+        }
+}
+
+template <int Lanes>
+void DroughtAtMost<Lanes>::advanceTo(std::int64_t games) {
+    // The lanes work on copies, which nothing else can alias.
+    Row f[kModes], after[kModes], sliding[kModes], staying[kModes], run[kModes];
+    for (int m = 0; m < kModes; ++m) {
+        f[m] = f_[m], after[m] = after_[m], sliding[m] = sliding_[m], staying[m] = staying_[m];
+        run[m] = missRun_[m];
+    }
+    double* const history = history_.data();
+    constexpr std::size_t kRow = kModes * Lanes;
+    for (std::int64_t n = games_ + 1; n <= games; ++n) {
+        const double* lagged = history + (static_cast<std::size_t>(n - 1 - longest_) & mask_) * kRow;
+        // Lane b, l = longest + b: a spell as long as l may have ended before
+        // this game (n - 1 >= l); else every game so far may have missed.
+        // The first holds for no lane, then for more and more, then for all.
+        const std::int64_t ended = std::clamp<std::int64_t>(n - longest_, 0, Lanes);
+        for (int m = 0; m < kModes; ++m) {
+            const double miss = miss_[m];
+            if (ended == 0) {
+                for (std::size_t b = 0; b < Lanes; ++b) {
+                    sliding[m][b] = after[m][b] + miss * sliding[m][b];
+                    staying[m][b] *= miss;
+                    f[m][b] = std::max(0.0, sliding[m][b] + staying[m][b]);
+                }
+            } else if (ended == Lanes) {
+                for (std::size_t b = 0; b < Lanes; ++b) {
+                    sliding[m][b] = after[m][b] + miss * sliding[m][b] - run[m][b] * lagged[m * Lanes + b];
+                    f[m][b] = std::max(0.0, sliding[m][b]);
+                }
+            } else {
+                for (std::size_t b = 0; b < Lanes; ++b) {
+                    double s = after[m][b] + miss * sliding[m][b];
+                    if (static_cast<std::int64_t>(b) < ended) {
+                        s -= run[m][b] * lagged[m * Lanes + b];
+                    } else {
+                        staying[m][b] *= miss;
+                    }
+                    sliding[m][b] = s;
+                    f[m][b] = std::max(0.0, static_cast<std::int64_t>(b) < ended ? s : s + staying[m][b]);
+                }
+            }
+        }
+        for (int m = 0; m < kModes; ++m)
+            for (std::size_t b = 0; b < Lanes; ++b) {
+                double s = 0;
+                for (int j = 0; j < kModes; ++j) s += hitTo_[m][j] * f[j][b];
+                after[m][b] = s;
+            }
+        for (std::size_t b = 0; b < Lanes; ++b) {
+            double* row = history + ((static_cast<std::size_t>(n) + b) & mask_) * kRow;
+            for (int m = 0; m < kModes; ++m) row[m * Lanes + b] = after[m][b];
+        }
+    }
+    for (int m = 0; m < kModes; ++m) f_[m] = f[m], after_[m] = after[m], sliding_[m] = sliding[m], staying_[m] = staying[m];
+    games_ = std::max(games_, games);
+}
+
+template class DroughtAtMost<1>;
+template class DroughtAtMost<16>;
+
+namespace {
+
+double noSpellLonger(std::int64_t games, std::int64_t longest) {
+    DroughtAtMost<1> d(longest);
+    d.advanceTo(games);
+    return d.chance();
 }
 
 std::optional<Law> droughtLaw(std::int64_t games, const std::atomic<bool>* stop) {
@@ -336,26 +398,30 @@ std::optional<Law> droughtLaw(std::int64_t games, const std::atomic<bool>* stop)
     constexpr double kTail = 1e-14;
     const auto top = std::min<std::int64_t>(
         games, static_cast<std::int64_t>(std::ceil(std::log(kTail / static_cast<double>(games)) / std::log(worstMiss))));
-    std::vector<double> f[kModes];
     // The lowest drought worth a row: below it the CDF is under kTail.
     std::int64_t from = 1, to = top;
     while (from < to) {
         const std::int64_t mid = (from + to) / 2;
         if (stopped(stop)) return std::nullopt;
-        if (noSpellLonger(games, mid, f) < kTail)
+        if (noSpellLonger(games, mid) < kTail)
             from = mid + 1;
         else
             to = mid;
     }
     law.lo = from;
     // Rows go on until the chance above is under kTail: the union bound's
-    // top is far more than that, and a row costs O(games).
+    // top is far more than that, and a row costs O(games), so sixteen go
+    // in one pass.
     double below = 0;
-    for (std::int64_t l = from; l <= top && 1 - below > kTail; ++l) {
+    for (std::int64_t l = from; l <= top && 1 - below > kTail;) {
         if (stopped(stop)) return std::nullopt;
-        const double atMost = l == games ? 1 : noSpellLonger(games, l, f);
-        law.pmf.push_back(std::max(0.0, atMost - below));
-        below = std::max(below, atMost);
+        DroughtAtMost<16> rows(l);
+        rows.advanceTo(games);
+        for (int b = 0; b < 16 && l <= top && 1 - below > kTail; ++b, ++l) {
+            const double atMost = l == games ? 1 : rows.chance(b);
+            law.pmf.push_back(std::max(0.0, atMost - below));
+            below = std::max(below, atMost);
+        }
     }
     // Both tails and the rounding of O(games) sums.
     law.lost = 1e-13;
@@ -387,16 +453,6 @@ double fallBound(std::int64_t games, double depth) {
     return std::exp(best);
 }
 
-// One game of the fall's backward sweep: the three ends of a game, in one
-// pass. Built for wide vector units too where the processor has them.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
-#endif
-void step(double* __restrict out, const double* __restrict a, const double* __restrict b,
-          const double* __restrict c, double pa, double pb, double pc, std::size_t from, std::size_t to) {
-    for (std::size_t y = from; y < to; ++y) out[y] = pa * a[y] + pb * b[y] + pc * c[y];
-}
-
 // The smallest depth that `games` games reach with a chance of at most
 // `chance` by fallBound, or every cost of the day if none; `bound` gets the
 // bound at that depth.
@@ -413,22 +469,137 @@ std::int64_t fallCap(std::int64_t games, int worstCost, double chance, double& b
     return lo;
 }
 
-// u_n(m, y): the chance that within n games, the next played in mode m, the
-// points fall at least y (y > 0) below where they stand. Worked backwards
-// over n for every y at once; P(deepest fall >= y) = u_games(normal, y).
+// ---- the fall's backward sweep ----
 //
-// Depths past a cap, where fallBound says the chance is below 1e-10, are left
-// out, and each level n has a cap of its own (fewer games left reach less
-// deep). Leaving out u_n(m, y) <= 1e-10 costs every later entry at most that
-// much: an entry is a weighted mean of the level below it, with weights
-// adding up to at most 1, so the errors never add up across levels.
+// u_n(m, y): the chance that within n games, the next played in mode m, the
+// points fall at least y (y > 0) below where they stand. A game in mode m
+// costs c_m, which gets there if y <= c_m; else it misses (chance q_m) and
+// the fall still to go is y - c_m, or it pays a jackpot (chance h_m) and
+// leaves y - c_m + G to go, in the mode a jackpot decides (the same way in
+// either mode). With J_n(x) = sum_m P(jackpot leads to m) u_n(m, x), one
+// level is, for k = y - c_m,
+//     u_{n+1}(m, k + c_m) = q_m u_n(m, k) + h_m J_n(k + G),
+// so a single pass over k serves both modes, and one J feeds both. The sweep
+// keeps u_n(m, .) / h_m, which takes h_m out of the pass: four loads, two
+// stores and four multiply-adds a k for both modes.
+struct Sweep {
+    int cost[kModes] = {}, gain = 0;
+    double miss[kModes] = {}, hit[kModes] = {}, toMode[kModes] = {};
+};
+
+Sweep sweepOf() {
+    Sweep s;
+    for (const GameOutcome& o : gameOutcomes()) {
+        if (!o.jackpot) {
+            s.miss[o.from] = o.chance;
+            s.cost[o.from] = -o.points;
+        } else {
+            s.hit[o.from] += o.chance;
+            s.gain = o.points + s.cost[o.from];
+        }
+    }
+    for (const GameOutcome& o : gameOutcomes())
+        if (o.jackpot && o.from == 0) s.toMode[o.to] = o.chance / s.hit[0];
+    return s;
+}
+
+// One level over n consecutive k: pOut/qOut at k + c_m, pIn/qIn at k,
+// pUp/qUp at k + G. Built for wide vector units too where the processor has
+// them.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#endif
+void level(double* __restrict pOut, double* __restrict qOut, const double* __restrict pIn,
+           const double* __restrict qIn, const double* __restrict pUp, const double* __restrict qUp, std::size_t n,
+           double missP, double missQ, double jP, double jQ) {
+    for (std::size_t k = 0; k < n; ++k) {
+        const double j = jP * pUp[k] + jQ * qUp[k];
+        pOut[k] = missP * pIn[k] + j;
+        qOut[k] = missQ * qIn[k] + j;
+    }
+}
+
+// Doubles on a 64-byte boundary, so that a row's entry y sits where y does
+// in a vector of 8 and the sweep's loads and stores split no cache line.
+class Doubles {
+public:
+    void assign(std::size_t n) {
+        store_.assign(n + 8, 0);
+        const auto address = reinterpret_cast<std::uintptr_t>(store_.data());
+        data_ = store_.data() + (64 - address % 64) % 64 / sizeof(double);
+    }
+    double* data() const { return data_; }
+
+private:
+    std::vector<double> store_;
+    double* data_ = nullptr;
+};
+
+// Levels n + 1 ... n + count from level n, count <= kLevels, in tiles of kTile
+// k: level i's tile t covers k in [tT - iS, (t+1)T - iS), so all it reads of
+// level i - 1 (k and k + G, G <= S) is there already. Only the first and the
+// last level are whole rows; each level between keeps the window of one tile
+// in the cache: its entries from S below the tile to c_0 past it. So the
+// rows are read and written once per count levels, not once a level, and
+// every entry is still worked out once.
+constexpr int kLevels = 16;
+constexpr std::int64_t kTile = 2048;
+constexpr std::int64_t kSkew = 376;  // >= G, and a whole number of vectors of 8
+static_assert(kSkew >= kJackpotPoints && kSkew % 8 == 0 && kTile % 8 == 0 && kTile >= kSkew + kGameCost);
+
+struct Window {
+    Doubles row[kModes];
+};
+
+void levels(const Sweep& s, double* const (&in)[kModes], double* const (&out)[kModes], Window (&windows)[kLevels - 1],
+            int count, std::int64_t top) {
+    const int c0 = s.cost[0], c1 = s.cost[1], G = s.gain;
+    const double jP = s.toMode[0] * s.hit[0], jQ = s.toMode[1] * s.hit[1];
+    const std::int64_t tiles = (top + kSkew * count) / kTile + 1;
+    for (std::int64_t t = 0; t < tiles; ++t)
+        for (int i = 1; i <= count; ++i) {
+            const std::int64_t lo = t * kTile - kSkew * i, hi = lo + kTile;
+            // Where level i - 1 and level i keep position 0.
+            double* from[kModes];
+            double* to[kModes];
+            for (int m = 0; m < kModes; ++m) {
+                from[m] = i == 1 ? in[m] : windows[i - 2].row[m].data() - lo;
+                to[m] = i == count ? out[m] : windows[i - 1].row[m].data() - (lo - kSkew);
+            }
+            if (i < count && t > 0)  // the window moves up a tile: its top part is the next one's bottom
+                for (int m = 0; m < kModes; ++m)
+                    std::copy_n(windows[i - 1].row[m].data() + kTile, kSkew + c0, windows[i - 1].row[m].data());
+            const std::int64_t first = std::max<std::int64_t>(lo, 1), end = std::min(hi, top + 1);
+            if (first >= hi) continue;
+            // Within n + i games a fall of at most c_0 is certain.
+            if (first == 1)
+                for (int y = 1; y <= c0; ++y) to[0][y] = 1 / s.hit[0];
+            if (first < end)
+                level(to[0] + first + c0, to[1] + first + c1, from[0] + first, from[1] + first, from[0] + first + G,
+                      from[1] + first + G, static_cast<std::size_t>(end - first), s.miss[0], s.miss[1], jP, jQ);
+            // Past the top the rows are 0 as far as the next level reads them;
+            // a window's slots held other entries.
+            if (i < count) {
+                const std::int64_t zero = std::max(first, top + 1), past = std::min(hi, top + G + 1);
+                if (zero < past) {
+                    std::fill(to[0] + zero + c0, to[0] + past + c0, 0.0);
+                    std::fill(to[1] + zero + c1, to[1] + past + c1, 0.0);
+                }
+            }
+        }
+}
+
+// The law of the deepest fall. Depths past a cap, where fallBound says the
+// chance is below 1e-10, are left out, and each level n has a cap of its own
+// (fewer games left reach less deep; a run of levels takes the cap of its
+// last). Leaving out u_n(m, y) <= 1e-10 costs every later entry at most that
+// much: what the sweep works out is the chance of a fall along paths that
+// never pass an entry left out, and a path that does falls after it with a
+// chance of at most 1e-10, so the errors never add up across levels.
 std::optional<Law> fallLaw(std::int64_t games, const std::atomic<bool>* stop) {
     constexpr double kCapChance = 1e-10;
-    int worstCost = 0, bestGain = 0;
-    for (const GameOutcome& o : gameOutcomes()) {
-        worstCost = std::max(worstCost, -o.points);
-        bestGain = std::max(bestGain, o.points);
-    }
+    const Sweep s = sweepOf();
+    const int worstCost = std::max(s.cost[0], s.cost[1]);
     double lost = 0;
     // The caps on a grid of games left: a level takes the one of the grid
     // point at or above it (a cap grows with the games left).
@@ -440,45 +611,33 @@ std::optional<Law> fallLaw(std::int64_t games, const std::atomic<bool>* stop) {
         lost = std::max(lost, bound);
     }
     const std::int64_t cap = caps.back();
-    const auto width = static_cast<std::size_t>(cap + 1 + bestGain);
-    std::vector<double> u[kModes], next[kModes];
-    for (int m = 0; m < kModes; ++m) u[m].assign(width, 0), next[m].assign(width, 0);
-    struct Move {
-        int to;
-        double chance;
-        int points;
+    auto reach = [&](std::int64_t n) {  // within n games the points cannot fall more than n costs
+        return std::min(n * worstCost, caps[static_cast<std::size_t>((n + grid - 1) / grid)]);
     };
-    std::vector<Move> moves[kModes];
-    int cost[kModes] = {};
-    for (const GameOutcome& o : gameOutcomes()) {
-        moves[o.from].push_back({o.to, o.chance, o.points});
-        if (!o.jackpot) cost[o.from] = -o.points;
-    }
-    for (std::int64_t n = 1; n <= games; ++n) {
-        if ((n & 63) == 0 && stopped(stop)) return std::nullopt;
-        // Within n games the points cannot fall more than n costs. The reach
-        // only grows, so what lies past it in either row is still 0.
-        const auto reach = static_cast<std::size_t>(
-            std::min(n * worstCost, caps[static_cast<std::size_t>((n + grid - 1) / grid)]));
-        for (int m = 0; m < kModes; ++m) {
-            double* out = next[m].data();
-            const auto fallen = static_cast<std::size_t>(std::min<std::int64_t>(cost[m], static_cast<std::int64_t>(reach)));
-            for (std::size_t y = 1; y <= fallen; ++y) out[y] = 1;  // this game's cost gets there
-            const Move& a = moves[m][0];
-            const Move& b = moves[m][1];
-            const Move& c = moves[m][2];
-            step(out, u[a.to].data() + a.points, u[b.to].data() + b.points, u[c.to].data() + c.points, a.chance,
-                 b.chance, c.chance, fallen + 1, reach + 1);
-        }
+    // Room past the top for what a level reads (k + G) and writes (k + c).
+    const auto width = static_cast<std::size_t>(reach(games) + s.gain + worstCost + 1);
+    Doubles a[kModes], b[kModes];
+    for (int m = 0; m < kModes; ++m) a[m].assign(width), b[m].assign(width);
+    Window windows[kLevels - 1];
+    for (Window& w : windows)
+        for (Doubles& d : w.row) d.assign(static_cast<std::size_t>(kSkew + kTile + worstCost));
+    double* u[kModes] = {a[0].data(), a[1].data()};
+    double* next[kModes] = {b[0].data(), b[1].data()};
+    for (std::int64_t n = 0; n < games;) {
+        if (stopped(stop)) return std::nullopt;
+        const int count = static_cast<int>(std::min<std::int64_t>(kLevels, games - n));
+        levels(s, u, next, windows, count, reach(n + count));
         std::swap(u, next);
+        n += count;
     }
     Law law;
     law.lo = 0;
     law.pmf.resize(static_cast<std::size_t>(cap + 1));
     // P(D >= 0) = 1; P(D = y) = u(y) - u(y + 1), past the cap 0.
+    const double h = s.hit[0];
     for (std::size_t y = 0; y <= static_cast<std::size_t>(cap); ++y) {
-        const double atLeast = y == 0 ? 1 : u[0][y];
-        const double more = y + 1 <= static_cast<std::size_t>(cap) ? u[0][y + 1] : 0;
+        const double atLeast = y == 0 ? 1 : h * u[0][y];
+        const double more = y + 1 <= static_cast<std::size_t>(cap) ? h * u[0][y + 1] : 0;
         law.pmf[y] = std::max(0.0, atLeast - more);
     }
     law.lost = lost;
@@ -493,9 +652,7 @@ std::array<Law, kModes> pointsLawByMode(std::int64_t games) {
 }
 
 double longestDroughtAtMost(std::int64_t games, std::int64_t longest) {
-    if (longest >= games) return 1;
-    std::vector<double> f[kModes];
-    return noSpellLonger(games, longest, f);
+    return longest >= games ? 1 : noSpellLonger(games, longest);
 }
 
 std::optional<ExactDay> exactDay(std::int64_t games, const std::atomic<bool>* stop) {

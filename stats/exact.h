@@ -67,6 +67,36 @@ std::array<Law, kModes> pointsLawByMode(std::int64_t games);
 // P(longest drought <= longest) for a day of `games` games: O(games).
 double longestDroughtAtMost(std::int64_t games, std::int64_t longest);
 
+// P(longest drought <= l) for days of n = 0, 1, 2, ... games in turn, for
+// `Lanes` values of l at once (longest, longest + 1, ...): a game more costs
+// O(1) a lane, and the memory is O(longest). Between two jackpots the mode
+// stands still, so a day is a row of spells, each a run of misses in one mode
+// ended by a jackpot (which the drought counter counts), the last one maybe
+// cut off by the end of the day; the longest drought is the longest spell.
+template <int Lanes>
+class DroughtAtMost {
+public:
+    explicit DroughtAtMost(std::int64_t longest);
+    void advanceTo(std::int64_t games);  // never fewer than games()
+    std::int64_t games() const { return games_; }
+    std::int64_t longest() const { return longest_; }
+    // For longest + lane.
+    double chance(int lane = 0) const { return f_[0][static_cast<std::size_t>(lane)]; }
+
+private:
+    using Row = std::array<double, Lanes>;
+    std::int64_t longest_, games_ = 0;
+    double miss_[kModes] = {}, hitTo_[kModes][kModes] = {};
+    // F_n(m): the chance that no spell of the n games left is longer than l,
+    // a spell starting in mode m; A_n(m): the same after a jackpot in mode m.
+    // The sum over the first spell's length slides along n.
+    Row f_[kModes], after_[kModes], sliding_[kModes], staying_[kModes], missRun_[kModes];
+    // A_k(m) of lane b in row (k + b) mod its size: the one a game needs, of
+    // k = n - 1 - l, is then one row for every lane.
+    std::vector<double> history_;
+    std::size_t mask_ = 0;
+};
+
 // Mean and sd of a sum over the games of `value(outcome)`, by powers of the
 // chain's moment matrices: O(log games), and the variance comes from the
 // deviations from the long-run mean per game, so no digits cancel at 10^9 games.
