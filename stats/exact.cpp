@@ -542,8 +542,8 @@ private:
 // in the cache: its entries from S below the tile to c_0 past it. So the
 // rows are read and written once per count levels, not once a level, and
 // every entry is still worked out once.
-constexpr int kLevels = 16;
-constexpr std::int64_t kTile = 2048;
+constexpr int kLevels = 10;
+constexpr std::int64_t kTile = 4096;
 constexpr std::int64_t kSkew = 376;  // >= G, and a whole number of vectors of 8
 static_assert(kSkew >= kJackpotPoints && kSkew % 8 == 0 && kTile % 8 == 0 && kTile >= kSkew + kGameCost);
 

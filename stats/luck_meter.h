@@ -4,9 +4,11 @@
 // one game at a time (a forward sweep over the mode and the points, its far
 // tails dropped below 1e-20), so a game costs in proportion to the law's
 // width, not to n; a meter far behind (a lamp opened late) takes the exact
-// law where it is asked instead of stepping there. The drought's figure is
-// one O(n) pass of the exact law. Nothing is worked out until someone asks.
+// law where it is asked instead of stepping there. The drought's figure goes
+// on from game to game too, and takes one O(n) pass only when the day's
+// longest drought grows. Nothing is worked out until someone asks.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "stats/exact.h"
@@ -42,11 +44,18 @@ public:
 private:
     void step();
     void jump(std::int64_t games);
-    void keep(std::vector<double> (&law)[kModes]);
+    void keep();
+    double droughtAtMost(std::int64_t games, std::int64_t longest);
     std::int64_t games_ = 0;
-    std::int64_t lo_ = 0;  // the points of index 0
-    std::vector<double> p_[kModes], next_[kModes];  // P(points, mode of the next game)
+    std::int64_t lo_ = 0;  // the points of entry first_
+    // P(points, mode of the next game): entries [first_, first_ + size_) of
+    // p_; a game is worked out into next_, and the two trade places.
+    std::vector<double> p_[kModes], next_[kModes];
+    std::size_t first_ = 0, size_ = 1;
     double lostBelow_ = 0;  // chance dropped from the low tail
+    // The drought's chance for the longest drought last asked, carried on
+    // from game to game while the lamp asks about the same drought.
+    std::optional<DroughtAtMost<1>> drought_;
 };
 
 }  // namespace kd

@@ -2,8 +2,11 @@
 // the study's own tally, and the moments against the laws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "machine/rules.h"
 #include "stats/exact.h"
@@ -110,6 +113,106 @@ TEST_P(EveryPath, EveryLawEqualsTheSumOverAllPathsOfTheDay) {
 
 INSTANTIATE_TEST_SUITE_P(Exact, EveryPath, ::testing::Values(1, 2, 7, 12),
                          [](const auto& row) { return std::to_string(row.param) + "Games"; });
+
+// ---- longer days against plain sweeps written from the rules ----
+
+struct LongerDay {
+    const char* name;
+    int games;
+    friend void PrintTo(const LongerDay& c, std::ostream* os) { *os << c.name; }
+};
+
+// P(deepest fall >= y), y = 0 ... games · cost: u_n(m, y), the chance that
+// within n games, the next in mode m, the points fall y below where they
+// stand, one level of n at a time and every y of it, nothing left out.
+std::vector<double> fallAtLeast(int games) {
+    const double hit[2] = {rules::kHitNormal.value(), rules::kHitPc.value()};
+    const double toPc = rules::kJackpotToPc.value();
+    const int cost[2] = {rules::kGameCost, 0};
+    const int deepest = games * rules::kGameCost;
+    const auto size = static_cast<std::size_t>(deepest + rules::kJackpotPoints + 1);
+    std::vector<double> u[2] = {std::vector<double>(size), std::vector<double>(size)};
+    std::vector<double> next[2] = {u[0], u[1]};
+    for (int n = 1; n <= games; ++n) {
+        for (int m = 0; m < 2; ++m)
+            for (int y = 1; y <= deepest; ++y) {
+                const auto rest = static_cast<std::size_t>(y - cost[m]);
+                const std::size_t up = rest + rules::kJackpotPoints;
+                next[m][static_cast<std::size_t>(y)] =
+                    y <= cost[m] ? 1 : (1 - hit[m]) * u[m][rest] + hit[m] * (toPc * u[1][up] + (1 - toPc) * u[0][up]);
+            }
+        std::swap(u, next);
+    }
+    u[0].resize(static_cast<std::size_t>(deepest + 1));
+    u[0][0] = 1;
+    return u[0];
+}
+
+// P(longest drought <= longest): a forward sweep over the mode and the spins
+// since the last jackpot, the game that hits counted in its spell.
+double droughtAtMost(int games, int longest) {
+    const double hit[2] = {rules::kHitNormal.value(), rules::kHitPc.value()};
+    const double toPc = rules::kJackpotToPc.value();
+    const auto spins = static_cast<std::size_t>(longest + 1);
+    std::vector<double> p[2] = {std::vector<double>(spins), std::vector<double>(spins)};
+    std::vector<double> next[2] = {p[0], p[1]};
+    p[0][0] = 1;
+    for (int n = 0; n < games; ++n) {
+        for (auto& v : next) std::fill(v.begin(), v.end(), 0);
+        for (int m = 0; m < 2; ++m)
+            for (std::size_t c = 0; c + 1 < spins; ++c) {  // this game makes it c + 1 <= longest
+                next[m][c + 1] += p[m][c] * (1 - hit[m]);
+                next[1][0] += p[m][c] * hit[m] * toPc;
+                next[0][0] += p[m][c] * hit[m] * (1 - toPc);
+            }
+        std::swap(p, next);
+    }
+    double s = 0;
+    for (const auto& v : p)
+        for (double x : v) s += x;
+    return s;
+}
+
+class LongerFalls : public ::testing::TestWithParam<LongerDay> {};
+class LongerDroughts : public ::testing::TestWithParam<LongerDay> {};
+
+// The fall's sweep goes through the levels in runs and tiles, and leaves out
+// depths whose chance is below its stated bound: every P(fall >= y) is still
+// the level-by-level one to that bound.
+TEST_P(LongerFalls, DeepestFallEqualsTheLevelByLevelSweepToItsBound) {
+    const std::optional<ExactDay> d = exactDay(GetParam().games);
+    ASSERT_TRUE(d);
+    const Law& law = d->deepestFall;
+    EXPECT_LE(law.lost, 1e-9);
+    const std::vector<double> atLeast = fallAtLeast(GetParam().games);
+    double below = 0;
+    for (std::size_t y = 0; y < atLeast.size(); ++y) {
+        ASSERT_NEAR(1 - below, atLeast[y], law.lost + 1e-12) << "fall " << y;
+        below += at(law, static_cast<std::int64_t>(y));
+    }
+}
+
+// Sixteen rows of the drought's law go in one pass, each lane in its own
+// phase: each row is still the chance that no spell is longer.
+TEST_P(LongerDroughts, LongestDroughtEqualsTheSweepOverTheSpins) {
+    const int games = GetParam().games;
+    const std::optional<ExactDay> d = exactDay(games);
+    ASSERT_TRUE(d);
+    for (int l = 1; l <= games; ++l) {
+        const double expected = droughtAtMost(games, l);
+        ASSERT_NEAR(d->longestDrought.cdf(l), expected, 1e-12) << "longest " << l;
+        ASSERT_NEAR(longestDroughtAtMost(games, l), expected, 1e-12) << "longest " << l;
+    }
+}
+
+auto rowName = [](const auto& row) { return std::string(row.param.name); };
+INSTANTIATE_TEST_SUITE_P(Exact, LongerFalls,
+                         ::testing::Values(LongerDay{"TwoRunsOfLevelsAndAShortOne", 23},
+                                           LongerDay{"ManyTilesAndRuns", 2000}),
+                         rowName);
+// Rows of sixteen, most of them past the first spell's reach.
+INSTANTIATE_TEST_SUITE_P(Exact, LongerDroughts,
+                         ::testing::Values(LongerDay{"OneRunOfRows", 23}, LongerDay{"ManyRunsOfRows", 400}), rowName);
 
 }  // namespace
 }  // namespace kd
