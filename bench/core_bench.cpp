@@ -99,9 +99,11 @@ void SchedulerTicks(benchmark::State& state) {
 BENCHMARK(SchedulerTicks);
 
 // The data lamp's luck meter at n games: one game of its law (what every
-// game costs the window), the lamp's question once the law is there (the
-// drought's pass and the sum over the law: what its paint adds), and a meter
-// that starts there (the exact law instead of n steps).
+// game costs the window), the lamp's question once the law is there (the sum
+// over the law), the two together with a standing drought (what a paint
+// after every game costs), the question just after the day's longest drought
+// grew (the drought's O(n) pass), and a meter that starts there (the exact
+// law instead of n steps).
 void LuckMeterGame(benchmark::State& state) {
     std::int64_t games = state.range(0);
     LuckMeter meter;
@@ -117,6 +119,29 @@ void LuckMeterAsk(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(meter.at(games, games / 10, 300));
 }
 BENCHMARK(LuckMeterAsk)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+void LuckMeterPaint(benchmark::State& state) {
+    std::int64_t games = state.range(0);
+    LuckMeter meter;
+    benchmark::DoNotOptimize(meter.at(games, games / 10, 300));
+    for (auto _ : state) {
+        ++games;
+        benchmark::DoNotOptimize(meter.at(games, games / 10, 300));
+    }
+}
+BENCHMARK(LuckMeterPaint)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+void LuckMeterLongerDrought(benchmark::State& state) {
+    const std::int64_t games = state.range(0);
+    LuckMeter meter;
+    meter.advance(games);
+    std::int64_t drought = 300;
+    for (auto _ : state) {
+        drought = drought == 300 ? 301 : 300;  // another drought than last asked
+        benchmark::DoNotOptimize(meter.at(games, games / 10, drought));
+    }
+}
+BENCHMARK(LuckMeterLongerDrought)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 void LuckMeterStart(benchmark::State& state) {
     const std::int64_t games = state.range(0);

@@ -3,6 +3,7 @@
 # page) and serves it at http://127.0.0.1:8037/ (KD_WEB_PORT, or --port N).
 #   scripts/web.sh               build and serve
 #   scripts/web.sh --build-only  build, print where the site is
+# KD_WERROR=1 treats compiler warnings as errors, as in scripts/build.sh.
 # The site (build-web/site/) is static and self-contained: any static host
 # serves it as it is.
 set -euo pipefail
@@ -24,7 +25,8 @@ dir=${KD_WEB_BUILD_DIR:-$top/build-web}
 export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-emcmake cmake -S "$top" -B "$dir" -DKD_CORE_ONLY=ON -DCMAKE_BUILD_TYPE=Release >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
+emcmake cmake -S "$top" -B "$dir" -DKD_CORE_ONLY=ON -DCMAKE_BUILD_TYPE=Release \
+  -DKD_WERROR=$([ "${KD_WERROR:-0}" = 1 ] && echo ON || echo OFF) >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
 cmake --build "$dir" -j"$(nproc)" >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
 site=$dir/site
 if [ "$serve" = 0 ]; then

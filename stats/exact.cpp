@@ -30,7 +30,7 @@ const GameOutcomes& gameOutcomes() {
 
 double Law::cdf(std::int64_t x) const {
     long double s = 0;
-    for (std::int64_t k = 0; k < static_cast<std::int64_t>(pmf.size()) && lo + k <= x; ++k) s += pmf[k];
+    for (std::size_t k = 0; k < pmf.size() && lo + static_cast<std::int64_t>(k) <= x; ++k) s += pmf[k];
     return static_cast<double>(s);
 }
 
@@ -255,12 +255,13 @@ std::optional<std::vector<Law>> sumLaws(std::int64_t games, const std::array<int
         for (std::int64_t n = games; n > 0; n >>= 1, one = cmul(one, one))
             if (n & 1) all = cmul(all, one);
         const Cx turn = root(shift);
+        const auto at = static_cast<std::size_t>(k), mirror = static_cast<std::size_t>(K - k);
         if (byMode)
-            for (int m = 0; m < kModes; ++m) phi[m][k] = all[0][m] * turn;
+            for (int m = 0; m < kModes; ++m) phi[m][at] = all[0][m] * turn;
         else
-            phi[0][k] = (all[0][0] + all[0][1]) * turn;
+            phi[0][at] = (all[0][0] + all[0][1]) * turn;
         for (auto& f : phi)
-            if (k > 0 && k < K - k) f[K - k] = std::conj(f[k]);
+            if (k > 0 && k < K - k) f[mirror] = std::conj(f[at]);
     }
     std::vector<Law> laws;
     for (auto& f : phi) {
