@@ -317,24 +317,44 @@ DroughtAtMost<Lanes>::DroughtAtMost(std::int64_t longest) : longest_(longest) {
         }
 }
 
+namespace {
+
+// Games from + 1 ... to of DroughtAtMost<Lanes>, on its state.
 template <int Lanes>
-void DroughtAtMost<Lanes>::advanceTo(std::int64_t games) {
+struct SpellSweep {
+    using Row = std::array<double, Lanes>;
+    const double* miss;
+    const double (*hitTo)[kModes];
+    std::int64_t longest;
+    Row *f, *after, *sliding, *staying;
+    const Row* run;
+    double* history;
+    std::size_t mask;
+};
+
+// Each lane rounds as a row on its own would, whatever the vector unit: no
+// multiply-add is fused (the sums slide over 10^5 games and more).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC optimize("fp-contract=off")
+#endif
+
+template <int Lanes>
+[[gnu::always_inline]] inline void sweepSpells(const SpellSweep<Lanes>& w, std::int64_t from, std::int64_t to) {
+    using Row = std::array<double, Lanes>;
     // The lanes work on copies, which nothing else can alias.
     Row f[kModes], after[kModes], sliding[kModes], staying[kModes], run[kModes];
-    for (int m = 0; m < kModes; ++m) {
-        f[m] = f_[m], after[m] = after_[m], sliding[m] = sliding_[m], staying[m] = staying_[m];
-        run[m] = missRun_[m];
-    }
-    double* const history = history_.data();
+    for (int m = 0; m < kModes; ++m)
+        f[m] = w.f[m], after[m] = w.after[m], sliding[m] = w.sliding[m], staying[m] = w.staying[m], run[m] = w.run[m];
     constexpr std::size_t kRow = kModes * Lanes;
-    for (std::int64_t n = games_ + 1; n <= games; ++n) {
-        const double* lagged = history + (static_cast<std::size_t>(n - 1 - longest_) & mask_) * kRow;
+    for (std::int64_t n = from + 1; n <= to; ++n) {
+        const double* lagged = w.history + (static_cast<std::size_t>(n - 1 - w.longest) & w.mask) * kRow;
         // Lane b, l = longest + b: a spell as long as l may have ended before
         // this game (n - 1 >= l); else every game so far may have missed.
         // The first holds for no lane, then for more and more, then for all.
-        const std::int64_t ended = std::clamp<std::int64_t>(n - longest_, 0, Lanes);
+        const std::int64_t ended = std::clamp<std::int64_t>(n - w.longest, 0, Lanes);
         for (int m = 0; m < kModes; ++m) {
-            const double miss = miss_[m];
+            const double miss = w.miss[m];
             if (ended == 0) {
                 for (std::size_t b = 0; b < Lanes; ++b) {
                     sliding[m][b] = after[m][b] + miss * sliding[m][b];
@@ -349,11 +369,10 @@ void DroughtAtMost<Lanes>::advanceTo(std::int64_t games) {
             } else {
                 for (std::size_t b = 0; b < Lanes; ++b) {
                     double s = after[m][b] + miss * sliding[m][b];
-                    if (static_cast<std::int64_t>(b) < ended) {
+                    if (static_cast<std::int64_t>(b) < ended)
                         s -= run[m][b] * lagged[m * Lanes + b];
-                    } else {
+                    else
                         staying[m][b] *= miss;
-                    }
                     sliding[m][b] = s;
                     f[m][b] = std::max(0.0, static_cast<std::int64_t>(b) < ended ? s : s + staying[m][b]);
                 }
@@ -362,15 +381,41 @@ void DroughtAtMost<Lanes>::advanceTo(std::int64_t games) {
         for (int m = 0; m < kModes; ++m)
             for (std::size_t b = 0; b < Lanes; ++b) {
                 double s = 0;
-                for (int j = 0; j < kModes; ++j) s += hitTo_[m][j] * f[j][b];
+                for (int j = 0; j < kModes; ++j) s += w.hitTo[m][j] * f[j][b];
                 after[m][b] = s;
             }
         for (std::size_t b = 0; b < Lanes; ++b) {
-            double* row = history + ((static_cast<std::size_t>(n) + b) & mask_) * kRow;
+            double* row = w.history + ((static_cast<std::size_t>(n) + b) & w.mask) * kRow;
             for (int m = 0; m < kModes; ++m) row[m * Lanes + b] = after[m][b];
         }
     }
-    for (int m = 0; m < kModes; ++m) f_[m] = f[m], after_[m] = after[m], sliding_[m] = sliding[m], staying_[m] = staying[m];
+    for (int m = 0; m < kModes; ++m)
+        w.f[m] = f[m], w.after[m] = after[m], w.sliding[m] = sliding[m], w.staying[m] = staying[m];
+}
+
+// The drought's rows, sixteen at a time: built for wide vector units too
+// where the processor has them (their 16 lanes of state then stay in
+// registers).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#endif
+void sweepSpells16(const SpellSweep<16>& w, std::int64_t from, std::int64_t to) {
+    sweepSpells<16>(w, from, to);
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
+#endif
+
+}  // namespace
+
+template <int Lanes>
+void DroughtAtMost<Lanes>::advanceTo(std::int64_t games) {
+    const SpellSweep<Lanes> w{miss_, hitTo_, longest_, f_, after_, sliding_, staying_, missRun_, history_.data(), mask_};
+    if constexpr (Lanes == 16)
+        sweepSpells16(w, games_, games);
+    else
+        sweepSpells<Lanes>(w, games_, games);
     games_ = std::max(games_, games);
 }
 
