@@ -11,54 +11,104 @@ constexpr double kNegligible = 1e-200;
 constexpr double kNoise = 1e-16;
 }  // namespace
 
-LuckMeter::LuckMeter() {
-    p_[0] = {1};  // no points, the first game in normal mode
-    p_[1] = {0};
+namespace {
+
+// How far one game moves the points, from its worst to its best end: the
+// rows keep this many zeros on either side of the law, so that a game reads
+// every end's source without a bound to check.
+std::size_t spread() {
+    int low = 0, high = 0;
+    for (const GameOutcome& o : gameOutcomes()) low = std::min(low, o.points), high = std::max(high, o.points);
+    return static_cast<std::size_t>(high - low);
 }
 
-// Drops the tails of the law in next_ (indexed from lo_) that together hold
-// less than kTail, and keeps the rest as the meter's law.
-void LuckMeter::keep() {
-    const std::size_t size = next_[0].size();
+}  // namespace
+
+LuckMeter::LuckMeter() {
+    const std::size_t margin = spread();
+    for (auto& v : p_) v.assign(2 * margin + 1, 0);
+    p_[0][margin] = 1;  // no points, the first game in normal mode
+    first_ = margin;
+    size_ = 1;
+}
+
+// Drops the tails of the law in next_ at [from, to) (its entry `from` at
+// lo_) that together hold less than kTail, and keeps the rest as the meter's
+// law; next_ has `spread()` zeros on either side of [from, to).
+void LuckMeter::keep(std::size_t from, std::size_t to) {
     auto at = [&](std::size_t k) { return next_[0][k] + next_[1][k]; };
-    std::size_t first = 0, last = size;
+    std::size_t first = from, last = to;
     for (double s = 0; first + 1 < last && (s += at(first)) < kTail; ++first) lostBelow_ += at(first);
     for (double s = 0; last - 1 > first && (s += at(last - 1)) < kTail; --last) {}
-    for (int m = 0; m < kModes; ++m) std::swap(p_[m], next_[m]);
+    for (int m = 0; m < kModes; ++m) {
+        auto& v = next_[m];
+        std::fill(v.begin() + static_cast<std::ptrdiff_t>(from), v.begin() + static_cast<std::ptrdiff_t>(first), 0.0);
+        std::fill(v.begin() + static_cast<std::ptrdiff_t>(last), v.begin() + static_cast<std::ptrdiff_t>(to), 0.0);
+        std::swap(p_[m], v);
+    }
+    lo_ += static_cast<std::int64_t>(first - from);
     first_ = first;
     size_ = last - first;
-    lo_ += static_cast<std::int64_t>(first);
 }
 
 void LuckMeter::step() {
-    int low = 0, high = 0;
-    for (const GameOutcome& o : gameOutcomes()) low = std::min(low, o.points), high = std::max(high, o.points);
-    const std::size_t size = size_ + static_cast<std::size_t>(high - low);
-    for (auto& v : next_) v.assign(size, 0);
-    for (const GameOutcome& o : gameOutcomes()) {
-        const double* from = p_[o.from].data() + first_;
-        double* to = next_[o.to].data() + (o.points - low);
-        const double chance = o.chance;
-        for (std::size_t k = 0; k < size_; ++k) to[k] += chance * from[k];
+    int low = 0;
+    for (const GameOutcome& o : gameOutcomes()) low = std::min(low, o.points);
+    const std::size_t margin = spread(), size = size_ + margin;
+    for (int m = 0; m < kModes; ++m) {
+        auto& v = next_[m];
+        if (v.size() < size + 2 * margin) v.resize(size + 2 * margin);
+        std::fill(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(margin), 0.0);
+        std::fill(v.begin() + static_cast<std::ptrdiff_t>(margin + size),
+                  v.begin() + static_cast<std::ptrdiff_t>(2 * margin + size), 0.0);
+        // Entry k of the new law gets each end into mode m of a game from
+        // entry k - (points - low) of the old, the ends in their order;
+        // the old law's zeros stand for what lies outside it.
+        const double* from[3 * kModes];
+        double chance[3 * kModes];
+        std::size_t ends = 0;
+        for (const GameOutcome& o : gameOutcomes())
+            if (o.to == m) {
+                from[ends] = p_[o.from].data() + first_ - static_cast<std::size_t>(o.points - low);
+                chance[ends++] = o.chance;
+            }
+        double* to = v.data() + margin;
+        // Chances far below any that counts go to zero: the lattice of
+        // -11a + 370b leaves tiny ones beside large ones, and subnormal
+        // numbers are slow.
+        if (ends == 3) {
+            const double *a = from[0], *b = from[1], *c = from[2];
+            const double ca = chance[0], cb = chance[1], cc = chance[2];
+            for (std::size_t k = 0; k < size; ++k) {
+                const double x = ca * a[k] + cb * b[k] + cc * c[k];
+                to[k] = x < kNegligible ? 0 : x;
+            }
+        } else {
+            for (std::size_t k = 0; k < size; ++k) {
+                double x = 0;
+                for (std::size_t e = 0; e < ends; ++e) x += chance[e] * from[e][k];
+                to[k] = x < kNegligible ? 0 : x;
+            }
+        }
     }
-    // Chances far below any that counts go to zero: the lattice of -11a + 370b
-    // leaves tiny ones beside large ones, and subnormal numbers are slow.
-    for (auto& v : next_)
-        for (double& x : v) x = x < kNegligible ? 0 : x;
     lo_ += low;
-    keep();
+    keep(margin, margin + size);
     ++games_;
 }
 
 void LuckMeter::jump(std::int64_t games) {
     std::array<Law, kModes> law = pointsLawByMode(games);
+    const std::size_t margin = spread(), size = law[0].pmf.size();
     lostBelow_ = 0;
     lo_ = law[0].lo;
     for (int m = 0; m < kModes; ++m) {
-        for (double& x : law[m].pmf) x = x < kNoise ? 0 : x;
-        next_[m] = std::move(law[m].pmf);
+        next_[m].assign(size + 2 * margin, 0);
+        for (std::size_t k = 0; k < law[m].pmf.size(); ++k) {
+            const double x = law[m].pmf[k];
+            next_[m][margin + k] = x < kNoise ? 0 : x;
+        }
     }
-    keep();
+    keep(margin, margin + size);
     games_ = games;
 }
 

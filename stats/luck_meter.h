@@ -44,12 +44,13 @@ public:
 private:
     void step();
     void jump(std::int64_t games);
-    void keep();
+    void keep(std::size_t from, std::size_t to);
     double droughtAtMost(std::int64_t games, std::int64_t longest);
     std::int64_t games_ = 0;
     std::int64_t lo_ = 0;  // the points of entry first_
     // P(points, mode of the next game): entries [first_, first_ + size_) of
-    // p_; a game is worked out into next_, and the two trade places.
+    // p_, with zeros for a game's spread on either side; a game is worked
+    // out into next_, and the two trade places.
     std::vector<double> p_[kModes], next_[kModes];
     std::size_t first_ = 0, size_ = 1;
     double lostBelow_ = 0;  // chance dropped from the low tail
