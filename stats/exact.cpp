@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <numbers>
 
 #include "machine/rules.h"
@@ -469,8 +470,10 @@ std::optional<Law> droughtLaw(std::int64_t games, const std::atomic<bool>* stop)
             below = std::max(below, atMost);
         }
     }
-    // Both tails and the rounding of O(games) sums.
-    law.lost = 1e-13;
+    // Both tails and the rounding of the O(games) sums behind each row: two
+    // orders of the same sums differ by about one unit in the last place a
+    // game (1.1e-11 apart at 100,000 games), so the bound grows with the day.
+    law.lost = 2 * kTail + static_cast<double>(games) * 4 * std::numeric_limits<double>::epsilon();
     return law;
 }
 
