@@ -46,9 +46,9 @@ void Machine::endGame() {
 void Machine::dispatch(Stage s) {
     switch (s) {
         case Stage::Timer8: return timer8();
-        case Stage::Timer1: return stepReel(0);
-        case Stage::Timer2: return stepReel(1);
-        case Stage::Timer3: return stepReel(2);
+        case Stage::Timer1: return stepReel<0>();
+        case Stage::Timer2: return stepReel<1>();
+        case Stage::Timer3: return stepReel<2>();
         case Stage::Timer4: return timer4();
         case Stage::Timer5: return timer5();
         case Stage::Timer6: return timer6();

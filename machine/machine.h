@@ -54,16 +54,22 @@ public:
     // Here, with the reel step, so that the loop that runs the ticks builds
     // them in: reel steps are most ticks by far, and go straight to their
     // small handler instead of through the jump table of all the others.
+    // Each reel has a path of its own, its counter and pictures at fixed
+    // places rather than at ones worked out from the stage on every step.
     void operator()(Stage s) {
-        static_assert(index(Stage::Timer2) == index(Stage::Timer1) + 1 &&
-                      index(Stage::Timer3) == index(Stage::Timer1) + 2);
-        if (const std::size_t reel = index(s) - index(Stage::Timer1); reel < 3)
-            stepReel(static_cast<int>(reel));
-        else
+        if (s == Stage::Timer1) {
+            stepReel<0>();
+        } else if (s == Stage::Timer2) {
+            stepReel<1>();
+        } else if (s == Stage::Timer3) {
+            stepReel<2>();
+        } else {
             dispatch(s);
-        // A game ends with the tick that arms the next one, whatever else that
-        // tick still does (pays the jackpot, say).
-        if (gameOver_) endGame();
+            // A game ends with the tick that arms the next one, whatever else
+            // that tick still does (pays the jackpot, say); a reel step never
+            // arms it.
+            if (gameOver_) endGame();
+        }
     }
 
     void runUntil(Millis t) { t_.runUntil(t, *this); }
@@ -115,8 +121,9 @@ private:
 
     // spin cycle
     void timer8();
-    void stepReel(int k) {
-        const std::size_t i = static_cast<std::size_t>(k);
+    template <int k>
+    void stepReel() {
+        constexpr std::size_t i = k;
         showSymbol(k, ReelStep[i]);
         if (k == 1 && t_.interval(Stage::Timer2) == kReachScrollMs) reachScrollStep();
         const std::int32_t next = ReelStep[i] + 1;  // kept in 0..13: a wrap, not a division
