@@ -62,6 +62,67 @@ const rows = [
       check(started, "Start stays enabled after its click");
     },
   },
+  {
+    // What the page paints reaches the screen, played on its own clock:
+    // paused twice while the reels spin, the page as shot shows exactly the
+    // pixels painted (outside the buttons and the link standing over the
+    // canvas), and the two moments differ.
+    name: "painted-frames-reach-the-screen",
+    async run() {
+      // Scale 1 at one device pixel a pixel: the canvas's pixels are the
+      // screen's.
+      const { page, problems } = await open(browser, base + "web/?seed=7", { width: 703, height: 760 });
+      await page.click("#Start");
+      const seen = [];
+      for (const at of [2000, 2600]) {
+        await page.waitForFunction((at) => window.kd.game.now() >= at, { polling: 5, timeout: 15000 }, at);
+        await page.click("#pause");
+        // Two animation frames on: the last frame painted is on the display.
+        await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+        const clip = await page.evaluate(() => {
+          const r = document.getElementById("screen").getBoundingClientRect();
+          return { x: r.x, y: r.y, width: r.width, height: r.height };
+        });
+        const png = await page.screenshot({ clip, encoding: "base64" });
+        seen.push(await page.evaluate(async (png) => {
+          const { painter, game } = window.kd;
+          const img = new Image();
+          img.src = "data:image/png;base64," + png;
+          await img.decode();
+          const c = document.createElement("canvas");
+          c.width = img.width;
+          c.height = img.height;
+          c.getContext("2d").drawImage(img, 0, 0);
+          const w = painter.canvas.width, h = painter.canvas.height;
+          const shot = c.getContext("2d").getImageData(0, 0, w, h).data;
+          const painted = painter.ctx.getImageData(0, 0, w, h).data;
+          const stage = document.getElementById("screen").getBoundingClientRect();
+          const over = [...document.querySelectorAll("#controls > *")].filter((e) => !e.hidden).map((e) => {
+            const r = e.getBoundingClientRect();
+            return { x0: r.left - stage.left, y0: r.top - stage.top, x1: r.right - stage.left, y1: r.bottom - stage.top };
+          });
+          let off = 0, sum = 0;
+          for (let p = 0; p < w * h; ++p) {
+            const x = p % w, y = Math.floor(p / w);
+            const hidden = over.some((r) => x >= r.x0 - 1 && x < r.x1 + 1 && y >= r.y0 - 1 && y < r.y1 + 1);
+            for (let i = 4 * p; i < 4 * p + 3; ++i) {
+              if (!hidden && shot[i] !== painted[i]) ++off;
+              sum = (sum * 31 + painted[i]) >>> 0;
+            }
+          }
+          return { now: game.now(), scale: painter.scale, shot: [img.width, img.height], painted: [w, h], off, sum };
+        }, png));
+        await page.click("#pause");
+      }
+      await page.close();
+      check(problems.length === 0, problems.join("; "));
+      for (const s of seen) {
+        check(s.scale === 1 && s.shot.join() === s.painted.join(), `shot ${s.shot}, painted ${s.painted} at scale ${s.scale}`);
+        check(s.off === 0, `at ${s.now} ms, ${s.off} channels of the screen differ from the pixels painted`);
+      }
+      check(seen[0].sum !== seen[1].sum, `the screen did not change from ${seen[0].now} to ${seen[1].now} ms`);
+    },
+  },
   // Seeds travel as text and are read by the command line's parser: the
   // ends of the range and one past 2^53 (where a JavaScript number rounds)
   // play the command line's run; the page names the seed and links to it.
@@ -503,7 +564,7 @@ const rows = [
         await kd.start();
         kd.runTo(at);
         const { painter } = kd;
-        const ctx = document.getElementById("screen").getContext("2d");
+        const ctx = painter.ctx;
         const rects = kd.model().stack.filter((w) => w.name.startsWith("Tai(")).map((w) => painter.labelRect(w));
         const k = painter.scale;
         // The title as the eye takes it: lit when more of its pixels show
@@ -811,8 +872,7 @@ const rows = [
       const { page, problems } = await open(browser, base + "web/?seed=7&manual", row);
       const r = await page.evaluate(async () => {
         const kd = window.kd;
-        const canvas = document.getElementById("screen");
-        const ctx = canvas.getContext("2d");
+        const canvas = kd.painter.canvas, ctx = kd.painter.ctx;
         kd.frame(0);
         await kd.start();
         const bad = [];

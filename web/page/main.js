@@ -1,8 +1,8 @@
 // The web edition: the machine (WebAssembly, the desktop's own core, with its
-// real-time clock and its sound decisions) woken by requestAnimationFrame
-// (armed for the next due tick), painted on one canvas, with the desktop's
-// keys, touch, the data lamp, a live region for screen readers and the cues
-// performed on Web Audio.
+// real-time clock and its sound decisions) woken by one timer armed for the
+// next due tick, painted on one canvas (through an OffscreenCanvas where the
+// browser has one), with the desktop's keys, touch, the data lamp, a live
+// region for screen readers and the cues performed on Web Audio.
 //
 // Query: ?seed=S plays the timeline of `kd --simulate --seed S` (S read by the
 // core's one seed parser, as the command line reads it); ?manual leaves the clock to a test
@@ -119,7 +119,14 @@ async function main() {
     .map((w) => w.picture)].filter((i) => i >= 0).map((i) => pictureList[i].file));
   await Promise.all([fonts, fill(onShow)]);
 
-  const painter = new Painter(canvas, pictures);
+  // Where the browser has one, the screen is painted through an
+  // OffscreenCanvas kept here on the main thread: what is painted into it
+  // goes to the display as it is, with no frame of the whole document (its
+  // style, layout, paint and commit) for every step of the reels. Measured
+  // at x1 in headless Chromium, that was nearly half of the renderer's work.
+  const offscreen = typeof canvas.transferControlToOffscreen === "function" &&
+    typeof OffscreenCanvasRenderingContext2D === "function";
+  const painter = new Painter(offscreen ? canvas.transferControlToOffscreen() : canvas, pictures);
   painter.skip.add("oyomi");  // a real link stands there
   painter.fitAutoSize(model);
 
@@ -291,10 +298,11 @@ async function main() {
     stats.busyMs += performance.now() - t0;
   }
   // Frames come only while something is due: a timer, armed for the next due
-  // tick as the desktop driver arms its one timer, asks for the animation
-  // frame that runs it once the tick is due (asked any earlier, the frame can
-  // come before the tick and find nothing to do). Nothing enabled, paused or
-  // ended: no timer, no frames.
+  // tick as the desktop driver arms its one timer, runs it once the tick is
+  // due. Painted offscreen, the timer runs the frame itself; painted on the
+  // page's canvas, it asks for the animation frame that runs it (asked any
+  // earlier, the frame can come before the tick and find nothing to do).
+  // Nothing enabled, paused or ended: no timer, no frames.
   let timer = 0, framePending = false;
   function loop() {
     framePending = false;
@@ -307,10 +315,13 @@ async function main() {
     if (manual || !started || ended || framePending) return;
     const wallAhead = game.wallUntilNext(wallNow());
     if (wallAhead < 0) return;
-    const request = () => { timer = 0; framePending = true; requestAnimationFrame(loop); };
+    const request = offscreen ? () => { timer = 0; loop(); }
+      : () => { timer = 0; framePending = true; requestAnimationFrame(loop); };
     // Whole milliseconds, rounded up: a timer's delay is cut to whole ones.
-    if (wallAhead <= 0) request();
-    else timer = setTimeout(request, Math.ceil(wallAhead));
+    // A frame run by the timer itself always waits for the timer, so that a
+    // run of frames due at once still hands each one to the display.
+    if (wallAhead <= 0 && !offscreen) request();
+    else timer = setTimeout(request, Math.max(0, Math.ceil(wallAhead)));
   }
 
   // ---- controls ----

@@ -50,9 +50,14 @@ function overlaps(a, b) { return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y
 function rgb(c) { return "#" + c.toString(16).padStart(6, "0"); }
 
 export class Painter {
+  // canvas: the screen's canvas, or the OffscreenCanvas it hands its
+  // pixels to.
   constructor(canvas, pictures) {
     this.canvas = canvas;
     this.ctx = canvas.getContext("2d", { alpha: false });
+    // Text is measured where it is drawn: on the document's own canvases
+    // (the kept copies below), whatever the screen is.
+    this.measure = document.createElement("canvas").getContext("2d");
     this.pictures = pictures;   // index -> HTMLImageElement (or null)
     this.fitted = new Map();    // auto-size label name -> {w, h} in pixels
     this.metrics = new Map();   // css font -> {ascent, height}
@@ -80,8 +85,8 @@ export class Painter {
     const css = cssFont(font);
     let m = this.metrics.get(css);
     if (!m) {
-      this.ctx.font = css;
-      const t = this.ctx.measureText("Mg");
+      this.measure.font = css;
+      const t = this.measure.measureText("Mg");
       const ascent = Math.round(t.fontBoundingBoxAscent), descent = Math.round(t.fontBoundingBoxDescent);
       m = { ascent, height: ascent + descent };
       this.metrics.set(css, m);
@@ -94,8 +99,8 @@ export class Painter {
   fitAutoSize(model) {
     for (const w of model.stack) {
       if (w.kind !== "label" || !w.autoSize || this.fitted.has(w.name)) continue;
-      this.ctx.font = cssFont(w.font);
-      const t = this.ctx.measureText(w.text);
+      this.measure.font = cssFont(w.font);
+      const t = this.measure.measureText(w.text);
       const width = Math.max(Math.round(t.width), Math.ceil(t.actualBoundingBoxRight));
       this.fitted.set(w.name, { w: width, h: this.fontMetrics(w.font).height });
     }
