@@ -63,6 +63,7 @@ export class Painter {
     this.metrics = new Map();   // css font -> {ascent, height}
     this.scale = 1;
     this.skip = new Set();      // widgets the page shows as elements instead
+    this.boxes = new WeakMap(); // widget -> its box in page pixels
   }
 
   // Backing store in device pixels, so edges stay crisp at any zoom.
@@ -77,6 +78,7 @@ export class Painter {
       this.copies = new Map();
       this.texts = new Map();
       this.discs = new Map();
+      this.images = new WeakMap();
     }
     this.scale = w / WIDTH;
   }
@@ -110,6 +112,18 @@ export class Painter {
     const r = pixelRect(w.r);
     const f = this.fitted.get(w.name);
     return f ? { x: r.x, y: r.y, w: f.w, h: f.h } : r;
+  }
+
+  // A widget's box in page pixels (a label's as labelRect), kept with the
+  // widget: the page puts a new object in the model when one changes, and
+  // every area of every step asks again for the boxes of all the others.
+  box(w) {
+    let r = this.boxes.get(w);
+    if (!r) {
+      r = w.kind === "label" ? this.labelRect(w) : pixelRect(w.r);
+      this.boxes.set(w, r);
+    }
+    return r;
   }
 
   // A picture stretched once to a size in device pixels, and kept (as the
@@ -178,6 +192,18 @@ export class Painter {
     });
   }
 
+  // A label's or disc's kept copy, found once per widget object at this
+  // scale (undefined: not looked up yet; null: nothing to draw).
+  image(w, r) {
+    this.images ??= new WeakMap();
+    let c = this.images.get(w);
+    if (c === undefined) {
+      c = w.kind === "label" ? this.textImage(w, r) : this.discImage(w, r);
+      this.images.set(w, c);
+    }
+    return c;
+  }
+
   // A kept copy of what `draw` paints in box r (twips), drawn once at the
   // box's own device pixels and then copied 1:1; `cache` names the map,
   // cleared when it grows past `limit`.
@@ -217,9 +243,10 @@ export class Painter {
     const k = this.scale;
     // An auto-size label paints the box its text fits, not its twips box.
     const boxes = dirty.map(pixelRectOutward);
+    const changed = boxes.slice();
     for (const w of model.stack)
-      if (w.kind === "label" && w.autoSize && dirty.some((d) => overlaps(pixelRectOutward(d), pixelRectOutward(w.r))))
-        boxes.push(this.labelRect(w));
+      if (w.kind === "label" && w.autoSize && changed.some((d) => overlaps(d, pixelRectOutward(w.r))))
+        boxes.push(this.box(w));
     for (const a of boxes) {
       const x0 = Math.floor(a.x * k), y0 = Math.floor(a.y * k);
       this.paintArea(model, { x: x0, y: y0, w: Math.ceil((a.x + a.w) * k) - x0, h: Math.ceil((a.y + a.h) * k) - y0 });
@@ -253,9 +280,9 @@ export class Painter {
 
     for (const w of model.stack) {
       if (!w.visible || this.skip.has(w.name)) continue;
+      const r = this.box(w);
+      if (!hits(r)) continue;
       if (w.kind === "picture") {
-        const r = pixelRect(w.r);
-        if (!hits(r)) continue;
         // Pictures and their frames in whole device pixels; a frame is one
         // page pixel, as many device pixels as that rounds to.
         const p = this.device(r);
@@ -269,20 +296,16 @@ export class Painter {
           ctx.fillRect(p.x + p.w - t, p.y, t, p.h);
         }
       } else if (w.kind === "label") {
-        const r = this.labelRect(w);
-        if (!hits(r)) continue;
         if (w.opaque) {
           const p = this.device(r);
           ctx.fillStyle = rgb(w.back);
           ctx.fillRect(p.x, p.y, p.w, p.h);
           if (!w.text) continue;
         }
-        const text = this.textImage(w, r);
+        const text = this.image(w, r);
         if (text) ctx.drawImage(text.canvas, text.x, text.y);
       } else if (w.kind === "disc") {
-        const r = pixelRect(w.r);
-        if (!hits(r)) continue;
-        const disc = this.discImage(w, r);
+        const disc = this.image(w, r);
         if (disc) ctx.drawImage(disc.canvas, disc.x, disc.y);
       }
     }

@@ -9,6 +9,8 @@
 // context are there.
 import { unpack } from "./pack.js?v=@KD_VERSION@";
 
+const BUFFER_S = 0.023;
+
 export class Sound {
   // The core's fade length is set in fadeMs before the first cue;
   // onLength(file, ms) is told each length.
@@ -70,7 +72,12 @@ export class Sound {
       for (const f of this.files) this.setLength(f, 0);
       return this.ready;
     }
-    this.ctx = new Ctx();
+    // A buffer of about 23 ms, the desktop's 1024 frames at 44.1 kHz: the
+    // browser's default (about 10 ms) wakes the audio threads twice as often
+    // for cues that need no quicker start than the desktop gives them (in
+    // headless Chromium at x1, about 2 points of a core saved across the page
+    // and the audio service).
+    this.ctx = new Ctx({ latencyHint: BUFFER_S });
     this.master = this.ctx.createGain();
     this.master.gain.value = this.muted ? 0 : 1;
     this.master.connect(this.ctx.destination);
