@@ -32,32 +32,49 @@ function freshSeed() {
   return ((BigInt(a[0]) << 32n) | BigInt(a[1])).toString();
 }
 
-// The pictures from their pack, by file name, each loaded as it comes in
-// (decoded when first drawn, as an image from its own file would be):
-// image(file) waits for one (null for one that is missing or cannot show).
+// The pictures from their pack, by file name: image(file) waits for one
+// (null for one that is missing or cannot show). A picture is loaded once it
+// has come in and been asked for (and decoded when first drawn, as an image
+// from its own file would be): the first frame asks only for what it shows,
+// so making the others does not hold it up.
 function loadPictures() {
-  const byFile = new Map();  // file -> {promise, resolve}
+  const byFile = new Map();  // file -> {promise, resolve, blob, wanted, loading}
   const entry = (file) => {
     let e = byFile.get(file);
     if (!e) {
-      e = {};
+      e = { blob: null, wanted: false, loading: false };
       e.promise = new Promise((r) => { e.resolve = r; });
       byFile.set(file, e);
     }
     return e;
   };
-  unpack(`pictures.pack?v=${VERSION}`, (file, blob) => {
+  const load = (e) => {
+    if (!e.wanted || !e.blob || e.loading) return;
+    e.loading = true;
     const img = new Image();
-    const url = URL.createObjectURL(blob);
-    entry(file).resolve(new Promise((resolve) => {
+    const url = URL.createObjectURL(e.blob);
+    e.blob = null;
+    e.resolve(new Promise((resolve) => {
       img.onload = () => resolve(img);
       img.onerror = () => resolve(null);
       img.src = url;
     }).finally(() => URL.revokeObjectURL(url)));
+  };
+  unpack(`pictures.pack?v=${VERSION}`, (file, blob) => {
+    const e = entry(file);
+    e.blob = blob;
+    load(e);
   }).catch((e) => console.info("kd: pictures:", e.message))
-    // What never came shows nothing (a picture already given keeps it).
-    .then(() => { for (const e of byFile.values()) e.resolve(null); });
-  return { image: (file) => entry(file).promise };
+    // What never came shows nothing (one that came waits to be asked for).
+    .then(() => { for (const e of byFile.values()) if (!e.blob && !e.loading) e.resolve(null); });
+  return {
+    image(file) {
+      const e = entry(file);
+      e.wanted = true;
+      load(e);
+      return e.promise;
+    },
+  };
 }
 
 // The faces, or the system's after a while: blocked fonts never stop the game.
