@@ -281,6 +281,36 @@ const rows = [
     },
   })),
   {
+    // A silent context rests (suspended: the audio threads stop) and the next
+    // start wakes it; it never rests while a voice sounds. Rest comes at
+    // once here instead of after a second of silence.
+    name: "sound-rests-when-silent-and-wakes-for-the-next-cue",
+    async run() {
+      const context = await browser.createBrowserContext();
+      const { page, problems } = await open(context, base + "web/?seed=7&manual");
+      await page.evaluate(async () => {
+        const kd = window.kd;
+        kd.frame(0);
+        await kd.start();
+        await kd.sound.prefetch();
+        await kd.sound.ready;
+        kd.sound.restAfterMs = 0;
+        window.states = [];
+        kd.sound.ctx.addEventListener("statechange", () => window.states.push([kd.sound.ctx.state, kd.sound.sources.size]));
+        window.first = kd.sound.start("sto.mp3");
+      });
+      await page.waitForFunction(() => window.kd.sound.ctx.state === "suspended", { timeout: 10000 });
+      const second = await page.evaluate(() => window.kd.sound.start("sto.mp3"));
+      await page.waitForFunction(() => window.kd.sound.ctx.state === "running", { timeout: 10000 });
+      const r = await page.evaluate(() => ({ first: window.first, states: window.states, sounding: window.kd.sound.sources.size }));
+      await context.close();
+      check(problems.length === 0, problems.join("; "));
+      check(r.first && second, `starts sounded: ${r.first}, ${second}`);
+      check(r.states.every(([state, n]) => state === "running" || n === 0), `rested while a voice sounded: ${JSON.stringify(r.states)}`);
+      check(r.sounding === 1, `${r.sounding} voices after the wake`);
+    },
+  },
+  {
     // The chosen moments of two seeded runs, found in their headless traces.
     name: "pixels-match-desktop-grab-at-chosen-moments",
     async run() {
