@@ -250,6 +250,7 @@ async function main() {
     }
     return pairs;
   })();
+  const boardNames = new Set(boardIndex.flat());
   function boardText() {
     const byName = new Map();
     for (const w of model.stack) if (w.kind === "label") byName.set(w.name, w);
@@ -283,9 +284,11 @@ async function main() {
   }
 
   function afterRun() {
-    const cues = JSON.parse(game.takeCues());
-    if (cues.length) sound.perform(cues);
-    announce(JSON.parse(game.takeNews()));
+    // Mostly nothing: "[]" is not parsed.
+    const cues = game.takeCues();
+    if (cues !== "[]") sound.perform(JSON.parse(cues));
+    const news = game.takeNews();
+    if (news !== "[]") announce(JSON.parse(news));
     syncButtons();
     const v = game.version();
     if (v !== version) {
@@ -297,7 +300,7 @@ async function main() {
       for (const [i, w] of c.stack) model.stack[i] = w;
       link.hidden = !model.stack[oyomiIndex].visible;
       if (painter.paint(model, c.dirty)) ++stats.paints;
-      if (c.stack.some(([, w]) => w.kind === "label")) boardText();
+      if (c.stack.some(([, w]) => boardNames.has(w.name))) boardText();
     }
     if (lamp.visible && game.takeLampChanged()) lamp.show(JSON.parse(game.lamp()));
   }
