@@ -33,45 +33,51 @@ function freshSeed() {
 }
 
 // The pictures from their pack, by file name: image(file) waits for one
-// (null for one that is missing or cannot show). A picture is loaded once it
-// has come in and been asked for (and decoded when first drawn, as an image
-// from its own file would be): the first frame asks only for what it shows,
-// so making the others does not hold it up.
+// (null for one that is missing or cannot show). A picture is made once it
+// has come in and been asked for: the first frame asks only for what it
+// shows, so the others do not hold it up. Where the browser can, a picture
+// is decoded off the main thread as it is made (an image element is decoded
+// when first drawn, in the middle of the first frame).
+const TYPES = { jpg: "image/jpeg", gif: "image/gif", bmp: "image/bmp", png: "image/png" };
 function loadPictures() {
-  const byFile = new Map();  // file -> {promise, resolve, blob, wanted, loading}
+  const byFile = new Map();  // file -> {promise, resolve, bytes, wanted, loading}
   const entry = (file) => {
     let e = byFile.get(file);
     if (!e) {
-      e = { blob: null, wanted: false, loading: false };
+      e = { bytes: null, wanted: false, loading: false };
       e.promise = new Promise((r) => { e.resolve = r; });
       byFile.set(file, e);
     }
     return e;
   };
-  const load = (e) => {
-    if (!e.wanted || !e.blob || e.loading) return;
-    e.loading = true;
+  const fromElement = (blob) => {
     const img = new Image();
-    const url = URL.createObjectURL(e.blob);
-    e.blob = null;
-    e.resolve(new Promise((resolve) => {
+    const url = URL.createObjectURL(blob);
+    return new Promise((resolve) => {
       img.onload = () => resolve(img);
       img.onerror = () => resolve(null);
       img.src = url;
-    }).finally(() => URL.revokeObjectURL(url)));
+    }).finally(() => URL.revokeObjectURL(url));
   };
-  unpack(`pictures.pack?v=${VERSION}`, (file, blob) => {
+  const load = (file, e) => {
+    if (!e.wanted || !e.bytes || e.loading) return;
+    e.loading = true;
+    const blob = new Blob([e.bytes], { type: TYPES[file.split(".").pop().toLowerCase()] ?? "" });
+    e.bytes = null;
+    e.resolve(typeof createImageBitmap === "function" ? createImageBitmap(blob).catch(() => null) : fromElement(blob));
+  };
+  unpack(`pictures.pack?v=${VERSION}`, (file, bytes) => {
     const e = entry(file);
-    e.blob = blob;
-    load(e);
+    e.bytes = bytes;
+    load(file, e);
   }).catch((e) => console.info("kd: pictures:", e.message))
     // What never came shows nothing (one that came waits to be asked for).
-    .then(() => { for (const e of byFile.values()) if (!e.blob && !e.loading) e.resolve(null); });
+    .then(() => { for (const e of byFile.values()) if (!e.bytes && !e.loading) e.resolve(null); });
   return {
     image(file) {
       const e = entry(file);
       e.wanted = true;
-      load(e);
+      load(file, e);
       return e.promise;
     },
   };

@@ -58,7 +58,7 @@ export class Painter {
     // Text is measured where it is drawn: on the document's own canvases
     // (the kept copies below), whatever the screen is.
     this.measure = document.createElement("canvas").getContext("2d");
-    this.pictures = pictures;   // index -> HTMLImageElement (or null)
+    this.pictures = pictures;   // index -> ImageBitmap or image element (or null)
     this.fitted = new Map();    // auto-size label name -> {w, h} in pixels
     this.metrics = new Map();   // css font -> {ascent, height}
     this.scale = 1;

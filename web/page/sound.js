@@ -48,9 +48,10 @@ export class Sound {
     this.fetched ??= (async () => {
       const arrived = [];
       try {
-        await unpack(this.pack, (f, blob) => {
+        await unpack(this.pack, (f, bytes) => {
           if (!this.files.includes(f)) return;
-          arrived.push(blob.arrayBuffer().then((b) => { this.bytes.set(f, b); return this.decode(f); }));
+          this.bytes.set(f, bytes.buffer);
+          arrived.push(this.decode(f));
         });
       } catch { /* what did not come stays silent */ }
       await Promise.all(arrived);
