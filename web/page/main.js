@@ -91,16 +91,29 @@ function loadFonts() {
 
 function fail(ja, en) { window.kdFail(ja, en); }
 
+// The document parsed and its stylesheet in (loaded or failed): the module
+// starts ahead of both, and the faces it waits for are declared there.
+function documentReady() {
+  const parsed = document.readyState === "loading"
+    ? new Promise((r) => document.addEventListener("DOMContentLoaded", r, { once: true })) : Promise.resolve();
+  return parsed.then(() => {
+    const link = document.querySelector('link[rel="stylesheet"]');
+    if (!link || link.dataset.done) return undefined;
+    return new Promise((r) => {
+      link.addEventListener("load", r, { once: true });
+      link.addEventListener("error", r, { once: true });
+    });
+  });
+}
+
 async function main() {
-  const stage = $("stage");
-  const canvas = $("screen");
-  const controls = $("controls");
 
   // The pictures and the faces load while the core compiles; the sounds
   // wait for the first frame.
   const images = loadPictures();
   const sound = new Sound(CUE_FILES, `sounds.pack?v=${VERSION}`);
-  const fonts = loadFonts();
+  const ready = documentReady();
+  const fonts = ready.then(loadFonts);
   let Kd;
   try {
     const createKd = (await import(`./kd_web.js?v=${VERSION}`)).default;
@@ -110,6 +123,10 @@ async function main() {
     return;
   }
   sound.fadeMs = Kd.fadeMs;
+  await ready;
+  const stage = $("stage");
+  const canvas = $("screen");
+  const controls = $("controls");
 
   // ---- the seed, read as `kd --seed S` reads it ----
   const asked = params.has("seed") ? params.get("seed") : freshSeed();
@@ -499,8 +516,21 @@ async function main() {
   const firstPaint = performance.now();
 
   // Behind the first frame: the other pictures (one repaint once all are
-  // in) and the sounds.
-  const rest = fill(new Set(pictureList.map((p) => p.file))).then(() => painter.paint(model, null));
+  // in) and the sounds. The pictures are asked for a few at a time, each
+  // batch in a task of its own after the page is ready: making one takes the
+  // page's thread a millisecond or so, and a click on Start should not wait
+  // for all of them.
+  const nextTask = () => new Promise((r) => setTimeout(r, 0));
+  const rest = (async () => {
+    const files = [...new Set(pictureList.map((p) => p.file))];
+    const batches = [];
+    for (let i = 0; i < files.length; i += 4) {
+      await nextTask();
+      batches.push(fill(new Set(files.slice(i, i + 4))));
+    }
+    await Promise.all(batches);
+    painter.paint(model, null);
+  })();
   sound.prefetch();
   // Installable and offline: the service worker caches this version, once
   // the page has what it needs (its copying competes with the first load).
