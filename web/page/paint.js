@@ -215,18 +215,37 @@ export class Painter {
     const full = `${key}|${p.x},${p.y},${p.w},${p.h}`;
     let c = map.get(full);
     if (!c) {
-      c = document.createElement("canvas");
-      c.width = p.w;
-      c.height = p.h;
-      const cx = c.getContext("2d");
-      // Page pixels, placed as on the stage: the box's corner at its device
-      // pixel, the content where the stage would put it.
-      cx.setTransform(k, 0, 0, k, -p.x, -p.y);
-      draw(cx);
+      c = this.render(p.w, p.h, (cx) => {
+        // Page pixels, placed as on the stage: the box's corner at its
+        // device pixel, the content where the stage would put it.
+        cx.setTransform(k, 0, 0, k, -p.x, -p.y);
+        draw(cx);
+      });
       if (map.size > limit) map.clear();
       map.set(full, c);
     }
     return { canvas: c, x: p.x, y: p.y };
+  }
+
+  // What `draw` paints on a transparent w x h canvas, kept: an ImageBitmap
+  // taken from one OffscreenCanvas used for all of them where the browser
+  // has it (a new canvas's context costs a millisecond or more to set up,
+  // some forty times in the first frame), or else a canvas of its own.
+  render(w, h, draw) {
+    if (typeof OffscreenCanvas === "function" && "transferToImageBitmap" in OffscreenCanvas.prototype) {
+      this.scratch ??= new OffscreenCanvas(1, 1);
+      // A new size clears the canvas and its context's state.
+      this.scratch.width = w;
+      this.scratch.height = h;
+      this.scratchContext ??= this.scratch.getContext("2d");
+      draw(this.scratchContext);
+      return this.scratch.transferToImageBitmap();
+    }
+    const c = document.createElement("canvas");
+    c.width = w;
+    c.height = h;
+    draw(c.getContext("2d"));
+    return c;
   }
 
   // dirty: twips rectangles to repaint, or null for the whole canvas. Each
