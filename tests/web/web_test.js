@@ -62,16 +62,28 @@ const rows = [
       check(started, "Start stays enabled after its click");
     },
   },
-  {
-    // What the page paints reaches the screen, played on its own clock:
-    // paused twice while the reels spin, the page as shot shows exactly the
-    // pixels painted (outside the buttons and the link standing over the
-    // canvas), and the two moments differ.
-    name: "painted-frames-reach-the-screen",
+  // What the page paints reaches the screen, played on its own clock:
+  // paused twice while the reels spin, the page as shot shows exactly the
+  // pixels painted (outside the buttons and the link standing over the
+  // canvas), and the two moments differ; through an OffscreenCanvas woken
+  // by the timer, and, in a browser without one, on the canvas itself woken
+  // by animation frames.
+  ...[
+    { name: "offscreen", offscreen: true },
+    { name: "without-offscreen-canvas", offscreen: false },
+  ].map((row) => ({
+    name: `painted-frames-reach-the-screen-${row.name}`,
     async run() {
       // Scale 1 at one device pixel a pixel: the canvas's pixels are the
       // screen's.
-      const { page, problems } = await open(browser, base + "web/?seed=7", { width: 703, height: 760 });
+      const { page, problems } = await open(browser, base + "web/?seed=7", {
+        width: 703, height: 760,
+        before: (p) => row.offscreen || p.evaluateOnNewDocument(() => {
+          delete window.OffscreenCanvas;
+          delete window.OffscreenCanvasRenderingContext2D;
+          delete HTMLCanvasElement.prototype.transferControlToOffscreen;
+        }),
+      });
       await page.click("#Start");
       const seen = [];
       for (const at of [2000, 2600]) {
@@ -110,19 +122,21 @@ const rows = [
               sum = (sum * 31 + painted[i]) >>> 0;
             }
           }
-          return { now: game.now(), scale: painter.scale, shot: [img.width, img.height], painted: [w, h], off, sum };
+          return { now: game.now(), scale: painter.scale, shot: [img.width, img.height], painted: [w, h], off, sum,
+            offscreen: !(painter.canvas instanceof HTMLCanvasElement) };
         }, png));
         await page.click("#pause");
       }
       await page.close();
       check(problems.length === 0, problems.join("; "));
       for (const s of seen) {
+        check(s.offscreen === row.offscreen, `painted offscreen: ${s.offscreen}`);
         check(s.scale === 1 && s.shot.join() === s.painted.join(), `shot ${s.shot}, painted ${s.painted} at scale ${s.scale}`);
         check(s.off === 0, `at ${s.now} ms, ${s.off} channels of the screen differ from the pixels painted`);
       }
       check(seen[0].sum !== seen[1].sum, `the screen did not change from ${seen[0].now} to ${seen[1].now} ms`);
     },
-  },
+  })),
   // Seeds travel as text and are read by the command line's parser: the
   // ends of the range and one past 2^53 (where a JavaScript number rounds)
   // play the command line's run; the page names the seed and links to it.
