@@ -107,7 +107,6 @@ function documentReady() {
 }
 
 async function main() {
-
   // The pictures and the faces load while the core compiles; the sounds
   // wait for the first frame.
   const images = loadPictures();

@@ -55,8 +55,7 @@ export class Painter {
   constructor(canvas, pictures) {
     this.canvas = canvas;
     this.ctx = canvas.getContext("2d", { alpha: false });
-    // Text is measured where it is drawn: on the document's own canvases
-    // (the kept copies below), whatever the screen is.
+    // Text is measured on a canvas of its own, whatever the screen is.
     this.measure = document.createElement("canvas").getContext("2d");
     this.pictures = pictures;   // index -> ImageBitmap or image element (or null)
     this.fitted = new Map();    // auto-size label name -> {w, h} in pixels
