@@ -343,7 +343,9 @@ const rows = [
         execFileSync(reference, ["grab", String(seed), out, ...mine.map((m) => String(m.at))],
           { env: { ...process.env, QT_QPA_PLATFORM: "offscreen" }, stdio: "ignore" });
         const { page, problems } = await open(browser, base + `web/?seed=${seed}&manual`, { width: 703, height: 730 });
-        await page.evaluate(async () => { window.kd.frame(0); await window.kd.start(); });
+        // Every picture in, as the desktop has them (the page asks for those
+        // the first frame does not show after it).
+        await page.evaluate(async () => { window.kd.frame(0); await window.kd.start(); await window.kd.allPictures; });
         for (const m of mine) {
           await page.evaluate((ms) => window.kd.runTo(ms), m.at);
           const grab = fs.readFileSync(path.join(out, `grab-${seed}-${m.at}.png`)).toString("base64");

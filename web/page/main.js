@@ -538,6 +538,7 @@ async function main() {
   // For tests and the benchmark.
   window.kd = {
     Kd, game, seed, stats, sound, firstPaint, painter, version: VERSION,
+    allPictures: rest,  // every picture in (and painted)
     model: () => model,
     virtualNow,
     start: clickStart,
