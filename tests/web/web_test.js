@@ -257,16 +257,23 @@ const rows = [
         // Counted by the browser's own nodes, not by the page's bookkeeping.
         let sources = 0;
         const ramps = [];
+        // A ramp's length from the value set where it begins (the context's
+        // clock may move on between the page's reading and this one: it
+        // resumes from rest as the run's first start sounds).
         const start = AudioBufferSourceNode.prototype.start;
+        const set = AudioParam.prototype.setValueAtTime;
         const ramp = AudioParam.prototype.linearRampToValueAtTime;
+        const setAt = new Map();
         AudioBufferSourceNode.prototype.start = function (...a) { ++sources; return start.apply(this, a); };
+        AudioParam.prototype.setValueAtTime = function (v, t) { setAt.set(this, t); return set.call(this, v, t); };
         AudioParam.prototype.linearRampToValueAtTime = function (v, t) {
-          ramps.push([v, Math.round((t - kd.sound.ctx.currentTime) * 1000)]);
+          ramps.push([v, Math.round((t - (setAt.get(this) ?? NaN)) * 1000)]);
           return ramp.call(this, v, t);
         };
         kd.game.traceGames(games);
         kd.settle();  // performs what the run decided
         AudioBufferSourceNode.prototype.start = start;
+        AudioParam.prototype.setValueAtTime = set;
         AudioParam.prototype.linearRampToValueAtTime = ramp;
         return { log: kd.sound.log, sources, ramps, lengths: [...kd.sound.lengths], fadeMs: kd.Kd.fadeMs, state: kd.sound.ctx.state };
       }, games);
