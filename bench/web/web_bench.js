@@ -2,7 +2,8 @@
 //   time from navigation to the first painted frame and to a usable Start
 //   (and Chromium's CPU time until then),
 //   requests and bytes transferred on a cold load,
-//   the renderer's CPU while games run, and the times the core's clock held
+//   the renderer's CPU while games run (in all, and by thread: its main
+//   thread, compositor, audio, ...), and the times the core's clock held
 //   (frames too late to catch up) over a minute of play.
 //   node web_bench.js SITE_DIR [seconds]   (run.sh builds the site first)
 import fs from "node:fs";
@@ -17,6 +18,22 @@ function cpuTicks(pid) {
   const f = fs.readFileSync(`/proc/${pid}/stat`, "utf8");
   const fields = f.slice(f.lastIndexOf(")") + 2).split(" ");
   return Number(fields[11]) + Number(fields[12]);  // utime + stime
+}
+// CPU ticks of each thread of a process, with its name ("main" for the
+// process's own thread).
+function threadTicks(pid) {
+  const byName = new Map();
+  let tasks = [];
+  try { tasks = fs.readdirSync(`/proc/${pid}/task`); } catch { return byName; }
+  for (const t of tasks) {
+    try {
+      const f = fs.readFileSync(`/proc/${pid}/task/${t}/stat`, "utf8");
+      const name = f.slice(f.indexOf("(") + 1, f.lastIndexOf(")"));
+      const fields = f.slice(f.lastIndexOf(")") + 2).split(" ");
+      byName.set(`${t}:${name}`, { name: t === String(pid) ? "main" : name, ticks: Number(fields[11]) + Number(fields[12]) });
+    } catch { /* the thread ended */ }
+  }
+  return byName;
 }
 function chromiumProcesses(rootPid) {
   const out = execFileSync("ps", ["-e", "-o", "pid=,ppid=,args="], { encoding: "utf8" });
@@ -75,12 +92,21 @@ try {
   const procs = chromiumProcesses(browser.process().pid);
   const renderers = procs.filter((p) => p.args.includes("--type=renderer"));
   const before = new Map(procs.map((p) => [p.pid, cpuTicks(p.pid)]));
+  const threadsBefore = new Map(renderers.map((p) => [p.pid, threadTicks(p.pid)]));
   const statsBefore = await page.evaluate(() => ({ ...window.kd.stats }));
   const t0 = Date.now();
   await new Promise((r) => setTimeout(r, seconds * 1000));
   const wall = (Date.now() - t0) / 1000;
   const statsAfter = await page.evaluate(() => ({ ...window.kd.stats, games: JSON.parse(window.kd.game.lamp()).totalSpins }));
   const share = (ps) => ps.reduce((s, p) => s + (cpuTicks(p.pid) - (before.get(p.pid) ?? 0)), 0) / TICK / wall * 100;
+  // The renderer by thread, threads of one name added up.
+  const byThread = {};
+  for (const p of renderers) {
+    const was = threadsBefore.get(p.pid);
+    for (const [key, t] of threadTicks(p.pid)) byThread[t.name] = (byThread[t.name] ?? 0) + t.ticks - (was.get(key)?.ticks ?? 0);
+  }
+  const rendererThreads = Object.fromEntries(Object.entries(byThread).filter(([, t]) => t > 0)
+    .sort((a, b) => b[1] - a[1]).map(([n, t]) => [n, +(t / TICK / wall * 100).toFixed(1)]));
   const result = {
     first_paint_ms: Math.round(firstPaint),
     start_usable_ms: Math.round(startUsable),
@@ -89,6 +115,7 @@ try {
     bytes_transferred: transferred,
     requests,
     renderer_cpu_percent: +share(renderers).toFixed(1),
+    renderer_threads_cpu_percent: rendererThreads,
     all_chromium_cpu_percent: +share(procs.filter((p) => fs.existsSync(`/proc/${p.pid}`))).toFixed(1),
     seconds: +wall.toFixed(1),
     games: statsAfter.games,

@@ -28,10 +28,13 @@ export async function compareWithGrab(page, pngBase64) {
     const cx = c.getContext("2d");
     cx.drawImage(img, 0, 0);
     const want = cx.getImageData(0, 0, 703, 666).data;
-    const screen = document.getElementById("screen");
-    if (screen.width !== 703 || screen.height !== 666) return { error: `canvas is ${screen.width}x${screen.height}` };
-    const got = screen.getContext("2d").getImageData(0, 0, 703, 666).data;
     const { model, painter } = window.kd;
+    // The pixels the page painted (the screen's canvas, or the offscreen
+    // one it hands them to; the page's row checks they reach the screen).
+    const screen = painter.canvas;
+    if (screen.width !== 703 || screen.height !== 666) return { error: `canvas is ${screen.width}x${screen.height}` };
+    const gotImage = painter.ctx.getImageData(0, 0, 703, 666);
+    const got = gotImage.data;
     const m = model();
     const results = [];
     const diffImage = new ImageData(703, 666);
@@ -71,6 +74,11 @@ export async function compareWithGrab(page, pngBase64) {
     const dc = document.createElement("canvas");
     dc.width = 703; dc.height = 666;
     dc.getContext("2d").putImageData(diffImage, 0, 0);
-    return { results, diff: dc.toDataURL("image/png").split(",")[1], page: screen.toDataURL("image/png").split(",")[1] };
+    return { results, diff: dc.toDataURL("image/png").split(",")[1], page: (() => {
+      const pc = document.createElement("canvas");
+      pc.width = 703; pc.height = 666;
+      pc.getContext("2d").putImageData(gotImage, 0, 0);
+      return pc.toDataURL("image/png").split(",")[1];
+    })() };
   }, pngBase64, LIMITS);
 }

@@ -62,6 +62,81 @@ const rows = [
       check(started, "Start stays enabled after its click");
     },
   },
+  // What the page paints reaches the screen, played on its own clock:
+  // paused twice while the reels spin, the page as shot shows exactly the
+  // pixels painted (outside the buttons and the link standing over the
+  // canvas), and the two moments differ; through an OffscreenCanvas woken
+  // by the timer, and, in a browser without one, on the canvas itself woken
+  // by animation frames.
+  ...[
+    { name: "offscreen", offscreen: true },
+    { name: "without-offscreen-canvas", offscreen: false },
+  ].map((row) => ({
+    name: `painted-frames-reach-the-screen-${row.name}`,
+    async run() {
+      // Scale 1 at one device pixel a pixel: the canvas's pixels are the
+      // screen's.
+      const { page, problems } = await open(browser, base + "web/?seed=7", {
+        width: 703, height: 760,
+        before: (p) => row.offscreen || p.evaluateOnNewDocument(() => {
+          delete window.OffscreenCanvas;
+          delete window.OffscreenCanvasRenderingContext2D;
+          delete HTMLCanvasElement.prototype.transferControlToOffscreen;
+        }),
+      });
+      await page.click("#Start");
+      const seen = [];
+      for (const at of [2000, 2600]) {
+        await page.waitForFunction((at) => window.kd.game.now() >= at, { polling: 5, timeout: 15000 }, at);
+        await page.click("#pause");
+        // Two animation frames on: the last frame painted is on the display.
+        await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+        const clip = await page.evaluate(() => {
+          const r = document.getElementById("screen").getBoundingClientRect();
+          return { x: r.x, y: r.y, width: r.width, height: r.height };
+        });
+        const png = await page.screenshot({ clip, encoding: "base64" });
+        seen.push(await page.evaluate(async (png) => {
+          const { painter, game } = window.kd;
+          const img = new Image();
+          img.src = "data:image/png;base64," + png;
+          await img.decode();
+          const c = document.createElement("canvas");
+          c.width = img.width;
+          c.height = img.height;
+          c.getContext("2d").drawImage(img, 0, 0);
+          const w = painter.canvas.width, h = painter.canvas.height;
+          const shot = c.getContext("2d").getImageData(0, 0, w, h).data;
+          const painted = painter.ctx.getImageData(0, 0, w, h).data;
+          const stage = document.getElementById("screen").getBoundingClientRect();
+          const over = [...document.querySelectorAll("#controls > *")].filter((e) => !e.hidden).map((e) => {
+            const r = e.getBoundingClientRect();
+            return { x0: r.left - stage.left, y0: r.top - stage.top, x1: r.right - stage.left, y1: r.bottom - stage.top };
+          });
+          let off = 0, sum = 0;
+          for (let p = 0; p < w * h; ++p) {
+            const x = p % w, y = Math.floor(p / w);
+            const hidden = over.some((r) => x >= r.x0 - 1 && x < r.x1 + 1 && y >= r.y0 - 1 && y < r.y1 + 1);
+            for (let i = 4 * p; i < 4 * p + 3; ++i) {
+              if (!hidden && shot[i] !== painted[i]) ++off;
+              sum = (sum * 31 + painted[i]) >>> 0;
+            }
+          }
+          return { now: game.now(), scale: painter.scale, shot: [img.width, img.height], painted: [w, h], off, sum,
+            offscreen: !(painter.canvas instanceof HTMLCanvasElement) };
+        }, png));
+        await page.click("#pause");
+      }
+      await page.close();
+      check(problems.length === 0, problems.join("; "));
+      for (const s of seen) {
+        check(s.offscreen === row.offscreen, `painted offscreen: ${s.offscreen}`);
+        check(s.scale === 1 && s.shot.join() === s.painted.join(), `shot ${s.shot}, painted ${s.painted} at scale ${s.scale}`);
+        check(s.off === 0, `at ${s.now} ms, ${s.off} channels of the screen differ from the pixels painted`);
+      }
+      check(seen[0].sum !== seen[1].sum, `the screen did not change from ${seen[0].now} to ${seen[1].now} ms`);
+    },
+  })),
   // Seeds travel as text and are read by the command line's parser: the
   // ends of the range and one past 2^53 (where a JavaScript number rounds)
   // play the command line's run; the page names the seed and links to it.
@@ -182,16 +257,23 @@ const rows = [
         // Counted by the browser's own nodes, not by the page's bookkeeping.
         let sources = 0;
         const ramps = [];
+        // A ramp's length from the value set where it begins (the context's
+        // clock may move on between the page's reading and this one: it
+        // resumes from rest as the run's first start sounds).
         const start = AudioBufferSourceNode.prototype.start;
+        const set = AudioParam.prototype.setValueAtTime;
         const ramp = AudioParam.prototype.linearRampToValueAtTime;
+        const setAt = new Map();
         AudioBufferSourceNode.prototype.start = function (...a) { ++sources; return start.apply(this, a); };
+        AudioParam.prototype.setValueAtTime = function (v, t) { setAt.set(this, t); return set.call(this, v, t); };
         AudioParam.prototype.linearRampToValueAtTime = function (v, t) {
-          ramps.push([v, Math.round((t - kd.sound.ctx.currentTime) * 1000)]);
+          ramps.push([v, Math.round((t - (setAt.get(this) ?? NaN)) * 1000)]);
           return ramp.call(this, v, t);
         };
         kd.game.traceGames(games);
         kd.settle();  // performs what the run decided
         AudioBufferSourceNode.prototype.start = start;
+        AudioParam.prototype.setValueAtTime = set;
         AudioParam.prototype.linearRampToValueAtTime = ramp;
         return { log: kd.sound.log, sources, ramps, lengths: [...kd.sound.lengths], fadeMs: kd.Kd.fadeMs, state: kd.sound.ctx.state };
       }, games);
@@ -220,6 +302,36 @@ const rows = [
     },
   })),
   {
+    // A silent context rests (suspended: the audio threads stop) and the next
+    // start wakes it; it never rests while a voice sounds. Rest comes at
+    // once here instead of after a second of silence.
+    name: "sound-rests-when-silent-and-wakes-for-the-next-cue",
+    async run() {
+      const context = await browser.createBrowserContext();
+      const { page, problems } = await open(context, base + "web/?seed=7&manual");
+      await page.evaluate(async () => {
+        const kd = window.kd;
+        kd.frame(0);
+        await kd.start();
+        await kd.sound.prefetch();
+        await kd.sound.ready;
+        kd.sound.restAfterMs = 0;
+        window.states = [];
+        kd.sound.ctx.addEventListener("statechange", () => window.states.push([kd.sound.ctx.state, kd.sound.sources.size]));
+        window.first = kd.sound.start("sto.mp3");
+      });
+      await page.waitForFunction(() => window.kd.sound.ctx.state === "suspended", { timeout: 10000 });
+      const second = await page.evaluate(() => window.kd.sound.start("sto.mp3"));
+      await page.waitForFunction(() => window.kd.sound.ctx.state === "running", { timeout: 10000 });
+      const r = await page.evaluate(() => ({ first: window.first, states: window.states, sounding: window.kd.sound.sources.size }));
+      await context.close();
+      check(problems.length === 0, problems.join("; "));
+      check(r.first && second, `starts sounded: ${r.first}, ${second}`);
+      check(r.states.every(([state, n]) => state === "running" || n === 0), `rested while a voice sounded: ${JSON.stringify(r.states)}`);
+      check(r.sounding === 1, `${r.sounding} voices after the wake`);
+    },
+  },
+  {
     // The chosen moments of two seeded runs, found in their headless traces.
     name: "pixels-match-desktop-grab-at-chosen-moments",
     async run() {
@@ -238,7 +350,9 @@ const rows = [
         execFileSync(reference, ["grab", String(seed), out, ...mine.map((m) => String(m.at))],
           { env: { ...process.env, QT_QPA_PLATFORM: "offscreen" }, stdio: "ignore" });
         const { page, problems } = await open(browser, base + `web/?seed=${seed}&manual`, { width: 703, height: 730 });
-        await page.evaluate(async () => { window.kd.frame(0); await window.kd.start(); });
+        // Every picture in, as the desktop has them (the page asks for those
+        // the first frame does not show after it).
+        await page.evaluate(async () => { window.kd.frame(0); await window.kd.start(); await window.kd.allPictures; });
         for (const m of mine) {
           await page.evaluate((ms) => window.kd.runTo(ms), m.at);
           const grab = fs.readFileSync(path.join(out, `grab-${seed}-${m.at}.png`)).toString("base64");
@@ -503,7 +617,7 @@ const rows = [
         await kd.start();
         kd.runTo(at);
         const { painter } = kd;
-        const ctx = document.getElementById("screen").getContext("2d");
+        const ctx = painter.ctx;
         const rects = kd.model().stack.filter((w) => w.name.startsWith("Tai(")).map((w) => painter.labelRect(w));
         const k = painter.scale;
         // The title as the eye takes it: lit when more of its pixels show
@@ -811,8 +925,7 @@ const rows = [
       const { page, problems } = await open(browser, base + "web/?seed=7&manual", row);
       const r = await page.evaluate(async () => {
         const kd = window.kd;
-        const canvas = document.getElementById("screen");
-        const ctx = canvas.getContext("2d");
+        const canvas = kd.painter.canvas, ctx = kd.painter.ctx;
         kd.frame(0);
         await kd.start();
         const bad = [];

@@ -1,8 +1,8 @@
 // The web edition: the machine (WebAssembly, the desktop's own core, with its
-// real-time clock and its sound decisions) woken by requestAnimationFrame
-// (armed for the next due tick), painted on one canvas, with the desktop's
-// keys, touch, the data lamp, a live region for screen readers and the cues
-// performed on Web Audio.
+// real-time clock and its sound decisions) woken by one timer armed for the
+// next due tick, painted on one canvas (through an OffscreenCanvas where the
+// browser has one), with the desktop's keys, touch, the data lamp, a live
+// region for screen readers and the cues performed on Web Audio.
 //
 // Query: ?seed=S plays the timeline of `kd --simulate --seed S` (S read by the
 // core's one seed parser, as the command line reads it); ?manual leaves the clock to a test
@@ -32,32 +32,55 @@ function freshSeed() {
   return ((BigInt(a[0]) << 32n) | BigInt(a[1])).toString();
 }
 
-// The pictures from their pack, by file name, each loaded as it comes in
-// (decoded when first drawn, as an image from its own file would be):
-// image(file) waits for one (null for one that is missing or cannot show).
+// The pictures from their pack, by file name: image(file) waits for one
+// (null for one that is missing or cannot show). A picture is made once it
+// has come in and been asked for: the first frame asks only for what it
+// shows, so the others do not hold it up. Where the browser can, a picture
+// is decoded off the main thread as it is made (an image element is decoded
+// when first drawn, in the middle of the first frame).
+const TYPES = { jpg: "image/jpeg", gif: "image/gif", bmp: "image/bmp", png: "image/png" };
 function loadPictures() {
-  const byFile = new Map();  // file -> {promise, resolve}
+  const byFile = new Map();  // file -> {promise, resolve, bytes, wanted, loading}
   const entry = (file) => {
     let e = byFile.get(file);
     if (!e) {
-      e = {};
+      e = { bytes: null, wanted: false, loading: false };
       e.promise = new Promise((r) => { e.resolve = r; });
       byFile.set(file, e);
     }
     return e;
   };
-  unpack(`pictures.pack?v=${VERSION}`, (file, blob) => {
+  const fromElement = (blob) => {
     const img = new Image();
     const url = URL.createObjectURL(blob);
-    entry(file).resolve(new Promise((resolve) => {
+    return new Promise((resolve) => {
       img.onload = () => resolve(img);
       img.onerror = () => resolve(null);
       img.src = url;
-    }).finally(() => URL.revokeObjectURL(url)));
+    }).finally(() => URL.revokeObjectURL(url));
+  };
+  const load = (file, e) => {
+    if (!e.wanted || !e.bytes || e.loading) return;
+    e.loading = true;
+    const blob = new Blob([e.bytes], { type: TYPES[file.split(".").pop().toLowerCase()] ?? "" });
+    e.bytes = null;
+    e.resolve(typeof createImageBitmap === "function" ? createImageBitmap(blob).catch(() => null) : fromElement(blob));
+  };
+  unpack(`pictures.pack?v=${VERSION}`, (file, bytes) => {
+    const e = entry(file);
+    e.bytes = bytes;
+    load(file, e);
   }).catch((e) => console.info("kd: pictures:", e.message))
-    // What never came shows nothing (a picture already given keeps it).
-    .then(() => { for (const e of byFile.values()) e.resolve(null); });
-  return { image: (file) => entry(file).promise };
+    // What never came shows nothing (one that came waits to be asked for).
+    .then(() => { for (const e of byFile.values()) if (!e.bytes && !e.loading) e.resolve(null); });
+  return {
+    image(file) {
+      const e = entry(file);
+      e.wanted = true;
+      load(file, e);
+      return e.promise;
+    },
+  };
 }
 
 // The faces, or the system's after a while: blocked fonts never stop the game.
@@ -68,16 +91,28 @@ function loadFonts() {
 
 function fail(ja, en) { window.kdFail(ja, en); }
 
-async function main() {
-  const stage = $("stage");
-  const canvas = $("screen");
-  const controls = $("controls");
+// The document parsed and its stylesheet in (loaded or failed): the module
+// starts ahead of both, and the faces it waits for are declared there.
+function documentReady() {
+  const parsed = document.readyState === "loading"
+    ? new Promise((r) => document.addEventListener("DOMContentLoaded", r, { once: true })) : Promise.resolve();
+  return parsed.then(() => {
+    const link = document.querySelector('link[rel="stylesheet"]');
+    if (!link || link.dataset.done) return undefined;
+    return new Promise((r) => {
+      link.addEventListener("load", r, { once: true });
+      link.addEventListener("error", r, { once: true });
+    });
+  });
+}
 
+async function main() {
   // The pictures and the faces load while the core compiles; the sounds
   // wait for the first frame.
   const images = loadPictures();
   const sound = new Sound(CUE_FILES, `sounds.pack?v=${VERSION}`);
-  const fonts = loadFonts();
+  const ready = documentReady();
+  const fonts = ready.then(loadFonts);
   let Kd;
   try {
     const createKd = (await import(`./kd_web.js?v=${VERSION}`)).default;
@@ -87,6 +122,10 @@ async function main() {
     return;
   }
   sound.fadeMs = Kd.fadeMs;
+  await ready;
+  const stage = $("stage");
+  const canvas = $("screen");
+  const controls = $("controls");
 
   // ---- the seed, read as `kd --seed S` reads it ----
   const asked = params.has("seed") ? params.get("seed") : freshSeed();
@@ -119,7 +158,14 @@ async function main() {
     .map((w) => w.picture)].filter((i) => i >= 0).map((i) => pictureList[i].file));
   await Promise.all([fonts, fill(onShow)]);
 
-  const painter = new Painter(canvas, pictures);
+  // Where the browser has one, the screen is painted through an
+  // OffscreenCanvas kept here on the main thread: what is painted into it
+  // goes to the display as it is, with no frame of the whole document (its
+  // style, layout, paint and commit) for every step of the reels. Measured
+  // at x1 in headless Chromium, that was nearly half of the renderer's work.
+  const offscreen = typeof canvas.transferControlToOffscreen === "function" &&
+    typeof OffscreenCanvasRenderingContext2D === "function";
+  const painter = new Painter(offscreen ? canvas.transferControlToOffscreen() : canvas, pictures);
   painter.skip.add("oyomi");  // a real link stands there
   painter.fitAutoSize(model);
 
@@ -226,6 +272,7 @@ async function main() {
     }
     return pairs;
   })();
+  const boardNames = new Set(boardIndex.flat());
   function boardText() {
     const byName = new Map();
     for (const w of model.stack) if (w.kind === "label") byName.set(w.name, w);
@@ -259,9 +306,11 @@ async function main() {
   }
 
   function afterRun() {
-    const cues = JSON.parse(game.takeCues());
-    if (cues.length) sound.perform(cues);
-    announce(JSON.parse(game.takeNews()));
+    // Mostly nothing: "[]" is not parsed.
+    const cues = game.takeCues();
+    if (cues !== "[]") sound.perform(JSON.parse(cues));
+    const news = game.takeNews();
+    if (news !== "[]") announce(JSON.parse(news));
     syncButtons();
     const v = game.version();
     if (v !== version) {
@@ -273,7 +322,7 @@ async function main() {
       for (const [i, w] of c.stack) model.stack[i] = w;
       link.hidden = !model.stack[oyomiIndex].visible;
       if (painter.paint(model, c.dirty)) ++stats.paints;
-      if (c.stack.some(([, w]) => w.kind === "label")) boardText();
+      if (c.stack.some(([, w]) => boardNames.has(w.name))) boardText();
     }
     if (lamp.visible && game.takeLampChanged()) lamp.show(JSON.parse(game.lamp()));
   }
@@ -291,10 +340,11 @@ async function main() {
     stats.busyMs += performance.now() - t0;
   }
   // Frames come only while something is due: a timer, armed for the next due
-  // tick as the desktop driver arms its one timer, asks for the animation
-  // frame that runs it once the tick is due (asked any earlier, the frame can
-  // come before the tick and find nothing to do). Nothing enabled, paused or
-  // ended: no timer, no frames.
+  // tick as the desktop driver arms its one timer, runs it once the tick is
+  // due. Painted offscreen, the timer runs the frame itself; painted on the
+  // page's canvas, it asks for the animation frame that runs it (asked any
+  // earlier, the frame can come before the tick and find nothing to do).
+  // Nothing enabled, paused or ended: no timer, no frames.
   let timer = 0, framePending = false;
   function loop() {
     framePending = false;
@@ -307,10 +357,13 @@ async function main() {
     if (manual || !started || ended || framePending) return;
     const wallAhead = game.wallUntilNext(wallNow());
     if (wallAhead < 0) return;
-    const request = () => { timer = 0; framePending = true; requestAnimationFrame(loop); };
+    const request = offscreen ? () => { timer = 0; loop(); }
+      : () => { timer = 0; framePending = true; requestAnimationFrame(loop); };
     // Whole milliseconds, rounded up: a timer's delay is cut to whole ones.
-    if (wallAhead <= 0) request();
-    else timer = setTimeout(request, Math.ceil(wallAhead));
+    // A frame run by the timer itself always waits for the timer, so that a
+    // run of frames due at once still hands each one to the display.
+    if (wallAhead <= 0 && !offscreen) request();
+    else timer = setTimeout(request, Math.max(0, Math.ceil(wallAhead)));
   }
 
   // ---- controls ----
@@ -462,8 +515,21 @@ async function main() {
   const firstPaint = performance.now();
 
   // Behind the first frame: the other pictures (one repaint once all are
-  // in) and the sounds.
-  const rest = fill(new Set(pictureList.map((p) => p.file))).then(() => painter.paint(model, null));
+  // in) and the sounds. The pictures are asked for a few at a time, each
+  // batch in a task of its own after the page is ready: making one takes the
+  // page's thread a millisecond or so, and a click on Start should not wait
+  // for all of them.
+  const nextTask = () => new Promise((r) => setTimeout(r, 0));
+  const rest = (async () => {
+    const files = [...new Set(pictureList.map((p) => p.file))];
+    const batches = [];
+    for (let i = 0; i < files.length; i += 4) {
+      await nextTask();
+      batches.push(fill(new Set(files.slice(i, i + 4))));
+    }
+    await Promise.all(batches);
+    painter.paint(model, null);
+  })();
   sound.prefetch();
   // Installable and offline: the service worker caches this version, once
   // the page has what it needs (its copying competes with the first load).
@@ -472,6 +538,7 @@ async function main() {
   // For tests and the benchmark.
   window.kd = {
     Kd, game, seed, stats, sound, firstPaint, painter, version: VERSION,
+    allPictures: rest,  // every picture in (and painted)
     model: () => model,
     virtualNow,
     start: clickStart,

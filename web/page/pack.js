@@ -1,8 +1,11 @@
 // Reads a pack as it streams in: many files in one request. A pack is one
 // line of JSON, [[name, bytes], ...], then the files' bytes back to back in
-// that order (written by web/pack.cmake). onFile(name, blob) is called as
-// each file has come in whole; the promise resolves with the names read
-// and rejects when the pack cannot be fetched or is cut short.
+// that order (written by web/pack.cmake). onFile(name, bytes) is called as
+// each file has come in whole, with a Uint8Array of its own (not a Blob: the
+// browser registers each Blob with a round trip of its own, half a
+// millisecond here, and a file may never be needed); the promise resolves
+// with the names read and rejects when the pack cannot be fetched or is cut
+// short.
 export async function unpack(url, onFile) {
   const res = await fetch(url);
   if (!res.ok) throw new Error(`${url}: HTTP ${res.status}`);
@@ -49,7 +52,10 @@ export async function unpack(url, onFile) {
     }
     while (index && next < index.length && index[next][2] <= received) {
       const [name, a, b] = index[next++];
-      onFile(name, new Blob(slice(a, b)));
+      const bytes = new Uint8Array(b - a);
+      let o = 0;
+      for (const p of slice(a, b)) { bytes.set(p, o); o += p.length; }
+      onFile(name, bytes);
       done.push(name);
     }
     if (end) break;

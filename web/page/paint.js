@@ -50,14 +50,19 @@ function overlaps(a, b) { return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y
 function rgb(c) { return "#" + c.toString(16).padStart(6, "0"); }
 
 export class Painter {
+  // canvas: the screen's canvas, or the OffscreenCanvas it hands its
+  // pixels to.
   constructor(canvas, pictures) {
     this.canvas = canvas;
     this.ctx = canvas.getContext("2d", { alpha: false });
-    this.pictures = pictures;   // index -> HTMLImageElement (or null)
+    // Text is measured on a canvas of its own, whatever the screen is.
+    this.measure = document.createElement("canvas").getContext("2d");
+    this.pictures = pictures;   // index -> ImageBitmap or image element (or null)
     this.fitted = new Map();    // auto-size label name -> {w, h} in pixels
     this.metrics = new Map();   // css font -> {ascent, height}
     this.scale = 1;
     this.skip = new Set();      // widgets the page shows as elements instead
+    this.boxes = new WeakMap(); // widget -> its box in page pixels
   }
 
   // Backing store in device pixels, so edges stay crisp at any zoom.
@@ -72,6 +77,7 @@ export class Painter {
       this.copies = new Map();
       this.texts = new Map();
       this.discs = new Map();
+      this.images = new WeakMap();
     }
     this.scale = w / WIDTH;
   }
@@ -80,8 +86,8 @@ export class Painter {
     const css = cssFont(font);
     let m = this.metrics.get(css);
     if (!m) {
-      this.ctx.font = css;
-      const t = this.ctx.measureText("Mg");
+      this.measure.font = css;
+      const t = this.measure.measureText("Mg");
       const ascent = Math.round(t.fontBoundingBoxAscent), descent = Math.round(t.fontBoundingBoxDescent);
       m = { ascent, height: ascent + descent };
       this.metrics.set(css, m);
@@ -94,8 +100,8 @@ export class Painter {
   fitAutoSize(model) {
     for (const w of model.stack) {
       if (w.kind !== "label" || !w.autoSize || this.fitted.has(w.name)) continue;
-      this.ctx.font = cssFont(w.font);
-      const t = this.ctx.measureText(w.text);
+      this.measure.font = cssFont(w.font);
+      const t = this.measure.measureText(w.text);
       const width = Math.max(Math.round(t.width), Math.ceil(t.actualBoundingBoxRight));
       this.fitted.set(w.name, { w: width, h: this.fontMetrics(w.font).height });
     }
@@ -105,6 +111,18 @@ export class Painter {
     const r = pixelRect(w.r);
     const f = this.fitted.get(w.name);
     return f ? { x: r.x, y: r.y, w: f.w, h: f.h } : r;
+  }
+
+  // A widget's box in page pixels (a label's as labelRect), kept with the
+  // widget: the page puts a new object in the model when one changes, and
+  // every area of every step asks again for the boxes of all the others.
+  box(w) {
+    let r = this.boxes.get(w);
+    if (!r) {
+      r = w.kind === "label" ? this.labelRect(w) : pixelRect(w.r);
+      this.boxes.set(w, r);
+    }
+    return r;
   }
 
   // A picture stretched once to a size in device pixels, and kept (as the
@@ -173,6 +191,18 @@ export class Painter {
     });
   }
 
+  // A label's or disc's kept copy, found once per widget object at this
+  // scale (undefined: not looked up yet; null: nothing to draw).
+  image(w, r) {
+    this.images ??= new WeakMap();
+    let c = this.images.get(w);
+    if (c === undefined) {
+      c = w.kind === "label" ? this.textImage(w, r) : this.discImage(w, r);
+      this.images.set(w, c);
+    }
+    return c;
+  }
+
   // A kept copy of what `draw` paints in box r (twips), drawn once at the
   // box's own device pixels and then copied 1:1; `cache` names the map,
   // cleared when it grows past `limit`.
@@ -184,18 +214,37 @@ export class Painter {
     const full = `${key}|${p.x},${p.y},${p.w},${p.h}`;
     let c = map.get(full);
     if (!c) {
-      c = document.createElement("canvas");
-      c.width = p.w;
-      c.height = p.h;
-      const cx = c.getContext("2d");
-      // Page pixels, placed as on the stage: the box's corner at its device
-      // pixel, the content where the stage would put it.
-      cx.setTransform(k, 0, 0, k, -p.x, -p.y);
-      draw(cx);
+      c = this.render(p.w, p.h, (cx) => {
+        // Page pixels, placed as on the stage: the box's corner at its
+        // device pixel, the content where the stage would put it.
+        cx.setTransform(k, 0, 0, k, -p.x, -p.y);
+        draw(cx);
+      });
       if (map.size > limit) map.clear();
       map.set(full, c);
     }
     return { canvas: c, x: p.x, y: p.y };
+  }
+
+  // What `draw` paints on a transparent w x h canvas, kept: an ImageBitmap
+  // taken from one OffscreenCanvas used for all of them where the browser
+  // has it (a new canvas's context costs a millisecond or more to set up,
+  // some forty times in the first frame), or else a canvas of its own.
+  render(w, h, draw) {
+    if (typeof OffscreenCanvas === "function" && "transferToImageBitmap" in OffscreenCanvas.prototype) {
+      this.scratch ??= new OffscreenCanvas(1, 1);
+      // A new size clears the canvas and its context's state.
+      this.scratch.width = w;
+      this.scratch.height = h;
+      this.scratchContext ??= this.scratch.getContext("2d");
+      draw(this.scratchContext);
+      return this.scratch.transferToImageBitmap();
+    }
+    const c = document.createElement("canvas");
+    c.width = w;
+    c.height = h;
+    draw(c.getContext("2d"));
+    return c;
   }
 
   // dirty: twips rectangles to repaint, or null for the whole canvas. Each
@@ -212,9 +261,10 @@ export class Painter {
     const k = this.scale;
     // An auto-size label paints the box its text fits, not its twips box.
     const boxes = dirty.map(pixelRectOutward);
+    const changed = boxes.slice();
     for (const w of model.stack)
-      if (w.kind === "label" && w.autoSize && dirty.some((d) => overlaps(pixelRectOutward(d), pixelRectOutward(w.r))))
-        boxes.push(this.labelRect(w));
+      if (w.kind === "label" && w.autoSize && changed.some((d) => overlaps(d, pixelRectOutward(w.r))))
+        boxes.push(this.box(w));
     for (const a of boxes) {
       const x0 = Math.floor(a.x * k), y0 = Math.floor(a.y * k);
       this.paintArea(model, { x: x0, y: y0, w: Math.ceil((a.x + a.w) * k) - x0, h: Math.ceil((a.y + a.h) * k) - y0 });
@@ -248,9 +298,9 @@ export class Painter {
 
     for (const w of model.stack) {
       if (!w.visible || this.skip.has(w.name)) continue;
+      const r = this.box(w);
+      if (!hits(r)) continue;
       if (w.kind === "picture") {
-        const r = pixelRect(w.r);
-        if (!hits(r)) continue;
         // Pictures and their frames in whole device pixels; a frame is one
         // page pixel, as many device pixels as that rounds to.
         const p = this.device(r);
@@ -264,20 +314,16 @@ export class Painter {
           ctx.fillRect(p.x + p.w - t, p.y, t, p.h);
         }
       } else if (w.kind === "label") {
-        const r = this.labelRect(w);
-        if (!hits(r)) continue;
         if (w.opaque) {
           const p = this.device(r);
           ctx.fillStyle = rgb(w.back);
           ctx.fillRect(p.x, p.y, p.w, p.h);
           if (!w.text) continue;
         }
-        const text = this.textImage(w, r);
+        const text = this.image(w, r);
         if (text) ctx.drawImage(text.canvas, text.x, text.y);
       } else if (w.kind === "disc") {
-        const r = pixelRect(w.r);
-        if (!hits(r)) continue;
-        const disc = this.discImage(w, r);
+        const disc = this.image(w, r);
         if (disc) ctx.drawImage(disc.canvas, disc.x, disc.y);
       }
     }

@@ -3,11 +3,16 @@
 // it still sounds (a fade included); a fade takes it linearly to silence
 // over the core's fade length. Each file's length goes to the core once it
 // is decoded (0 for one that cannot sound). Muted, the starts and fades go
-// on silently; a paused context holds them.
+// on silently; a paused context holds them. Once nothing has sounded for a
+// second the context rests (suspended: the browser's audio threads stop
+// waking), and the next start wakes it (a few ms).
 // The files come in one pack, fetched by prefetch(); the context is made in
 // the Start gesture and each file is decoded as soon as both it and the
 // context are there.
 import { unpack } from "./pack.js?v=@KD_VERSION@";
+
+const BUFFER_S = 0.023;
+const REST_AFTER_MS = 1000;
 
 export class Sound {
   // The core's fade length is set in fadeMs before the first cue;
@@ -24,6 +29,10 @@ export class Sound {
     this.ctx = null;
     this.master = null;
     this.muted = false;
+    this.paused = false;
+    this.restAfterMs = REST_AFTER_MS;
+    this.resting = 0;         // the timer that suspends a silent context
+    this.asleep = false;      // ... and has suspended it
     this.log = [];            // what was performed, for tests: {op, file, ms, sounded}
     this.keepLog = false;
     this.fetched = null;
@@ -39,9 +48,10 @@ export class Sound {
     this.fetched ??= (async () => {
       const arrived = [];
       try {
-        await unpack(this.pack, (f, blob) => {
+        await unpack(this.pack, (f, bytes) => {
           if (!this.files.includes(f)) return;
-          arrived.push(blob.arrayBuffer().then((b) => { this.bytes.set(f, b); return this.decode(f); }));
+          this.bytes.set(f, bytes.buffer);
+          arrived.push(this.decode(f));
         });
       } catch { /* what did not come stays silent */ }
       await Promise.all(arrived);
@@ -70,10 +80,16 @@ export class Sound {
       for (const f of this.files) this.setLength(f, 0);
       return this.ready;
     }
-    this.ctx = new Ctx();
+    // A buffer of about 23 ms, the desktop's 1024 frames at 44.1 kHz: the
+    // browser's default (about 10 ms) wakes the audio threads twice as often
+    // for cues that need no quicker start than the desktop gives them (in
+    // headless Chromium at x1, about 2 points of a core saved across the page
+    // and the audio service).
+    this.ctx = new Ctx({ latencyHint: BUFFER_S });
     this.master = this.ctx.createGain();
     this.master.gain.value = this.muted ? 0 : 1;
     this.master.connect(this.ctx.destination);
+    this.rest();
     this.ready = Promise.all([...this.bytes.keys()].map((f) => this.decode(f))).then(() => this.prefetch());
     return this.ready;
   }
@@ -84,8 +100,35 @@ export class Sound {
   }
 
   setPaused(on) {
+    this.paused = on;
     if (!this.ctx) return;
-    if (on) this.ctx.suspend(); else this.ctx.resume();
+    if (on) {
+      clearTimeout(this.resting);
+      this.ctx.suspend();
+    } else {
+      this.asleep = false;
+      this.ctx.resume();
+      this.rest();
+    }
+  }
+
+  // Suspends the context once nothing has sounded for a while.
+  rest() {
+    clearTimeout(this.resting);
+    this.resting = setTimeout(() => {
+      if (this.sources.size || this.paused) return;
+      this.asleep = true;
+      this.ctx.suspend();
+    }, this.restAfterMs);
+  }
+
+  // Before a start: a resting context resumes (queued behind a suspend
+  // still under way, it still ends running).
+  wake() {
+    clearTimeout(this.resting);
+    if (!this.asleep) return;
+    this.asleep = false;
+    if (!this.paused) this.ctx.resume();
   }
 
   // decisions: [{op: "start"|"fade", file, ms}] in the core's order.
@@ -105,8 +148,12 @@ export class Sound {
     source.buffer = buffer;
     source.connect(gain).connect(this.master);
     const voice = { source, gain };
-    source.onended = () => { if (this.sources.get(file) === voice) this.sources.delete(file); };
+    source.onended = () => {
+      if (this.sources.get(file) === voice) this.sources.delete(file);
+      if (!this.sources.size) this.rest();
+    };
     this.sources.set(file, voice);
+    this.wake();
     source.start();
     return true;
   }

@@ -8,8 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <charconv>
 #include <cstdint>
-#include <iomanip>
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <memory>
@@ -32,29 +33,63 @@ namespace kd::web {
 
 namespace {
 
-void jsonString(std::ostream& o, std::string_view s) {
-    o << '"';
-    for (char c : s) {
-        if (c == '"' || c == '\\')
-            o << '\\' << c;
-        else if (static_cast<unsigned char>(c) < 0x20)
-            o << "\\u" << std::hex << std::setw(4) << std::setfill('0') << int(c) << std::dec << std::setfill(' ');
-        else
-            o << c;
+// JSON text built by appending. The changes go out on every step of the
+// page, where a stream's formatting cost more than the step itself.
+class Json {
+public:
+    Json& raw(std::string_view s) {
+        s_ += s;
+        return *this;
     }
-    o << '"';
-}
+    Json& num(std::int64_t v) {
+        char buf[24];
+        s_.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+        return *this;
+    }
+    Json& num(int v) { return num(std::int64_t(v)); }
+    Json& num(std::uint32_t v) { return num(std::int64_t(v)); }
+    Json& num(std::size_t v) { return num(std::int64_t(v)); }
+    // As a stream writes it by default (%g): 9, 10.5.
+    Json& num(double v) {
+        char buf[32];
+        const int n = std::snprintf(buf, sizeof buf, "%g", v);
+        s_.append(buf, std::size_t(std::max(0, n)));
+        return *this;
+    }
+    // Booleans as 0 and 1, as the page has always read them.
+    Json& flag(bool v) {
+        s_ += v ? '1' : '0';
+        return *this;
+    }
+    Json& str(std::string_view t) {
+        s_ += '"';
+        for (char c : t) {
+            if (c == '"' || c == '\\') {
+                s_ += '\\';
+                s_ += c;
+            } else if (static_cast<unsigned char>(c) < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(c));
+                s_ += buf;
+            } else {
+                s_ += c;
+            }
+        }
+        s_ += '"';
+        return *this;
+    }
+    Json& rect(const Rect& r) {
+        return raw("[").num(r.left).raw(",").num(r.top).raw(",").num(r.width).raw(",").num(r.height).raw("]");
+    }
+    Json& font(const Font& f) {
+        return raw("{\"face\":").str(f.face).raw(",\"points\":").num(f.points).raw(",\"bold\":").flag(f.bold)
+            .raw(",\"italic\":").flag(f.italic).raw(",\"underline\":").flag(f.underline).raw("}");
+    }
+    std::string take() { return std::move(s_); }
 
-void jsonRect(std::ostream& o, const Rect& r) {
-    o << '[' << r.left << ',' << r.top << ',' << r.width << ',' << r.height << ']';
-}
-
-void jsonFont(std::ostream& o, const Font& f) {
-    o << "{\"face\":";
-    jsonString(o, f.face);
-    o << ",\"points\":" << f.points << ",\"bold\":" << f.bold << ",\"italic\":" << f.italic
-      << ",\"underline\":" << f.underline << '}';
-}
+private:
+    std::string s_;
+};
 
 // Performs the voices' decisions by writing them down: the page drains them
 // after every run and plays them. The lengths are the page's, as it decodes
@@ -76,12 +111,10 @@ public:
 
 private:
     void add(std::string_view op, std::string_view file, std::int64_t ms) {
-        std::ostringstream o;
-        if (!pending_.empty()) o << ',';
-        o << "{\"op\":\"" << op << "\",\"file\":";
-        jsonString(o, file);
-        o << ",\"ms\":" << ms << '}';
-        pending_ += o.str();
+        Json o;
+        if (!pending_.empty()) o.raw(",");
+        o.raw("{\"op\":\"").raw(op).raw("\",\"file\":").str(file).raw(",\"ms\":").num(ms).raw("}");
+        pending_ += o.take();
     }
     std::map<std::string, std::int64_t, std::less<>> lengths_;
     std::string pending_;
@@ -219,40 +252,39 @@ public:
         return double(window_.version() + titleTurns_);
     }
     std::string pictures() const {
-        std::ostringstream o;
-        o << '[';
+        Json o;
+        o.raw("[");
         for (std::size_t i = 0; i < pictureIds_.size(); ++i) {
             const Picture* p = pictureIds_[i];
-            if (i) o << ',';
-            o << "{\"file\":";
-            jsonString(o, p ? p->resource.substr(p->resource.rfind('/') + 1) : "");
-            o << ",\"w\":" << (p ? p->width : 0) << ",\"h\":" << (p ? p->height : 0) << '}';
+            if (i) o.raw(",");
+            o.raw("{\"file\":").str(p ? p->resource.substr(p->resource.rfind('/') + 1) : "");
+            o.raw(",\"w\":").num(p ? p->width : 0).raw(",\"h\":").num(p ? p->height : 0).raw("}");
         }
-        o << ']';
-        return o.str();
+        o.raw("]");
+        return o.take();
     }
     // Every widget, back to front, with the background first and the buttons
     // last; pictures as indices into pictures().
     std::string widgets() const {
-        std::ostringstream o;
-        o << "{\"background\":" << pictureId(window_.background) << ",\"stack\":[";
+        Json o;
+        o.raw("{\"background\":").num(pictureId(window_.background)).raw(",\"stack\":[");
         const auto& stack = window_.stacking();
         bool first = true;
         for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
-            if (!first) o << ',';
+            if (!first) o.raw(",");
             first = false;
             writeWidget(o, *it);
         }
-        o << "],\"buttons\":";
+        o.raw("],\"buttons\":");
         writeButtons(o);
-        o << '}';
-        return o.str();
+        o.raw("}");
+        return o.take();
     }
     // Areas changed since the last call, twips, as [[l,t,w,h],...].
     std::string takeDirty() {
-        std::ostringstream o;
+        Json o;
         writeRects(o, window_.takeDirty());
-        return o.str();
+        return o.take();
     }
     // What changed since the last call: the areas (as takeDirty), the
     // background, the buttons, and only the widgets that reach into an area,
@@ -270,10 +302,10 @@ public:
         const bool everything = std::any_of(dirty.begin(), dirty.end(), [](const Rect& d) {
             return d.left <= 0 && d.top <= 0 && d.right() >= kClientWidth && d.bottom() >= kClientHeight;
         });
-        std::ostringstream o;
-        o << "{\"dirty\":";
+        Json o;
+        o.raw("{\"dirty\":");
         writeRects(o, dirty);
-        o << ",\"background\":" << pictureId(window_.background) << ",\"stack\":[";
+        o.raw(",\"background\":").num(pictureId(window_.background)).raw(",\"stack\":[");
         const auto& stack = window_.stacking();
         bool first = true;
         std::size_t index = 0;
@@ -284,16 +316,16 @@ public:
                 return r.left <= d.right() && d.left <= r.right() && r.top <= d.bottom() && d.top <= r.bottom();
             };
             if (!everything && std::none_of(dirty.begin(), dirty.end(), reaches)) continue;
-            if (!first) o << ',';
+            if (!first) o.raw(",");
             first = false;
-            o << '[' << index << ',';
+            o.raw("[").num(index).raw(",");
             writeWidget(o, *it);
-            o << ']';
+            o.raw("]");
         }
-        o << "],\"buttons\":";
+        o.raw("],\"buttons\":");
         writeButtons(o);
-        o << '}';
-        return o.str();
+        o.raw("}");
+        return o.take();
     }
 
     // Gentle on the eyes: the title's all-flash holds lit in widgets().
@@ -362,66 +394,47 @@ private:
             if (pictureIds_[i] == p) return int(i);
         return -1;
     }
-    void writeWidget(std::ostream& o, const WidgetRef& w) const {
+    void writeWidget(Json& o, const WidgetRef& w) const {
         if (const auto* box = std::get_if<const PictureBox*>(&w)) {
             const PictureBox& b = **box;
-            o << "{\"kind\":\"picture\",\"name\":";
-            jsonString(o, b.name);
-            o << ",\"r\":";
-            jsonRect(o, b.r);
-            o << ",\"visible\":" << b.visible << ",\"picture\":" << pictureId(b.picture)
-              << ",\"border\":" << b.border << '}';
+            o.raw("{\"kind\":\"picture\",\"name\":").str(b.name).raw(",\"r\":").rect(b.r);
+            o.raw(",\"visible\":").flag(b.visible).raw(",\"picture\":").num(pictureId(b.picture));
+            o.raw(",\"border\":").flag(b.border).raw("}");
         } else if (const auto* label = std::get_if<const Label*>(&w)) {
             const Label& l = **label;
             Color color = l.color;
             if (&l >= window_.Tai.data() && &l < window_.Tai.data() + window_.Tai.size())
                 color = shownTitleColor(machine_, std::size_t(&l - window_.Tai.data()), gentle_);
-            o << "{\"kind\":\"label\",\"name\":";
-            jsonString(o, l.name);
-            o << ",\"r\":";
-            jsonRect(o, l.r);
-            o << ",\"visible\":" << l.visible << ",\"text\":";
-            jsonString(o, l.text);
-            o << ",\"font\":";
-            jsonFont(o, l.font);
-            o << ",\"color\":" << color << ",\"autoSize\":" << l.autoSize << ",\"opaque\":" << l.opaque
-              << ",\"back\":" << l.back << '}';
+            o.raw("{\"kind\":\"label\",\"name\":").str(l.name).raw(",\"r\":").rect(l.r);
+            o.raw(",\"visible\":").flag(l.visible).raw(",\"text\":").str(l.text).raw(",\"font\":").font(l.font);
+            o.raw(",\"color\":").num(color).raw(",\"autoSize\":").flag(l.autoSize);
+            o.raw(",\"opaque\":").flag(l.opaque).raw(",\"back\":").num(l.back).raw("}");
         } else if (const auto* disc = std::get_if<const Disc*>(&w)) {
             const Disc& d = **disc;
-            o << "{\"kind\":\"disc\",\"name\":";
-            jsonString(o, d.name);
-            o << ",\"r\":";
-            jsonRect(o, d.r);
-            o << ",\"visible\":" << d.visible << ",\"fill\":" << d.fill << '}';
+            o.raw("{\"kind\":\"disc\",\"name\":").str(d.name).raw(",\"r\":").rect(d.r);
+            o.raw(",\"visible\":").flag(d.visible).raw(",\"fill\":").num(d.fill).raw("}");
         }
     }
-    void writeButtons(std::ostream& o) const {
-        o << '[';
+    void writeButtons(Json& o) const {
+        o.raw("[");
         bool first = true;
         for (const Button* b : {&window_.Start, &window_.End, &window_.Command1}) {
-            if (!first) o << ',';
+            if (!first) o.raw(",");
             first = false;
-            o << "{\"name\":";
-            jsonString(o, b->name);
-            o << ",\"r\":";
-            jsonRect(o, b->r);
-            o << ",\"caption\":";
-            jsonString(o, b->caption);
-            o << ",\"font\":";
-            jsonFont(o, b->font);
-            o << ",\"enabled\":" << b->enabled << '}';
+            o.raw("{\"name\":").str(b->name).raw(",\"r\":").rect(b->r).raw(",\"caption\":").str(b->caption);
+            o.raw(",\"font\":").font(b->font).raw(",\"enabled\":").flag(b->enabled).raw("}");
         }
-        o << ']';
+        o.raw("]");
     }
-    static void writeRects(std::ostream& o, const std::vector<Rect>& rects) {
-        o << '[';
+    static void writeRects(Json& o, const std::vector<Rect>& rects) {
+        o.raw("[");
         bool first = true;
         for (const Rect& r : rects) {
-            if (!first) o << ',';
+            if (!first) o.raw(",");
             first = false;
-            jsonRect(o, r);
+            o.rect(r);
         }
-        o << ']';
+        o.raw("]");
     }
     // Runs a stage and feeds the data lamp; the trace takes a tick once the
     // scheduler has counted it (an idle poll check is not counted).
