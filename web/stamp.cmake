@@ -2,8 +2,20 @@
 # the site) and @KD_FILES@ (the site's files, for the service worker) filled
 # in, then writes SITE/version.txt. README, when given, is the read-me to use
 # (written with its generated tables).
-#   cmake -DPAGE=dir -DSITE=dir [-DREADME=file] -P stamp.cmake
+# JOIN, when given with NODE and BUNDLER, names page modules ("a.js|b.js|
+# main.js", each after what it imports) that go out joined into the last
+# one (bundle.mjs); the others of them are not laid out.
+#   cmake -DPAGE=dir -DSITE=dir [-DREADME=file] [-DJOIN=list -DNODE=node
+#         -DBUNDLER=bundle.mjs] -P stamp.cmake
+cmake_minimum_required(VERSION 3.16)
+file(REMOVE_RECURSE ${SITE}/.join)  # left by a run that failed
 file(GLOB page_files RELATIVE ${PAGE} ${PAGE}/*)
+set(joined)
+if(DEFINED JOIN AND NOT JOIN STREQUAL "")
+  string(REPLACE "|" ";" joined "${JOIN}")
+endif()
+set(joined_away ${joined})
+list(POP_BACK joined_away join_into)
 file(GLOB_RECURSE site_files RELATIVE ${SITE} ${SITE}/*)
 list(REMOVE_ITEM site_files ${page_files} version.txt)
 set(all)
@@ -27,6 +39,9 @@ string(SHA256 version "${all}")
 string(SUBSTRING ${version} 0 12 version)
 set(files "\"./\"")
 foreach(f ${page_files} ${site_files})
+  if(f IN_LIST joined_away)
+    continue()
+  endif()
   string(APPEND files ",\n  \"${f}\"")
 endforeach()
 foreach(f ${page_files})
@@ -34,7 +49,26 @@ foreach(f ${page_files})
   file(READ ${src} text)
   string(REPLACE "@KD_VERSION@" "${version}" text "${text}")
   string(REPLACE "@KD_FILES@" "${files}" text "${text}")
+  if(f IN_LIST joined)
+    # Stamped aside, then joined.
+    file(WRITE ${SITE}/.join/${f} "${text}")
+    continue()
+  endif()
   file(WRITE ${SITE}/${f}.tmp "${text}")
   file(RENAME ${SITE}/${f}.tmp ${SITE}/${f})
 endforeach()
+if(joined)
+  set(parts)
+  foreach(f ${joined})
+    list(APPEND parts ${SITE}/.join/${f})
+  endforeach()
+  execute_process(COMMAND ${NODE} ${BUNDLER} ${SITE}/${join_into} ${parts} RESULT_VARIABLE rc)
+  file(REMOVE_RECURSE ${SITE}/.join)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "stamp.cmake: could not join ${JOIN}")
+  endif()
+  foreach(f ${joined_away})
+    file(REMOVE ${SITE}/${f})
+  endforeach()
+endif()
 file(WRITE ${SITE}/version.txt "${version}\n")

@@ -43,7 +43,7 @@ export async function compareWithGrab(page, pngBase64) {
       diffImage.data[i] = diffImage.data[i + 1] = diffImage.data[i + 2] = 255 - Math.min(255, d * 3);
       diffImage.data[i + 3] = 255;
     }
-    const { pixelRect } = await import("./paint.js");
+    const { pixelRect } = window.kd;
     const rectOf = (w) => (w.kind === "label" ? painter.labelRect(w) : pixelRect(w.r));
     // Text in front of a picture or disc is left to the text's own check.
     const texts = m.stack.map((w, i) => ({ i, w })).filter(({ w }) => w.visible && w.kind === "label" && w.text);

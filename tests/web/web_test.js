@@ -805,7 +805,7 @@ const rows = [
   // still runs on the system's faces.
   ...[
     { name: "blocked-core", url: "web/?seed=7&manual", block: /\.wasm/, alert: /WebAssembly/ },
-    { name: "blocked-module", url: "web/?seed=7&manual", block: /paint\.js/, alert: /could not load/ },
+    { name: "blocked-module", url: "web/?seed=7&manual", block: /pack\.js/, alert: /could not load/ },
     { name: "bad-seed-abc", url: "web/?seed=abc&manual", alert: /'abc' is not a seed/ },
     { name: "bad-seed-negative", url: "web/?seed=-1&manual", alert: /'-1' is not a seed/ },
     { name: "bad-seed-past-2^64", url: "web/?seed=18446744073709551616&manual", alert: /'18446744073709551616' is not a seed/ },

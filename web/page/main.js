@@ -11,7 +11,7 @@ import { Painter, pixelRect, cssFont, families, WIDTH, HEIGHT } from "./paint.js
 import { Sound } from "./sound.js?v=@KD_VERSION@";
 import { Lamp } from "./lamp.js?v=@KD_VERSION@";
 import { newsText, english } from "./words.js?v=@KD_VERSION@";
-import { unpack } from "./pack.js?v=@KD_VERSION@";
+import { pictures as loadPictures } from "./pictures.js?v=@KD_VERSION@";
 
 const VERSION = "@KD_VERSION@";
 const CUE_FILES = ["sto.mp3", "ri.mp3", "kal.mp3", "kal2.mp3", "sai.mp3"];
@@ -30,57 +30,6 @@ function freshSeed() {
   const a = new Uint32Array(2);
   crypto.getRandomValues(a);
   return ((BigInt(a[0]) << 32n) | BigInt(a[1])).toString();
-}
-
-// The pictures from their pack, by file name: image(file) waits for one
-// (null for one that is missing or cannot show). A picture is made once it
-// has come in and been asked for: the first frame asks only for what it
-// shows, so the others do not hold it up. Where the browser can, a picture
-// is decoded off the main thread as it is made (an image element is decoded
-// when first drawn, in the middle of the first frame).
-const TYPES = { jpg: "image/jpeg", gif: "image/gif", bmp: "image/bmp", png: "image/png" };
-function loadPictures() {
-  const byFile = new Map();  // file -> {promise, resolve, bytes, wanted, loading}
-  const entry = (file) => {
-    let e = byFile.get(file);
-    if (!e) {
-      e = { bytes: null, wanted: false, loading: false };
-      e.promise = new Promise((r) => { e.resolve = r; });
-      byFile.set(file, e);
-    }
-    return e;
-  };
-  const fromElement = (blob) => {
-    const img = new Image();
-    const url = URL.createObjectURL(blob);
-    return new Promise((resolve) => {
-      img.onload = () => resolve(img);
-      img.onerror = () => resolve(null);
-      img.src = url;
-    }).finally(() => URL.revokeObjectURL(url));
-  };
-  const load = (file, e) => {
-    if (!e.wanted || !e.bytes || e.loading) return;
-    e.loading = true;
-    const blob = new Blob([e.bytes], { type: TYPES[file.split(".").pop().toLowerCase()] ?? "" });
-    e.bytes = null;
-    e.resolve(typeof createImageBitmap === "function" ? createImageBitmap(blob).catch(() => null) : fromElement(blob));
-  };
-  unpack(`pictures.pack?v=${VERSION}`, (file, bytes) => {
-    const e = entry(file);
-    e.bytes = bytes;
-    load(file, e);
-  }).catch((e) => console.info("kd: pictures:", e.message))
-    // What never came shows nothing (one that came waits to be asked for).
-    .then(() => { for (const e of byFile.values()) if (!e.bytes && !e.loading) e.resolve(null); });
-  return {
-    image(file) {
-      const e = entry(file);
-      e.wanted = true;
-      load(file, e);
-      return e.promise;
-    },
-  };
 }
 
 // The faces, or the system's after a while: blocked fonts never stop the game.
@@ -116,7 +65,19 @@ async function main() {
   let Kd;
   try {
     const createKd = (await import(`./kd_web.js?v=${VERSION}`)).default;
-    Kd = await createKd({ locateFile: (f) => `${f}?v=${VERSION}` });
+    // The module compiled by the page's first script, if it could start it.
+    const compiled = window.kdCore ? await window.kdCore : null;
+    Kd = await createKd({
+      locateFile: (f) => `${f}?v=${VERSION}`,
+      ...(compiled && {
+        instantiateWasm(imports, done) {
+          WebAssembly.instantiate(compiled, imports).then((instance) => done(instance, compiled))
+            .catch((e) => fail("kd の中核 (WebAssembly) を読み込めませんでした",
+              `the core (WebAssembly) could not load: ${e.message ?? e}`));
+          return {};
+        },
+      }),
+    });
   } catch (e) {
     fail("kd の中核 (WebAssembly) を読み込めませんでした", `the core (WebAssembly) could not load: ${e.message ?? e}`);
     return;
@@ -156,7 +117,9 @@ async function main() {
   }));
   const onShow = new Set([model.background, ...model.stack.filter((w) => w.visible && w.kind === "picture")
     .map((w) => w.picture)].filter((i) => i >= 0).map((i) => pictureList[i].file));
-  await Promise.all([fonts, fill(onShow)]);
+  // The pictures on show decode while the painter, the buttons and the
+  // read-me link are made; what is measured in the faces waits for them.
+  const shown = Promise.all([fonts, fill(onShow)]);
 
   // Where the browser has one, the screen is painted through an
   // OffscreenCanvas kept here on the main thread: what is painted into it
@@ -167,7 +130,6 @@ async function main() {
     typeof OffscreenCanvasRenderingContext2D === "function";
   const painter = new Painter(offscreen ? canvas.transferControlToOffscreen() : canvas, pictures);
   painter.skip.add("oyomi");  // a real link stands there
-  painter.fitAutoSize(model);
 
   // ---- buttons and the read-me link, placed by the same twips ----
   const buttons = {};
@@ -184,15 +146,6 @@ async function main() {
     buttons[b.name] = el;
   }
   if (buttons.Command1) buttons.Command1.setAttribute("aria-label", "ホームページ (homepage)");
-  // A caption wider than its button is made smaller to fit inside its frame
-  // (the desktop narrows it; the bundled faces have no condensed cut).
-  for (const el of Object.values(buttons)) {
-    const room = el.clientWidth - 6;
-    if (el.scrollWidth > room) {
-      const px = parseFloat(getComputedStyle(el).fontSize);
-      el.style.fontSize = Math.max(px / 2, Math.floor(px * room / el.scrollWidth * 10) / 10) + "px";
-    }
-  }
   // The same three, full size, for fingers (shown on touch screens).
   const touch = {};
   for (const b of model.buttons) {
@@ -212,13 +165,26 @@ async function main() {
   link.target = "_blank";
   link.rel = "noopener";
   link.textContent = oyomi.text;
+  link.hidden = true;
+  controls.append(link);
+
+  await shown;
+  painter.fitAutoSize(model);
+  // A caption wider than its button is made smaller to fit inside its frame
+  // (the desktop narrows it; the bundled faces have no condensed cut).
+  for (const el of Object.values(buttons)) {
+    const room = el.clientWidth - 6;
+    if (el.scrollWidth > room) {
+      const px = parseFloat(getComputedStyle(el).fontSize);
+      el.style.fontSize = Math.max(px / 2, Math.floor(px * room / el.scrollWidth * 10) / 10) + "px";
+    }
+  }
   {
     const r = painter.labelRect(oyomi);
     Object.assign(link.style, { left: r.x + "px", top: r.y + "px", height: r.h + "px",
       font: cssFont(oyomi.font), lineHeight: r.h + "px", color: "#" + oyomi.color.toString(16).padStart(6, "0") });
     link.hidden = !oyomi.visible;
   }
-  controls.append(link);
 
   // ---- layout: the whole stage fits the viewport ----
   const lamp = new Lamp($("lamp"));
@@ -537,7 +503,7 @@ async function main() {
 
   // For tests and the benchmark.
   window.kd = {
-    Kd, game, seed, stats, sound, firstPaint, painter, version: VERSION,
+    Kd, game, seed, stats, sound, firstPaint, painter, pixelRect, version: VERSION,
     allPictures: rest,  // every picture in (and painted)
     model: () => model,
     virtualNow,

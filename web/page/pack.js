@@ -1,7 +1,8 @@
 // Reads a pack as it streams in: many files in one request. A pack is one
 // line of JSON, [[name, bytes], ...], then the files' bytes back to back in
-// that order (written by web/pack.cmake). onFile(name, bytes) is called as
-// each file has come in whole, with a Uint8Array of its own (not a Blob: the
+// that order (written by web/pack.cmake; a third element, 1, marks a file
+// the page opens on). onFile(name, bytes, lead) is called as each file has
+// come in whole, with a Uint8Array of its own (not a Blob: the
 // browser registers each Blob with a round trip of its own, half a
 // millisecond here, and a file may never be needed); the promise resolves
 // with the names read and rejects when the pack cannot be fetched or is cut
@@ -12,7 +13,7 @@ export async function unpack(url, onFile) {
   const reader = res.body.getReader();
   const chunks = [];          // what has come, in order
   let received = 0;
-  let index = null;           // [[name, start, end]], offsets into the stream
+  let index = null;           // [[name, start, end, lead]], offsets into the stream
   let next = 0;               // the first file not yet handed on
   const done = [];
   // Bytes [a, b) of the stream, as views on the chunks that hold them.
@@ -47,15 +48,19 @@ export async function unpack(url, onFile) {
         for (const p of slice(0, nl)) { line.set(p, o); o += p.length; }
         const text = new TextDecoder().decode(line);
         let start = nl + 1;
-        index = JSON.parse(text).map(([name, bytes]) => { const e = [name, start, start + bytes]; start += bytes; return e; });
+        index = JSON.parse(text).map(([name, bytes, lead]) => {
+          const e = [name, start, start + bytes, lead === 1];
+          start += bytes;
+          return e;
+        });
       }
     }
     while (index && next < index.length && index[next][2] <= received) {
-      const [name, a, b] = index[next++];
+      const [name, a, b, lead] = index[next++];
       const bytes = new Uint8Array(b - a);
       let o = 0;
       for (const p of slice(a, b)) { bytes.set(p, o); o += p.length; }
-      onFile(name, bytes);
+      onFile(name, bytes, lead);
       done.push(name);
     }
     if (end) break;

@@ -137,13 +137,11 @@ export class Painter {
     this.copies ??= new Map();
     let c = this.copies.get(key);
     if (!c) {
-      c = document.createElement("canvas");
-      c.width = dw;
-      c.height = dh;
-      const cx = c.getContext("2d");
-      cx.imageSmoothingEnabled = true;
-      cx.imageSmoothingQuality = "high";
-      cx.drawImage(img, 0, 0, dw, dh);
+      c = this.render(dw, dh, (cx) => {
+        cx.imageSmoothingEnabled = true;
+        cx.imageSmoothingQuality = "high";
+        cx.drawImage(img, 0, 0, dw, dh);
+      });
       if (this.copies.size > 256) this.copies.clear();
       this.copies.set(key, c);
     }
@@ -229,7 +227,8 @@ export class Painter {
   // What `draw` paints on a transparent w x h canvas, kept: an ImageBitmap
   // taken from one OffscreenCanvas used for all of them where the browser
   // has it (a new canvas's context costs a millisecond or more to set up,
-  // some forty times in the first frame), or else a canvas of its own.
+  // some forty times in the first frame; the stretched pictures too), or
+  // else a canvas of its own.
   render(w, h, draw) {
     if (typeof OffscreenCanvas === "function" && "transferToImageBitmap" in OffscreenCanvas.prototype) {
       this.scratch ??= new OffscreenCanvas(1, 1);
