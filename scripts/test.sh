@@ -23,8 +23,8 @@ if [ "${1:-}" = "--sanitize" ]; then
     [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || [ -S "${XDG_RUNTIME_DIR:-/nonexistent}/bus" ] ||
         export DBUS_SESSION_BUS_ADDRESS=disabled:
     cd "$KD_BUILD_DIR"
-    exec ctest --output-on-failure -j"$(nproc)" -LE "long|browser" "$@"
+    exec ctest --output-on-failure -j"${KD_JOBS:-$(nproc)}" -LE "long|browser" "$@"
 fi
 "$top/scripts/build.sh"
 cd "${KD_BUILD_DIR:-$top/build}"
-ctest --output-on-failure -j"$(nproc)" "$@"
+ctest --output-on-failure -j"${KD_JOBS:-$(nproc)}" "$@"

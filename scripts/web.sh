@@ -27,7 +27,7 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 emcmake cmake -S "$top" -B "$dir" -DKD_CORE_ONLY=ON -DCMAKE_BUILD_TYPE=Release \
   -DKD_WERROR=$([ "${KD_WERROR:-0}" = 1 ] && echo ON || echo OFF) >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
-cmake --build "$dir" -j"$(nproc)" >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
+cmake --build "$dir" -j"${KD_JOBS:-$(nproc)}" >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
 site=$dir/site
 if [ "$serve" = 0 ]; then
   echo "$site"
