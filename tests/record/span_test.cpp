@@ -160,14 +160,14 @@ TEST(GameKinds, EveryKindIsCheckedAgainstTheCsvColumnItNames) {
         }
 }
 
-// The read-me lists the kinds in the table's order, each once.
+// The clips page lists the kinds in the table's order, each once.
 TEST(GameKinds, TheReadMeListsTheTable) {
-    std::ifstream readme(KD_SOURCE_DIR "/README.md");
-    ASSERT_TRUE(readme) << "README.md not found";
+    std::ifstream readme(KD_SOURCE_DIR "/docs/clips.md");
+    ASSERT_TRUE(readme) << "docs/clips.md not found";
     std::string line, listed;
     while (std::getline(readme, line))
         if (line.rfind("| `--event KIND [--nth K]` |", 0) == 0) listed = line;
-    ASSERT_FALSE(listed.empty()) << "no --event row in the read-me";
+    ASSERT_FALSE(listed.empty()) << "no --event row in docs/clips.md";
     std::vector<std::string> names;
     for (std::size_t at = listed.find("KIND is one of"); at != std::string::npos;) {
         const std::size_t open = listed.find('`', at);
