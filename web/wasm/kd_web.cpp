@@ -280,15 +280,10 @@ public:
         o.raw("}");
         return o.take();
     }
-    // Areas changed since the last call, twips, as [[l,t,w,h],...].
-    std::string takeDirty() {
-        Json o;
-        writeRects(o, window_.takeDirty());
-        return o.take();
-    }
-    // What changed since the last call: the areas (as takeDirty), the
-    // background, the buttons, and only the widgets that reach into an area,
-    // as [index into widgets()' stack, widget]. A widget changes only with an
+    // What changed since the last call: the areas changed (twips, as
+    // [[l,t,w,h],...]), the background, the buttons, and only the widgets
+    // that reach into an area, as [index into widgets()' stack, widget]. A
+    // widget changes only with an
     // area over its new place (a hidden one's change comes when it is shown),
     // so the page keeps its copy of widgets() up to date from these alone,
     // without the whole stack on every step. The whole window as an area (too
@@ -340,8 +335,7 @@ public:
     std::string takeCues() { return performer_.take(); }
     // A file's length once decoded; 0 for one that cannot sound.
     void setSoundLength(const std::string& file, double ms) { performer_.setLength(file, std::int64_t(ms)); }
-    // Sped-up sound is noise: heard only up to kFastestAudibleSpeed.
-    bool audible() const { return clock_.speed() <= kFastestAudibleSpeed; }
+    bool audible() const { return clock_.audible(); }
 
     // ---- the data lamp ----
     bool takeLampChanged() { return lamp_.takeChanged(); }
@@ -501,7 +495,6 @@ EMSCRIPTEN_BINDINGS(kd) {
         .function("version", &Game::version)
         .function("pictures", &Game::pictures)
         .function("widgets", &Game::widgets)
-        .function("takeDirty", &Game::takeDirty)
         .function("takeChanges", &Game::takeChanges)
         .function("takeCues", &Game::takeCues)
         .function("takeLampChanged", &Game::takeLampChanged)
