@@ -225,12 +225,12 @@ public:
 
     // The trace of `kd --simulate N --trace`: started here, N games flat out.
     std::string traceGames(double games) {
-        std::ostringstream trace;
+        std::string trace;
         if (window_.Start.enabled) machine_.clickStart();
-        const RunStats st = runGames(machine_, std::int64_t(games),
-                                     [&](Stage s) { trace << machine_.now() << ' ' << name(s) << '\n'; });
-        if (st.stalled) trace << "stalled\n";
-        return trace.str();
+        const RunStats st =
+            runGames(machine_, std::int64_t(games), [&](Stage s) { appendTraceLine(trace, machine_.now(), s); });
+        if (st.stalled) trace += "stalled\n";
+        return trace;
     }
     // Lines "ms stage" of every tick run since tracing began (idle poll
     // checks left out, as in the headless trace).
@@ -440,7 +440,7 @@ private:
     }
     void flushPending() {
         if (pending_ && machine_.timers().ticks() != pending_->ticksBefore)
-            trace_ += std::to_string(pending_->at) + ' ' + std::string(name(pending_->stage)) + '\n';
+            appendTraceLine(trace_, pending_->at, pending_->stage);
         pending_.reset();
     }
 
