@@ -12,15 +12,11 @@ extern "C" {
 
 #include "host/sound/cue_files.h"
 #include "machine/cues.h"
+#include "record/encoder.h"
 
 namespace kd::record {
 
 namespace {
-std::string avError(int e) {
-    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(e, buf, sizeof buf);
-    return buf;
-}
 struct InputCloser {
     void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
 };
