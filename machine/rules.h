@@ -2,7 +2,8 @@
 // The machine's rules in numbers: the size of every draw and what it decides,
 // the cost of a game and the payout of a jackpot. The odds that follow from
 // them are worked out here at compile time, so every reader (the data lamp,
-// the plots, the tests, the read-me) takes them from one place.
+// the plots, the tests) takes them from one place; the read-me's figures are
+// checked against them (tests/machine/readme_odds_test.cpp).
 #include <array>
 #include <cstdint>
 #include <numeric>
