@@ -87,9 +87,12 @@ int simulate(const Options& o, std::ostream& out, std::ostream& err, const PlotW
 
     if (o.csv || o.plot) m.listen(log);
     std::function<void(Stage)> onTick;
+    std::string line;
     if (trace)
         onTick = [&](Stage s) {
-            *trace << m.now() << ' ' << name(s) << '\n';
+            line.clear();
+            appendTraceLine(line, m.now(), s);
+            *trace << line;
             checkOutputs();
         };
     const auto t0 = std::chrono::steady_clock::now();

@@ -32,7 +32,6 @@ RealtimeClock::Millis RealtimeClock::wake(std::int64_t wallNs, std::optional<Mil
     if (lateWallMs <= kHoldWallMs) return target;
     // Held: the clock goes on from the due tick, and the sound clock with it.
     ++holds_;
-    droppedWallMs_ += lateWallMs;
     const double soundAtDue = baseSound_ + (double(*due) - baseVirtual_) / speed_;
     baseVirtual_ = double(*due);
     baseWallNs_ = wallNs;

@@ -28,11 +28,15 @@ public:
     static constexpr std::array<int, 4> kSpeeds{1, 2, 4, 8};
     static constexpr int fasterThan(int speed) { return step(speed, +1); }
     static constexpr int slowerThan(int speed) { return step(speed, -1); }
+    // Above this speed the cues are not heard: sped-up sound is noise.
+    static constexpr int kFastestAudibleSpeed = 2;
+    static constexpr bool audibleAt(double speed) { return speed <= kFastestAudibleSpeed; }
 
     // Virtual `v` happens at wall `wallNs`; from there the clock runs on.
     void anchor(std::int64_t wallNs, Millis v);
 
     double speed() const { return speed_; }
+    bool audible() const { return audibleAt(speed_); }
     bool paused() const { return paused_; }
     // Both keep the virtual time continuous.
     void setSpeed(double factor, std::int64_t wallNs);
@@ -57,9 +61,8 @@ public:
     // hold dropped. Starts at 0 with the clock.
     Millis soundAt(Millis v) const;
 
-    // Holds so far, and the wall time they dropped.
+    // Holds so far.
     std::uint64_t holds() const { return holds_; }
-    double droppedWallMs() const { return droppedWallMs_; }
 
 private:
     static constexpr int step(int speed, int by) {
@@ -79,7 +82,6 @@ private:
     double speed_ = 1;
     bool paused_ = false;
     std::uint64_t holds_ = 0;
-    double droppedWallMs_ = 0;
 };
 
 }  // namespace kd

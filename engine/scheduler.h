@@ -97,7 +97,6 @@ public:
         s.asleep = false;
         drop(i);
     }
-    void setEnabled(Stage s, bool on) { on ? enable(s) : disable(s); }
     // Restarts the countdown of an enabled stage.
     void setInterval(Stage st, int ms) {
         const std::uint8_t i = number(st);

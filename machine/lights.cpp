@@ -1,6 +1,7 @@
 // Title lights (a chase while games spin, an all-flash during reaches and
 // jackpots) and the change of background after misses and jackpots.
 #include "machine/machine.h"
+#include "machine/rules.h"
 
 namespace kd {
 
@@ -16,7 +17,8 @@ void Machine::ttai2() {
 }
 
 void Machine::selepic() {
-    w_.setBackground(w_.Image1[Draw(20)]);
+    static_assert(std::tuple_size_v<decltype(w_.Image1)> == rules::kBackgrounds);
+    w_.setBackground(w_.Image1[static_cast<std::size_t>(Draw(rules::kBackgrounds))]);
     t_.disable(Stage::Selepic);
 }
 

@@ -9,12 +9,12 @@ using namespace rules;
 
 void Machine::timer7() {
     const int n = pcMode() ? kHitDrawPc : kHitDrawNormal;
-    t_.enable(Draw(n) == 0 ? Stage::Hit : Stage::Out);
+    t_.enable(Draw(n) == kHitValue ? Stage::Hit : Stage::Out);
     t_.disable(Stage::Timer7);
 }
 
 // The super reach performances stop one symbol off the left: -1 or +1.
-void Machine::writeOffset() { w_.Ind[4] = Draw(2) == 0 ? -1 : 1; }
+void Machine::writeOffset() { w_.Ind[4] = Draw(kOffsetDraw) == kOffsetBelowValue ? -1 : 1; }
 
 void Machine::out() {
     const int r = Draw(kMissDraw);

@@ -1,6 +1,7 @@
 #include "machine/machine.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "model/board.h"
 
@@ -46,9 +47,10 @@ void Machine::endGame() {
 void Machine::dispatch(Stage s) {
     switch (s) {
         case Stage::Timer8: return timer8();
-        case Stage::Timer1: return stepReel<0>();
-        case Stage::Timer2: return stepReel<1>();
-        case Stage::Timer3: return stepReel<2>();
+        // The reel steps never come here: operator() runs them itself.
+        case Stage::Timer1:
+        case Stage::Timer2:
+        case Stage::Timer3: assert(false && "a reel step is not dispatched"); return;
         case Stage::Timer4: return timer4();
         case Stage::Timer5: return timer5();
         case Stage::Timer6: return timer6();

@@ -73,7 +73,6 @@ public:
     }
 
     void runUntil(Millis t) { t_.runUntil(t, *this); }
-    void runFor(Millis d) { runUntil(now() + d); }
 
     // Spin positions: only ReelStep(k) mod 14 is ever seen, so the counters are
     // kept in 0..13; the symbols they show are those of an unbounded count,

@@ -1,6 +1,7 @@
 // Notices: the spear notice (and its premium ring variant), the running
 // mini-character group and the premium lamp.
 #include "machine/machine.h"
+#include "machine/rules.h"
 #include "model/board.h"
 
 namespace kd {
@@ -11,7 +12,8 @@ constexpr int kGroupStep = 130;  // twips per tick, whatever the tick's length
 
 void Machine::sun1() {
     for (PictureBox& s : w_.Sun) w_.setVisible(s, false);
-    w_.setVisible(w_.Sun[Draw(5)], true);
+    static_assert(std::tuple_size_v<decltype(w_.Sun)> == rules::kSpearBoxes);
+    w_.setVisible(w_.Sun[static_cast<std::size_t>(Draw(rules::kSpearBoxes))], true);
 }
 
 void Machine::sun2() {

@@ -2,7 +2,9 @@
 // The machine's rules in numbers: the size of every draw and what it decides,
 // the cost of a game and the payout of a jackpot. The odds that follow from
 // them are worked out here at compile time, so every reader (the data lamp,
-// the plots, the tests, the read-me) takes them from one place.
+// the plots, the tests) takes them from one place; the read-me's figures are
+// checked against them (tests/machine/readme_odds_test.cpp).
+#include <array>
 #include <cstdint>
 #include <numeric>
 
@@ -21,18 +23,34 @@ inline constexpr int kCopyDrawNormal = 12;
 inline constexpr int kCopyDrawPc = 3;
 inline constexpr int kCopyValue = 1;
 
-// A reach hits when Draw(n) == 0.
+// A reach hits when Draw(n) == kHitValue.
 inline constexpr int kHitDrawNormal = 9;
 inline constexpr int kHitDrawPc = 3;
+inline constexpr int kHitValue = 0;
 
 // A hit on an ordinary symbol is promoted by the re-lottery when
 // Draw(kRelotteryDraw) == kRelotteryValue.
 inline constexpr int kRelotteryDraw = 5;
 inline constexpr int kRelotteryValue = 2;
 
-// Probability-change symbols: 1, 3, 5, 7, 9.
-constexpr bool isPcSymbol(int s) { return s >= 1 && s <= 9 && s % 2 == 1; }
-inline constexpr int kPcSymbols = 5;
+// Probability-change symbols; the re-lottery lands on
+// kPcSymbolSet[Draw(kPcSymbols)].
+inline constexpr std::array<int, 5> kPcSymbolSet{1, 3, 5, 7, 9};
+inline constexpr int kPcSymbols = static_cast<int>(kPcSymbolSet.size());
+constexpr bool isPcSymbol(int s) {
+    for (const int p : kPcSymbolSet)
+        if (p == s) return true;
+    return false;
+}
+constexpr bool distinctSymbols(const std::array<int, kPcSymbols>& set) {
+    for (std::size_t i = 0; i < set.size(); ++i) {
+        if (set[i] < 0 || set[i] >= kSymbols) return false;
+        for (std::size_t j = 0; j < i; ++j)
+            if (set[j] == set[i]) return false;
+    }
+    return true;
+}
+static_assert(distinctSymbols(kPcSymbolSet));
 
 // Miss performance, Draw(kMissDraw): up to kLastNormalMiss a normal reach, up
 // to kLastSpearMiss a spear super reach, above it a character-group one.
@@ -63,6 +81,15 @@ struct LampDelay {
     int ms;
 };
 inline constexpr LampDelay kPremiumLampDelays[] = {{5, 1000}, {8, 3000}, {13, 4000}};
+
+// Draws that choose what is shown, not what happens: a new background after
+// a miss or a jackpot, the spear notice's box at each flicker, and the side
+// a super reach stops on (Draw(kOffsetDraw) == kOffsetBelowValue: one symbol
+// below the left, otherwise one above).
+inline constexpr int kBackgrounds = 20;
+inline constexpr int kSpearBoxes = 5;
+inline constexpr int kOffsetDraw = 2;
+inline constexpr int kOffsetBelowValue = 0;
 
 // ---- what follows from them ----
 

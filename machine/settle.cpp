@@ -51,7 +51,7 @@ void Machine::resel2() {
         t_.setInterval(s, kStepMs);
     }
     t_.disable(Stage::Resel2);
-    const int s = 2 * Draw(rules::kPcSymbols) + 1;  // always a probability-change symbol
+    const int s = rules::kPcSymbolSet[static_cast<std::size_t>(Draw(rules::kPcSymbols))];
     // Pictures only: Ind and ReelStep keep what the fast spin left.
     for (int k = 0; k < 3; ++k) w_.show(w_.Waku[k], w_.Youso[s]);
     t_.enable(Stage::Hitiv1);

@@ -6,15 +6,7 @@
 
 namespace kd {
 
-namespace {
-struct StopIntervals {
-    int left, right, middle;
-};
-constexpr StopIntervals kNormalStops{1700, 800, 800};
-constexpr StopIntervals kPcStops{1000, 600, 600};
-}  // namespace
-
-Rect restGeometry(int reel) { return {1890 + 2790 * reel, 3780, 1275, 1275}; }
+Rect restGeometry(int reel) { return {1890 + kReelPitch * reel, 3780, 1275, 1275}; }
 
 // 480 twips larger each way, shifted 230 (not 240): the enlarged picture sits
 // 10 twips right of and below the centred position.

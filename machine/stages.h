@@ -87,6 +87,15 @@ inline constexpr std::array<StageInfo, kStageCount> kStages{{
     {Stage::rimu, "rimu", 1000, StageKind::Repeating},
 }};
 
+// The reels' stops, each after the one before: the left reel's Timer4 after
+// the game's start, the right's Timer5, then the middle's Timer6. Timer8
+// sets them at the start of every game, by the mode.
+struct StopIntervals {
+    int left, right, middle;
+};
+inline constexpr StopIntervals kNormalStops{1700, 800, 800};
+inline constexpr StopIntervals kPcStops{1000, 600, 600};
+
 constexpr std::size_t index(Stage s) { return static_cast<std::size_t>(s); }
 constexpr const StageInfo& info(Stage s) { return kStages[index(s)]; }
 constexpr std::string_view name(Stage s) { return info(s).name; }

@@ -20,10 +20,6 @@ inline constexpr std::int64_t kCloseFadeMs = 15;
 
 enum class VoiceAction : std::uint8_t { Start, Ignore, Fade };
 
-// Above this speed of a real-time face the cues are not heard: sped-up
-// sound is noise.
-inline constexpr double kFastestAudibleSpeed = 2;
-
 // A length the performer does not know yet (the file is still being read):
 // a voice started then counts as playing until a close, or until the length
 // is known and has passed.

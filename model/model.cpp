@@ -99,9 +99,9 @@ void Window::attachPictures() {
 void Window::placeReels() {
     static constexpr std::array<std::string_view, 3> wakuNames{"Waku(0)", "Waku(1)", "Waku(2)"};
     for (int k = 0; k < 3; ++k) {
-        Waku[k] = {wakuNames[k], {1845 + 2790 * k, 3780, 1275, 1275}, true, &kWakuCopy[k], true};
+        Waku[k] = {wakuNames[k], {1845 + kReelPitch * k, 3780, 1275, 1275}, true, &kWakuCopy[k], true};
         Waku2[k].name = std::array<std::string_view, 3>{"Waku2(0)", "Waku2(1)", "Waku2(2)"}[k];
-        Waku2[k].r = {1290 + 2790 * k, 3390, 2475, 2055};
+        Waku2[k].r = {1290 + kReelPitch * k, 3390, 2475, 2055};
         Waku2[k].visible = false;
         Waku2[k].opaque = true;
         Waku2[k].back = kFrameGreen;
@@ -117,9 +117,11 @@ void Window::placeNotices() {
     for (int k = 0; k < 5; ++k) Sun[k] = {sunNames[k], sunRects[k], false, &kSunCopy[k], false};
 
     static constexpr std::array<std::string_view, 6> gunNames{"Gun(0)", "Gun(1)", "Gun(2)", "Gun(3)", "Gun(4)", "Gun(5)"};
+    // They open at their rest lefts, all but Gun(2): 30 twips right of its.
+    static constexpr int kGun2OpensAt = 13110;
     static constexpr std::array<Rect, 6> gunRects{
-        Rect{11100, 3690, 1755, 1575}, Rect{12600, 2250, 1365, 1695}, Rect{13110, 4560, 1575, 1665},
-        Rect{14160, 3150, 1215, 1785}, Rect{16350, 3990, 975, 1815}, Rect{15270, 2220, 1635, 1695}};
+        Rect{kGunRest[0], 3690, 1755, 1575}, Rect{kGunRest[1], 2250, 1365, 1695}, Rect{kGun2OpensAt, 4560, 1575, 1665},
+        Rect{kGunRest[3], 3150, 1215, 1785}, Rect{kGunRest[4], 3990, 975, 1815}, Rect{kGunRest[5], 2220, 1635, 1695}};
     for (int k = 0; k < 6; ++k) Gun[k] = {gunNames[k], gunRects[k], true, &kGun[k], false};
 }
 

@@ -93,6 +93,9 @@ inline constexpr Color kLampYellow = 0xFFFF00;
 inline constexpr Color kLetterBlack = 0x000000;
 inline constexpr Color kLetterRed = 0xFF0000;
 
+// The reels (and their frames) stand this far apart, left to left.
+inline constexpr int kReelPitch = 2790;
+
 // Rest lefts of the mini-characters (tops never change). Gun(2) opens at
 // 13110, but a run puts it back at 13080, and from then on it rests there:
 // the machine's reset figure differs from its opening place, and the spacing
@@ -160,7 +163,6 @@ public:
 
     // Areas changed since the last take, in twips (a short list; overflow merges).
     std::vector<Rect> takeDirty();
-    bool dirty() const { return dirtyCount_ > 0 || allDirty_; }
     // Counts every visible change; the view compares it to know what is new.
     std::uint64_t version() const { return version_; }
 

@@ -20,13 +20,11 @@ extern "C" {
 
 namespace kd::record {
 
-namespace {
 std::string avError(int e) {
     char buf[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(e, buf, sizeof buf);
     return buf;
 }
-}  // namespace
 
 // The render hands pictures and sound to a worker that converts colour,
 // encodes and writes, in the order given, while the next frame is painted.

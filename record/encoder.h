@@ -60,4 +60,7 @@ private:
     std::string error_;
 };
 
+// FFmpeg's words for its error code `e`.
+std::string avError(int e);
+
 }  // namespace kd::record

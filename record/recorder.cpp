@@ -18,6 +18,7 @@ extern "C" {
 #include <vector>
 
 #include "host/shell/commands.h"
+#include "host/sound/cue_files.h"
 #include "sim/session.h"
 #include "record/cue_mix.h"
 #include "record/encoder.h"
@@ -46,19 +47,6 @@ public:
     bool open(const std::string&, const std::string&) override { return false; }
     std::string programFolder() override { return "/"; }
 };
-
-// Where the sound files are: the current folder (as for the window), beside
-// the program, and the installed share/kd.
-std::vector<std::string> soundFolders() {
-    std::vector<std::string> folders{"."};
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        folders.push_back(exe.parent_path().string());
-        folders.push_back((exe.parent_path().parent_path().parent_path() / "share" / "kd").string());
-    }
-    return folders;
-}
 
 // H:MM:SS, or M:SS.s under an hour: a clip's length as a player reads it.
 std::string clipLength(std::int64_t ms) {
@@ -169,7 +157,7 @@ int recordClip(int argc, char** argv, const ClipSettings& r) {
     std::map<std::string, record::Pcm> sounds;
     if (!r.mute) {
         std::vector<std::string> missing;
-        sounds = record::loadCueSounds(soundFolders(), missing);
+        sounds = record::loadCueSounds(programDataFolders(), missing);
         if (!missing.empty()) {
             std::string names;
             for (const std::string& m : missing) names += (names.empty() ? "" : ", ") + m;

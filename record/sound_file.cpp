@@ -10,16 +10,13 @@ extern "C" {
 #include <filesystem>
 #include <memory>
 
+#include "host/sound/cue_files.h"
 #include "machine/cues.h"
+#include "record/encoder.h"
 
 namespace kd::record {
 
 namespace {
-std::string avError(int e) {
-    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(e, buf, sizeof buf);
-    return buf;
-}
 struct InputCloser {
     void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
 };
@@ -110,23 +107,16 @@ bool decodeSound(const std::string& path, Pcm& out, std::string& error) {
     return true;
 }
 
-std::map<std::string, Pcm> loadCueSounds(const std::vector<std::string>& folders, std::vector<std::string>& missing) {
+std::map<std::string, Pcm> loadCueSounds(const std::vector<std::string>& dataFolders, std::vector<std::string>& missing) {
     std::map<std::string, Pcm> sounds;
     for (std::string_view name : {kStopCue, kReachCue, kReachMusic, kJackpotMusic, kRelotteryCue}) {
-        bool found = false;
-        for (const std::string& folder : folders) {
-            const std::string path = (std::filesystem::path(folder) / name).string();
-            std::error_code ec;
-            if (!std::filesystem::is_regular_file(path, ec)) continue;
-            Pcm pcm;
-            std::string why;
-            if (decodeSound(path, pcm, why)) {
-                sounds.emplace(std::string(name), std::move(pcm));
-                found = true;
-            }
-            break;  // the first file of that name counts, as the window's lookup does
-        }
-        if (!found) missing.emplace_back(name);
+        const auto path = findCueFile(name, dataFolders);
+        Pcm pcm;
+        std::string why;
+        if (path && decodeSound(*path, pcm, why))
+            sounds.emplace(std::string(name), std::move(pcm));
+        else
+            missing.emplace_back(name);
     }
     return sounds;
 }

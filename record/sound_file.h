@@ -12,9 +12,10 @@ namespace kd::record {
 // when it cannot.
 bool decodeSound(const std::string& path, Pcm& out, std::string& error);
 
-// The machine's five files, each from the first of `folders` that has it.
-// Files missing or undecodable are left out (their cues are silent, as in
-// the window) and named in `missing`.
-std::map<std::string, Pcm> loadCueSounds(const std::vector<std::string>& folders, std::vector<std::string>& missing);
+// The machine's five files, found as the window finds them (the current
+// folder, then `dataFolders`: host/sound/cue_files.h). Files missing or
+// undecodable are left out (their cues are silent, as in the window) and
+// named in `missing`.
+std::map<std::string, Pcm> loadCueSounds(const std::vector<std::string>& dataFolders, std::vector<std::string>& missing);
 
 }  // namespace kd::record

@@ -1,8 +1,8 @@
 #include "record/span.h"
 
 #include <algorithm>
-#include <limits>
 
+#include "sim/run.h"
 #include "sim/session.h"
 #include "stats/game_kinds.h"
 #include "stats/game_log.h"
@@ -13,7 +13,6 @@ SpanResult findSpan(const ClipSettings& r, const std::atomic<bool>* stop, std::i
     const std::uint64_t seed = r.seed;
     Session session(seed);
     Machine& m = session.machine();
-    Scheduler& t = m.timers();
 
     const std::optional<GameKind> kind = r.event ? parseGameKind(*r.event) : std::nullopt;
     std::int64_t first = r.games ? r.games->first : 0;  // 0: not found yet
@@ -29,30 +28,32 @@ SpanResult findSpan(const ClipSettings& r, const std::atomic<bool>* stop, std::i
         }
     });
 
-    std::int64_t games = 0;
+    std::string refused;
     m.listen(log);
     m.clickStart();
-    for (;;) {
-        const auto ev = t.next();
-        if (!ev || ev->due - t.lastProgress().at > kStallMs) return {std::nullopt, "the machine stalled"};
-        if (ev->stage == Stage::Timer8) {
-            // Game `games + 1` starts at this tick.
-            started = ev->due;
-            if (games + 1 == first) span.gamesFrom = ev->due;
-            if (first != 0 && games == last) {
-                span.gamesTo = ev->due;
-                break;
-            }
-            if (kind && first == 0 && games >= searchGames)
-                return {std::nullopt, "seed " + std::to_string(seed) + " has " +
-                                          (r.nth > 1 ? "fewer than " + std::to_string(r.nth) : std::string("no")) +
-                                          " '" + *r.event + "' games in its first " + std::to_string(searchGames) +
-                                          " games"};
-            if (stop && stop->load()) return {std::nullopt, "interrupted"};
-            ++games;
+    const RunStats run = runWhile(m, [&](Millis due, std::int64_t games) {
+        // Game `games + 1` starts at this tick.
+        started = due;
+        if (games + 1 == first) span.gamesFrom = due;
+        if (first != 0 && games == last) {
+            span.gamesTo = due;
+            return false;
         }
-        t.runNext(std::numeric_limits<Millis>::max(), m);
-    }
+        if (kind && first == 0 && games >= searchGames) {
+            refused = "seed " + std::to_string(seed) + " has " +
+                      (r.nth > 1 ? "fewer than " + std::to_string(r.nth) : std::string("no")) + " '" + *r.event +
+                      "' games in its first " + std::to_string(searchGames) + " games";
+            return false;
+        }
+        if (stop && stop->load()) {
+            refused = "interrupted";
+            return false;
+        }
+        return true;
+    });
+    m.ignore(log);
+    if (run.stalled) return {std::nullopt, "the machine stalled"};
+    if (!refused.empty()) return {std::nullopt, refused};
     span.firstGame = first;
     span.lastGame = last;
     span.from = std::max<Millis>(0, span.gamesFrom - r.beforeMs);

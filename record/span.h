@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/scheduler.h"
+#include "machine/stages.h"
 #include "record/recorder.h"
 
 namespace kd::record {
@@ -14,10 +15,12 @@ namespace kd::record {
 // An --event search gives up after this many games.
 inline constexpr std::int64_t kSearchGames = 100000;
 
-// No game is shorter: the pause before a spin (1500 ms) and the reels'
-// stops in probability-change mode (1000 + 600 + 600 ms). A range of games
-// is at least this long each, known before any search.
-inline constexpr std::int64_t kShortestGameMs = 3700;
+// No game is shorter: the pause before a spin (Timer8) and the reels' stops
+// in probability-change mode. A range of games is at least this long each,
+// known before any search.
+inline constexpr std::int64_t kShortestGameMs =
+    info(Stage::Timer8).interval + kPcStops.left + kPcStops.right + kPcStops.middle;
+static_assert(kShortestGameMs == 3700);
 
 struct Span {
     std::int64_t firstGame = 0;

@@ -34,7 +34,6 @@ public:
     void update(std::int64_t done);
     // Erases the bar (once); the destructor does it too.
     void end();
-    bool shown() const { return shown_; }
 
     // The line for `done` units after `elapsed` seconds, without the leading
     // carriage return; never longer than `columns` - 1.

@@ -1,10 +1,10 @@
 #include "sim/run.h"
 
-#include <limits>
+#include <charconv>
 
 namespace kd {
 
-RunStats runGames(Machine& m, std::int64_t games, const std::function<void(Stage)>& onTick) {
+RunStats runWhile(Machine& m, const GoOn& goOn, const std::function<void(Stage)>& onTick) {
     // The counts come from the machine's own events.
     struct Counter : GameEvents {
         RunStats st;
@@ -29,7 +29,7 @@ RunStats runGames(Machine& m, std::int64_t games, const std::function<void(Stage
     const bool tell = static_cast<bool>(onTick);
     for (;;) {
         const auto ev = t.next();
-        if (ev && ev->stage == Stage::Timer8 && st.games == games) {
+        if (ev && ev->stage == Stage::Timer8 && !goOn(ev->due, st.games)) {
             st.virtualMs = ev->due;
             return st;
         }
@@ -46,6 +46,19 @@ RunStats runGames(Machine& m, std::int64_t games, const std::function<void(Stage
         }
         if (t.runFirst(m) && tell) onTick(ev->stage);  // idle poll checks left out
     }
+}
+
+RunStats runGames(Machine& m, std::int64_t games, const std::function<void(Stage)>& onTick) {
+    return runWhile(m, [games](Millis, std::int64_t started) { return started < games; }, onTick);
+}
+
+void appendTraceLine(std::string& out, Millis at, Stage stage) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, at).ptr;
+    out.append(digits, end);
+    out += ' ';
+    out += name(stage);
+    out += '\n';
 }
 
 }  // namespace kd

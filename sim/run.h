@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "machine/machine.h"
 
@@ -24,9 +25,17 @@ struct RunStats {
     std::optional<Stage> stalledAfter;
 };
 
-// Runs `machine` (already started) until Timer8 is about to start game
-// games+1 (counted from this call). `onTick` sees every tick that did
-// something, after its handler.
+// Runs `machine` (already started) flat out, tick by tick, until it stalls
+// or `goOn` says no: it is asked before every tick of Timer8 (a game about
+// to start), with that tick's due time and the games started so far in this
+// run. `onTick` sees every tick that did something, after its handler.
+using GoOn = std::function<bool(Millis due, std::int64_t gamesSoFar)>;
+RunStats runWhile(Machine& machine, const GoOn& goOn, const std::function<void(Stage)>& onTick = {});
+
+// Runs until Timer8 is about to start game games+1 (counted from this call).
 RunStats runGames(Machine& machine, std::int64_t games, const std::function<void(Stage)>& onTick = {});
+
+// One line of a trace, as every trace writes it: "<ms> <stage>\n".
+void appendTraceLine(std::string& out, Millis at, Stage stage);
 
 }  // namespace kd

@@ -30,11 +30,13 @@ void DataLampModel::takeHit(const GameRecord& g) {
     ++version_;
 }
 
+// The drought as the study counts it: a jackpot game's spins are in
+// longestGap_ already, the open drought's in the board's current spins.
+std::int64_t DataLampModel::longestDrought() const { return std::max(longestGap_, count(board_, row::CurrentSpins)); }
+
 void DataLampModel::onGame(const GameRecord& g) {
     slump_.push_back(SlumpPoint{g.number, g.points});
-    // The drought as the study counts it: a jackpot game's spins are in
-    // longestGap_ already, a miss's in the board's current spins.
-    stand_ = {g.number, g.points, std::max(longestGap_, count(board_, row::CurrentSpins))};
+    stand_ = {g.number, g.points, longestDrought()};
     ++version_;
 }
 
@@ -72,7 +74,7 @@ void DataLampModel::refresh() {
     f.relotteries = count(w, row::Relotteries);
     f.points = count(w, row::Points);
     f.pcMode = pcMode_;
-    f.longestDrought = std::max(longestGap_, f.currentSpins);
+    f.longestDrought = longestDrought();
     f.normalGames = games_.normal;
     f.pcGames = games_.pc;
     f.normalModeHits = hits_.normal;

@@ -100,6 +100,7 @@ private:
     };
     PerMode games_, hits_;
     std::int64_t longestGap_ = 0;  // over finished droughts
+    std::int64_t longestDrought() const;  // the finished ones and the open one
     bool hitTaken_ = false;        // the open game's jackpot is in the history
     struct DayStand {
         std::int64_t games = 0, points = 0, drought = 0;

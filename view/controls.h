@@ -45,7 +45,6 @@ class Controls : public QObject {
 
 public:
     static constexpr auto kSpeeds = RealtimeClock::kSpeeds;
-    static constexpr int kFastestAudibleSpeed = int(kd::kFastestAudibleSpeed);
 
     // `cues` may be null (no sound to pause or mute).
     Controls(MainWindow& window, Machine& machine, SystemCues* cues, QObject* parent = nullptr);
@@ -62,8 +61,8 @@ public:
 
     void setMuted(bool on);
     bool muted() const { return muted_; }
-    // Sound is heard: not muted and not faster than kFastestAudibleSpeed.
-    bool soundOn() const { return !muted_ && speed() <= kFastestAudibleSpeed; }
+    // Sound is heard: not muted, and not too fast to hear.
+    bool soundOn() const { return !muted_ && RealtimeClock::audibleAt(speed()); }
 
     void setLampVisible(bool on);
     bool lampVisible() const;

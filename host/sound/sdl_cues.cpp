@@ -1,5 +1,7 @@
 #include "host/sound/sdl_cues.h"
 
+#include "host/sound/cue_files.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <alsa/asoundlib.h>
@@ -23,9 +25,6 @@ constexpr int kOutChannels = 2;
 // 512 frames starts cues ~15 ms sooner but drops out while the GUI is busy.
 constexpr int kFrames = 1024;
 constexpr auto kRetryEvery = std::chrono::seconds(1);
-// A cue is seconds long (the longest file here is 129 kB); a much larger file
-// would decode into hundreds of MB of samples.
-constexpr off_t kMaxFileBytes = 4 << 20;
 
 // SDL falls back to ALSA when there is no sound server, and ALSA reports the
 // missing device on stderr. Silence is the defined behaviour then.
@@ -72,19 +71,6 @@ extern "C" __attribute__((visibility("default"))) void* mpg123_new(const char* d
 }
 
 namespace kd {
-
-std::vector<std::string> dataFoldersOf(const std::string& programFolder) {
-    std::string folder = programFolder;
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    std::vector<std::string> folders{folder};
-    // <prefix>/bin/kd or <prefix>/lib/kd/kd -> <prefix>/share/kd
-    for (std::string_view tail : {std::string_view("/bin"), std::string_view("/lib/kd")}) {
-        if (folder.size() > tail.size() && folder.compare(folder.size() - tail.size(), tail.size(), tail) == 0) {
-            folders.push_back(folder.substr(0, folder.size() - tail.size()) + "/share/kd");
-        }
-    }
-    return folders;
-}
 
 SdlCues::SdlCues(std::vector<std::string> dataFolders) : dataFolders_(std::move(dataFolders)) {
     configureSdlOnce();
@@ -263,31 +249,11 @@ Mix_Chunk* SdlCues::chunkOf(int channel) {
 }
 
 Mix_Chunk* SdlCues::load(const std::string& file) const {
-    std::vector<std::string> paths{file};
-    for (const std::string& folder : dataFolders_) paths.push_back(folder + "/" + file);
-    for (const std::string& path : paths) {
-        // Non-blocking, so a FIFO or device under a cue's name cannot hang the
-        // open; only a regular file of a cue's size is read.
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat st {};
-        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > kMaxFileBytes) {
-            ::close(fd);
-            return nullptr;  // found, but not a cue: silent, not another file's sound
-        }
-        std::vector<unsigned char> bytes(static_cast<std::size_t>(st.st_size));
-        std::size_t got = 0;
-        while (got < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        ::close(fd);
-        if (got == 0) return nullptr;
-        // Decoding needs an open device (it converts to the device's format).
-        return Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(got)), 1);
-    }
-    return nullptr;
+    const auto path = findCueFile(file, dataFolders_);
+    const auto bytes = path ? readCueFile(*path) : std::nullopt;
+    if (!bytes) return nullptr;
+    // Decoding needs an open device (it converts to the device's format).
+    return Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1);
 }
 
 void SdlCues::applyVolume() { Mix_Volume(-1, muted_ ? 0 : MIX_MAX_VOLUME); }

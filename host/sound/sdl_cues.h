@@ -88,9 +88,4 @@ private:
     std::thread worker_;
 };
 
-// The folders beside a program file where its data may be installed: the
-// program's own folder (a build tree) and <prefix>/share/kd for a program in
-// <prefix>/bin or <prefix>/lib/kd.
-std::vector<std::string> dataFoldersOf(const std::string& programFolder);
-
 }  // namespace kd

@@ -49,6 +49,10 @@ TEST(Options, EachCommandLineParsesOrIsRefusedAndSetsThePaceAndSound) {
         {{"--exact", "10", "--trace", "t"}, false},
         {{"--exact", "10", "--runs", "5"}, false},
         {{"--exact", "10", "--mute"}, false},
+        // A clip widens by at most a minute each way.
+        {{"--record", "c.mp4", "--seed", "1", "--games", "1-1", "--before", "60000", "--after", "60000"}, true},
+        {{"--record", "c.mp4", "--seed", "1", "--games", "1-1", "--before", "60001"}, false},
+        {{"--record", "c.mp4", "--seed", "1", "--games", "1-1", "--after", "60001"}, false},
     };
     for (const Case& c : cases) {
         const ParseResult r = parseOptions(c.args);

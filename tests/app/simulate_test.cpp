@@ -37,6 +37,27 @@ TEST(Simulate, AMachineThatStopsMovingIsReportedAsStalled) {
     EXPECT_EQ(st.stalledAt, kFirstGame + 2500);
 }
 
+TEST(Simulate, ATickExactlyTheStallLimitAfterTheLastProgressStillRuns) {
+    // Only a repeating stage is on (it moves no chain): its tick at 60,000 ms
+    // after the last progress (0) runs, one a millisecond later does not.
+    struct Case {
+        int interval;
+        Millis stoppedAt;  // the clock when the stall was found
+        std::size_t blinks;
+    };
+    for (const Case& c : {Case{60000, 60000, 1}, Case{60001, 0, 0}}) {
+        Rig rig;
+        rig.m.timers().setInterval(Stage::Tkaku, c.interval);
+        rig.m.timers().enable(Stage::Tkaku);
+        std::size_t blinks = 0;
+        const RunStats st = runGames(rig.m, 1, [&](Stage s) { blinks += s == Stage::Tkaku; });
+        EXPECT_TRUE(st.stalled) << c.interval;
+        EXPECT_EQ(st.stalledAt, 0) << c.interval;
+        EXPECT_EQ(st.virtualMs, c.stoppedAt) << c.interval;
+        EXPECT_EQ(blinks, c.blinks) << c.interval;
+    }
+}
+
 TEST(Simulate, UnwritableTraceIsRefusedBeforeTheRunWithTheSystemsReason) {
     Options o;
     o.simulate = 5;

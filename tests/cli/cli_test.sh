@@ -252,15 +252,20 @@ grep -q '"total_spins":1000,' "$tmp/a.json"; check "1000 games played" $?
 diff <(sed 's/"wall_ms":[0-9]*//' "$tmp/a.json") <(sed 's/"wall_ms":[0-9]*//' "$tmp/b.json") >/dev/null
 check "same seed, same run" $?
 
-# The reference trace: any change of timing or order shows here.
-"$kd" --simulate 200 --seed 7 --trace "$tmp/seed7.trace" >/dev/null
-if ! cmp -s "$tmp/seed7.trace" <(gzip -dc "$data/seed7.trace.gz"); then
-    echo "FAIL: trace differs from tests/data/seed7.trace.gz (regenerate with tools/regen-trace.sh if on purpose):"
-    diff <(gzip -dc "$data/seed7.trace.gz") "$tmp/seed7.trace" | head -10
-    fail=$((fail + 1))
-else
-    pass=$((pass + 1))
-fi
+# The reference traces: any change of timing or order shows here. Seed 271's
+# first 200 games tick every one of the 51 stages, so no chain goes unseen.
+for seed in 7 271; do
+    "$kd" --simulate 200 --seed $seed --trace "$tmp/seed$seed.trace" >/dev/null
+    if ! cmp -s "$tmp/seed$seed.trace" <(gzip -dc "$data/seed$seed.trace.gz"); then
+        echo "FAIL: trace differs from tests/data/seed$seed.trace.gz (regenerate with tools/regen-trace.sh if on purpose):"
+        diff <(gzip -dc "$data/seed$seed.trace.gz") "$tmp/seed$seed.trace" | head -10
+        fail=$((fail + 1))
+    else
+        pass=$((pass + 1))
+    fi
+done
+[ "$(gzip -dc "$data/seed271.trace.gz" | cut -d' ' -f2 | sort -u | wc -l)" = 51 ]
+check "seed 271's reference trace ticks all 51 stages" $?
 
 # ---- studies ----
 # The number of threads changes nothing; run i is the single run with the

@@ -166,6 +166,26 @@ TEST(Scheduler, APollThatIsReadyWhenEnabledActsOneMillisecondLater) {
     EXPECT_EQ(actedAt, 1);
 }
 
+TEST(Scheduler, APollThatFailedBeforeATickOfItsOwnMomentChecksAgainOneMillisecondLater) {
+    // The poll's check at 1 comes before the tick at 1 that makes it ready
+    // (scheduled after it): that check has been made, so the next one is at 2.
+    Fixture f;
+    bool ready = false;
+    Millis actedAt = -1;
+    f.on[Stage::Timer22] = [&] { ready = true; f.t.disable(Stage::Timer22); };
+    f.on[Stage::Hit12] = [&] {
+        if (!ready) return;
+        actedAt = f.t.now();
+        f.t.disable(Stage::Hit12);
+    };
+    f.t.enable(Stage::Hit12);
+    f.t.setInterval(Stage::Timer22, 1);
+    f.t.enable(Stage::Timer22);
+    f.run(10);
+    EXPECT_EQ(actedAt, 2);
+    EXPECT_EQ(f.log, (std::vector<Tick>{{1, Stage::Hit12}, {1, Stage::Timer22}, {2, Stage::Hit12}}));
+}
+
 TEST(Scheduler, OnlySleepingPollsMeansNothingIsNext) {
     Fixture f;
     f.t.enable(Stage::Out12);  // never acts

@@ -135,6 +135,31 @@ TEST(TitleLights, AReachFlashesAllLabelsEvery100ms) {
     for (const Label& l : rig.w.Tai) EXPECT_EQ(l.color, kTitleOff);
 }
 
+// The all-flash takes its phase from Tai(0): lit, every label goes out;
+// out, every label lights. The chase left one label lit when the reach came
+// (three chase ticks before it, from a chosen start).
+TEST(TitleLights, TheFirstFlashOfAReachFollowsTaiZeroWhereverTheChaseStopped) {
+    struct Case {
+        int chaseFrom;  // TaiStep at Start
+        std::size_t litAtReach;
+        Color firstFlash;
+    };
+    for (const Case& c : {Case{0, 2, kTitleLit}, Case{5, 0, kTitleOff}, Case{6, 1, kTitleLit}}) {
+        Rig rig;
+        rig.m.TaiStep = c.chaseFrom;
+        rig.random.push({4, 1});
+        rig.m.clickStart();
+        rig.runUntil(kFirstGame + 2500);  // the reach
+        ASSERT_FALSE(rig.on(Stage::Ttai));
+        for (std::size_t k = 0; k < 7; ++k)
+            ASSERT_EQ(rig.w.Tai[k].color, k == c.litAtReach ? kTitleLit : kTitleOff) << "chase, Tai(" << k << ")";
+        rig.random.push({1, 0, 0, 9});  // Timer7 miss; Out: normal miss, no spear
+        rig.runUntil(kFirstGame + 2600);
+        for (std::size_t k = 0; k < 7; ++k)
+            EXPECT_EQ(rig.w.Tai[k].color, c.firstFlash) << "from " << c.chaseFrom << ", Tai(" << k << ")";
+    }
+}
+
 // Gentle on the eyes, checked on what a face would paint: sampled every 10 ms
 // through a reach, the all-flash changes 5 times a second by default and not
 // at all when gentle (held lit); the idle title and the chase show as the

@@ -16,6 +16,7 @@ enum class StopsOn { Left, Ind4, Off };
 struct PerfCase {
     const char* name;
     std::vector<int> draws;  // after the reach: Timer7, Hit/Out (and targets)
+    std::vector<int> sizes;  // what each of those draws was drawn from
     std::vector<const char*> chain;  // one-shot/poll stages from the lottery to the stop
     StopsOn stopsOn;
     bool revival;
@@ -32,6 +33,11 @@ struct PerfCase {
 std::vector<int> withSpears(std::vector<int> draws) {
     draws.insert(draws.end(), 19, 0);
     return draws;
+}
+// ... each spear one of the five boxes.
+std::vector<int> withSpearSizes(std::vector<int> sizes) {
+    sizes.insert(sizes.end(), 19, 5);
+    return sizes;
 }
 
 int middleSymbol(const Window& w) {
@@ -110,6 +116,12 @@ TEST_P(Performance, StagesTheMiddleReelAndCountsItsRow) {
     for (int r = 14; r <= 19; ++r) EXPECT_EQ(rig.board(r), r == c.row ? 1 : 0) << "row " << r;
     EXPECT_EQ(rig.board(row::PremiumRing), c.ring ? 1 : 0);
     EXPECT_TRUE(rig.random.empty()) << "every queued draw was taken";
+    // The left symbol and the right reel's copy draw, the lottery's and the
+    // performance's draws, and for a hit the settlement's re-lottery.
+    std::vector<int> sizes{14, 12};
+    sizes.insert(sizes.end(), c.sizes.begin(), c.sizes.end());
+    if (c.hit) sizes.push_back(5);
+    EXPECT_EQ(rig.random.sizes, sizes) << "the size of every draw";
 
     // Only the normal hit plays a stop cue at its stop.
     const auto stopCues = rig.cues.of(kStopCue);
@@ -119,16 +131,16 @@ TEST_P(Performance, StagesTheMiddleReelAndCountsItsRow) {
 INSTANTIATE_TEST_SUITE_P(
     AllPerformances, Performance,
     ::testing::Values(
-        PerfCase{"NormalHit", {0, 0, 0}, {"Hit", "Hit1", "Hit11", "Hit12"}, StopsOn::Left, false, false, true, 14},
-        PerfCase{"Revival", {0, 0, 1, 9}, {"Hit", "Hit2", "Hit20", "Hit21", "Hit22", "Hit23"}, StopsOn::Ind4, true, false, true, 14},
-        PerfCase{"NormalMiss", {5, 0, 0, 9}, {"Out", "Out1", "Out11", "Out12"}, StopsOn::Ind4, false, false, false, 15},
-        PerfCase{"SpearHit", withSpears({0, 0, 3}), {"Hit", "Hit3", "Hit32", "Hit33"}, StopsOn::Left, false, true, true, 16},
-        PerfCase{"PremiumRingHit", withSpears({0, 0, 2}), {"Hit", "Hit3", "Hit32", "Hit33"}, StopsOn::Left, false, true, true, 16, true},
-        PerfCase{"SpearRevival", withSpears({0, 0, 6, 1}), {"Hit", "Hit4", "Hit42", "Hit43", "Hit44", "Hit45"}, StopsOn::Off, true, true, true, 16},
-        PerfCase{"SpearMiss", withSpears({2, 12, 0}), {"Out", "Out2", "Out22", "Out23"}, StopsOn::Off, false, true, false, 17},
-        PerfCase{"GroupHit", {0, 0, 8}, {"Hit", "Hit3", "Hit32", "Hit33"}, StopsOn::Left, false, true, true, 18},
-        PerfCase{"GroupRevival", {0, 0, 16, 1}, {"Hit", "Hit4", "Hit42", "Hit43", "Hit44", "Hit45"}, StopsOn::Off, true, true, true, 18},
-        PerfCase{"GroupMiss", {2, 18, 0}, {"Out", "Out2", "Out22", "Out23"}, StopsOn::Off, false, true, false, 19}),
+        PerfCase{"NormalHit", {0, 0, 0}, {9, 15, 20}, {"Hit", "Hit1", "Hit11", "Hit12"}, StopsOn::Left, false, false, true, 14},
+        PerfCase{"Revival", {0, 0, 1, 9}, {9, 15, 20, 14}, {"Hit", "Hit2", "Hit20", "Hit21", "Hit22", "Hit23"}, StopsOn::Ind4, true, false, true, 14},
+        PerfCase{"NormalMiss", {5, 0, 0, 9}, {9, 20, 3, 14}, {"Out", "Out1", "Out11", "Out12"}, StopsOn::Ind4, false, false, false, 15},
+        PerfCase{"SpearHit", withSpears({0, 0, 3}), withSpearSizes({9, 15, 20}), {"Hit", "Hit3", "Hit32", "Hit33"}, StopsOn::Left, false, true, true, 16},
+        PerfCase{"PremiumRingHit", withSpears({0, 0, 2}), withSpearSizes({9, 15, 20}), {"Hit", "Hit3", "Hit32", "Hit33"}, StopsOn::Left, false, true, true, 16, true},
+        PerfCase{"SpearRevival", withSpears({0, 0, 6, 1}), withSpearSizes({9, 15, 20, 2}), {"Hit", "Hit4", "Hit42", "Hit43", "Hit44", "Hit45"}, StopsOn::Off, true, true, true, 16},
+        PerfCase{"SpearMiss", withSpears({2, 12, 0}), withSpearSizes({9, 20, 2}), {"Out", "Out2", "Out22", "Out23"}, StopsOn::Off, false, true, false, 17},
+        PerfCase{"GroupHit", {0, 0, 8}, {9, 15, 20}, {"Hit", "Hit3", "Hit32", "Hit33"}, StopsOn::Left, false, true, true, 18},
+        PerfCase{"GroupRevival", {0, 0, 16, 1}, {9, 15, 20, 2}, {"Hit", "Hit4", "Hit42", "Hit43", "Hit44", "Hit45"}, StopsOn::Off, true, true, true, 18},
+        PerfCase{"GroupMiss", {2, 18, 0}, {9, 20, 2}, {"Out", "Out2", "Out22", "Out23"}, StopsOn::Off, false, true, false, 19}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Lottery, NormalMissTargetIsNeverTheLeftSymbol) {
@@ -204,6 +216,7 @@ struct SettleCase {
     bool pcMode;
     int left;
     std::vector<int> settleDraws;
+    std::vector<int> settleSizes;  // what they were drawn from
     int pcHits, ordinary, relotteries;
     bool pcAfter;
     // CTest lists a row by this, the same on every build.
@@ -223,6 +236,10 @@ TEST_P(Settlement, ClassesTheHitAndSetsTheMode) {
     ASSERT_GT(rig.runUntilTick(Stage::Hitiv3), 0);
     const Millis settled = rig.first(Stage::Hit12);
     ASSERT_GT(settled, 0);
+    // Left, copy, lottery, premium lamp, performance; then the settlement's.
+    std::vector<int> sizes{14, c.pcMode ? 3 : 12, c.pcMode ? 3 : 9, 15, 20};
+    sizes.insert(sizes.end(), c.settleSizes.begin(), c.settleSizes.end());
+    EXPECT_EQ(rig.random.sizes, sizes) << "the size of every draw";
     EXPECT_EQ(rig.board(row::PcHits), c.pcHits);
     EXPECT_EQ(rig.board(row::OrdinaryHits), c.ordinary);
     EXPECT_EQ(rig.board(row::Relotteries), c.relotteries);
@@ -264,12 +281,27 @@ TEST_P(Settlement, ClassesTheHitAndSetsTheMode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Settlement,
-    ::testing::Values(SettleCase{"PcSymbolInNormalMode", false, 7, {}, 1, 0, 0, true},
-                      SettleCase{"PcSymbolInPcMode", true, 3, {}, 1, 0, 0, true},
-                      SettleCase{"OrdinaryPromoted", false, 4, {2, 3}, 1, 0, 1, true},
-                      SettleCase{"OrdinaryInNormalMode", false, 4, {0}, 0, 1, 0, false},
-                      SettleCase{"OrdinaryInPcModeEndsIt", true, 10, {4}, 0, 1, 0, false}),
+    ::testing::Values(SettleCase{"PcSymbolInNormalMode", false, 7, {}, {}, 1, 0, 0, true},
+                      SettleCase{"PcSymbolInPcMode", true, 3, {}, {}, 1, 0, 0, true},
+                      SettleCase{"OrdinaryPromoted", false, 4, {2, 3}, {5, 5}, 1, 0, 1, true},
+                      SettleCase{"OrdinaryInNormalMode", false, 4, {0}, {5}, 0, 1, 0, false},
+                      SettleCase{"OrdinaryInPcModeEndsIt", true, 10, {4}, {5}, 0, 1, 0, false}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// The re-lottery's landing: one draw from five, each value one of the
+// probability-change symbols 1, 3, 5, 7 and 9, on all three reels.
+TEST(Relottery, EachOfItsFiveDrawsLandsOnItsOwnProbabilityChangeSymbol) {
+    for (int drawn = 0; drawn < 5; ++drawn) {
+        Rig rig;
+        // Reach on the ordinary 4, hit, plain normal hit, promoted, landing.
+        rig.random.push({4, 1, 0, 0, 0, 2, drawn});
+        rig.m.clickStart();
+        ASSERT_GT(rig.runUntilTick(Stage::Resel2), 0) << "draw " << drawn;
+        EXPECT_EQ(rig.random.sizes, (std::vector<int>{14, 12, 9, 15, 20, 5, 5})) << "draw " << drawn;
+        const int symbol = 2 * drawn + 1;
+        for (const PictureBox& b : rig.w.Waku) EXPECT_EQ(b.picture, rig.w.Youso[symbol]) << "draw " << drawn;
+    }
+}
 
 TEST(Jackpot, FramesFlashEvery700msWhileItRuns) {
     Rig rig;

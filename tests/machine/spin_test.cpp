@@ -39,6 +39,9 @@ TEST_P(OneGame, ReelsStopLeftRightMiddleAndTheNextGameFollows) {
     EXPECT_EQ(rig.w.Waku[0].picture, rig.w.Youso[4]);
     EXPECT_EQ(rig.w.Waku[1].picture, rig.w.Youso[9]);
     EXPECT_EQ(rig.w.Waku[2].picture, rig.w.Youso[6]);
+    // The left symbol from 14, the copy draw from 3 (probability change) or
+    // 12, the right reel's free symbol and the middle one from 14.
+    EXPECT_EQ(rig.random.sizes, (std::vector<int>{14, c.pc ? 3 : 12, 14, 14}));
     // Stop cues: left, right, middle.
     const auto stops = rig.cues.of(kStopCue);
     ASSERT_EQ(stops.size(), 3u);

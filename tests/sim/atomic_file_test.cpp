@@ -72,15 +72,18 @@ TEST(AtomicFile, ALinkIsFollowedAndTheReplacedFileKeepsItsMode) {
 TEST(AtomicFile, AFailedRenameLeavesEveryOldFileAsItWas) {
     struct Case {
         const char* name;
-        int failing;  // which rename fails: a.csv, b.csv (both exist), c.csv (new)
+        std::vector<std::string> outputs;  // a.csv and b.csv exist, c.csv is new
+        int failing;  // which rename fails
     };
-    for (const Case c : {Case{"the first", 1}, Case{"the second", 2}, Case{"the third, a new file", 3}}) {
+    const std::vector<std::string> three{"a.csv", "b.csv", "c.csv"}, two{"a.csv", "b.csv"};
+    for (const Case& c : {Case{"the first", three, 1}, Case{"the second", three, 2},
+                          Case{"the third, a new file", three, 3}, Case{"the second of two", two, 2}}) {
         Folder f;
         f.put("a.csv", "old a");
         f.put("b.csv", "old b");
         {
             OutputSet set;
-            writeAll(set, f, {"a.csv", "b.csv", "c.csv"});
+            writeAll(set, f, c.outputs);
             set.failRenameForTest(c.failing);
             EXPECT_FALSE(set.commit()) << c.name;
             EXPECT_NE(set.error().find("cannot write"), std::string::npos) << c.name;

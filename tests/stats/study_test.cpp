@@ -63,6 +63,38 @@ INSTANTIATE_TEST_SUITE_P(
                   -33 + 740 - 44, 33, 4}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// A quantile q of n sorted values is the first value with at least q·n
+// values at or below it (nearest rank): of 1..100, the q-th hundredth itself;
+// of 1..10, 0.25 is the third value and 0.95 the tenth.
+TEST(Study, AQuantileIsTheFirstValueWithItsShareAtOrBelowIt) {
+    std::vector<double> hundred, ten;
+    for (int k = 1; k <= 100; ++k) hundred.push_back(k);
+    for (int k = 1; k <= 10; ++k) ten.push_back(k);
+    struct Case {
+        double q, ofHundred, ofTen;
+    };
+    for (const Case& c : {Case{0.01, 1, 1}, Case{0.05, 5, 1}, Case{0.25, 25, 3}, Case{0.50, 50, 5},
+                          Case{0.75, 75, 8}, Case{0.95, 95, 10}, Case{0.99, 99, 10}}) {
+        EXPECT_EQ(quantileOfSorted(hundred, c.q), c.ofHundred) << c.q;
+        EXPECT_EQ(quantileOfSorted(ten, c.q), c.ofTen) << c.q;
+    }
+    EXPECT_EQ(quantileOfSorted({7}, 0.99), 7);
+    // The figures of a run take those quantiles in the order kQuantiles gives.
+    const Summary f = summarize(hundred);
+    EXPECT_EQ(f.q, (std::array<double, 7>{1, 5, 25, 50, 75, 95, 99}));
+}
+
+// The exact law's quantile is the smallest value whose CDF reaches q.
+TEST(Study, AnExactQuantileIsTheSmallestValueWhoseCdfReachesIt) {
+    const Law law{10, {0.25, 0.25, 0.5}, 0};  // 10, 11, 12
+    struct Case {
+        double q;
+        std::int64_t value;
+    };
+    for (const Case& c : {Case{0.01, 10}, Case{0.25, 10}, Case{0.26, 11}, Case{0.5, 11}, Case{0.51, 12}, Case{0.99, 12}})
+        EXPECT_EQ(law.quantile(c.q), c.value) << c.q;
+}
+
 // ---- the exact figures ----
 
 TEST(Study, ExactFiguresMatchTheOneAndTwoGameTreesWorkedByHand) {

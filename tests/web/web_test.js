@@ -719,6 +719,123 @@ const rows = [
       check(total && Number(total[1]) === r.total, `board as text ${JSON.stringify(r.board)} vs ${r.total} spins`);
     },
   })),
+  // The live region names the jackpot's kind: seed 271's first jackpot is a
+  // probability-change one (probability-change mode follows it), its first
+  // ordinary one comes later; each is said in its own words, not the other's.
+  ...[
+    { lang: "ja", pc: "大当たり (確変)", ordinary: "大当たり (通常)" },
+    { lang: "en", pc: "Jackpot (probability change)", ordinary: "Jackpot (ordinary)" },
+  ].map((row) => ({
+    name: `live-region-names-each-jackpot's-kind-${row.lang}`,
+    async run() {
+      const trace = headlessTrace("271");
+      // A jackpot is settled by the poll that stops the middle reel (or the
+      // revival's last stage); probability-change mode comes 3000 ms later,
+      // or the re-lottery 1500 ms later.
+      const lines = trace.split("\n").filter(Boolean).map((l) => l.split(" ")).map(([ms, s]) => [Number(ms), s]);
+      const settles = lines.filter(([, s]) => ["Hit12", "Hit23", "Hit33", "Hit45"].includes(s)).map(([ms]) => ms);
+      const promoted = (at) => lines.some(([ms, s]) => (s === "Tkaku2" && ms === at + 3000) || (s === "Resel1" && ms === at + 1500));
+      const pc = settles.find(promoted), ordinary = settles.find((at) => !promoted(at));
+      check(pc !== undefined && ordinary !== undefined && pc < ordinary, `seed 271's jackpots: pc at ${pc}, ordinary at ${ordinary}`);
+      const { page, problems } = await open(browser, base + "web/?seed=271&manual", {
+        before: (p) => p.evaluateOnNewDocument((lang) => {
+          Object.defineProperty(navigator, "languages", { get: () => [lang] });
+          Object.defineProperty(navigator, "language", { get: () => lang });
+        }, row.lang),
+      });
+      const said = await page.evaluate(async (moments) => {
+        const kd = window.kd;
+        const news = document.getElementById("news");
+        kd.frame(0);
+        await kd.start();
+        const out = [];
+        for (const at of moments) {
+          kd.game.runUntil(at - 1);
+          kd.settle();
+          await new Promise((r) => setTimeout(r, 0));
+          const before = news.textContent;
+          kd.game.runUntil(at);
+          kd.settle();
+          await new Promise((r) => setTimeout(r, 0));
+          out.push({ before, at: news.textContent });
+        }
+        return out;
+      }, [pc, ordinary]);
+      await page.close();
+      check(problems.length === 0, problems.join("; "));
+      const [p, o] = said;
+      check(p.at.includes(row.pc) && !p.at.includes(row.ordinary) && !p.before.includes(row.pc),
+        `probability-change jackpot at ${pc}: said ${JSON.stringify(p)}`);
+      check(o.at.includes(row.ordinary) && !o.at.includes(row.pc), `ordinary jackpot at ${ordinary}: said ${JSON.stringify(o)}`);
+    },
+  })),
+  {
+    // Cues are heard up to x2 and silent above it, at every step of the
+    // speed up and back down; the player's own mute stays off throughout.
+    name: "cues-are-heard-up-to-x2-and-not-above",
+    async run() {
+      const { page, problems } = await open(browser, base + "web/?seed=7&manual");
+      await page.evaluate(async () => { window.kd.frame(0); await window.kd.start(); });
+      const state = () => page.evaluate(() => ({
+        speed: document.getElementById("speed").textContent,
+        muted: window.kd.sound.muted,
+        pressed: document.getElementById("mute").getAttribute("aria-pressed"),
+      }));
+      const seen = [await state()];
+      for (const key of ["+", "+", "+", "+", "-", "-", "-", "-"]) {
+        await page.keyboard.press(key);
+        seen.push(await state());
+      }
+      await page.close();
+      check(problems.length === 0, problems.join("; "));
+      const speeds = new Set(seen.map((s) => s.speed));
+      check(["×1", "×2", "×4"].every((x) => speeds.has(x)), `speeds stepped through: ${[...speeds]}`);
+      for (const s of seen) {
+        const factor = Number(s.speed.slice(1));
+        check(s.muted === factor > 2 && s.pressed === "false", `at ${s.speed}: muted ${s.muted}, mute pressed ${s.pressed}`);
+      }
+    },
+  },
+  // A change repaints the auto-size labels whose boxes it overlaps, and not
+  // those it only touches: a change box one pixel past a label's right or
+  // bottom edge paints itself alone; moved one pixel in, the label too.
+  ...[
+    { name: "right", dx: 1, dy: 0 },
+    { name: "bottom", dx: 0, dy: 1 },
+  ].map((row) => ({
+    name: `a-change-touching-a-label-at-its-${row.name}-repaints-only-itself`,
+    async run() {
+      const { page, problems } = await open(browser, base + "web/?seed=7&manual");
+      const r = await page.evaluate(async (dx, dy) => {
+        const kd = window.kd;
+        kd.frame(0);
+        await kd.start();
+        const T = 15, side = 8;  // a square change of 8 pixels
+        const model = kd.model();
+        const outward = ([l, t, w, h]) => {
+          const x = Math.floor(l / T), y = Math.floor(t / T);
+          return { x, y, w: Math.ceil((l + w) / T) - x, h: Math.ceil((t + h) / T) - y };
+        };
+        const labels = model.stack.filter((w) => w.kind === "label" && w.autoSize);
+        const meet = (a, b) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+        for (const w of labels) {
+          const b = outward(w.r);
+          // Just past the edge (touching), and one pixel back (overlapping).
+          const px = dx ? b.x + b.w : b.x, py = dy ? b.y + b.h : b.y;
+          const touch = { x: px, y: py, w: side, h: side }, over = { x: px - dx, y: py - dy, w: side, h: side };
+          const others = labels.filter((o) => o !== w && (meet(outward(o.r), touch) || meet(outward(o.r), over)));
+          if (others.length) continue;  // a label alone there
+          const twips = (a) => [a.x * T, a.y * T, a.w * T, a.h * T];
+          return { label: w.name, touching: kd.painter.paint(model, [twips(touch)]), overlapping: kd.painter.paint(model, [twips(over)]) };
+        }
+        return null;
+      }, row.dx, row.dy);
+      await page.close();
+      check(problems.length === 0, problems.join("; "));
+      check(r, "no auto-size label stands alone to test against");
+      check(r.touching === 1 && r.overlapping === 2, `${r.label}: touching painted ${r.touching} areas, overlapping ${r.overlapping}`);
+    },
+  })),
   {
     // Installable and offline: after one visit the service worker has the
     // whole site; with the server gone the page reloads and plays. The

@@ -225,12 +225,12 @@ public:
 
     // The trace of `kd --simulate N --trace`: started here, N games flat out.
     std::string traceGames(double games) {
-        std::ostringstream trace;
+        std::string trace;
         if (window_.Start.enabled) machine_.clickStart();
-        const RunStats st = runGames(machine_, std::int64_t(games),
-                                     [&](Stage s) { trace << machine_.now() << ' ' << name(s) << '\n'; });
-        if (st.stalled) trace << "stalled\n";
-        return trace.str();
+        const RunStats st =
+            runGames(machine_, std::int64_t(games), [&](Stage s) { appendTraceLine(trace, machine_.now(), s); });
+        if (st.stalled) trace += "stalled\n";
+        return trace;
     }
     // Lines "ms stage" of every tick run since tracing began (idle poll
     // checks left out, as in the headless trace).
@@ -280,15 +280,10 @@ public:
         o.raw("}");
         return o.take();
     }
-    // Areas changed since the last call, twips, as [[l,t,w,h],...].
-    std::string takeDirty() {
-        Json o;
-        writeRects(o, window_.takeDirty());
-        return o.take();
-    }
-    // What changed since the last call: the areas (as takeDirty), the
-    // background, the buttons, and only the widgets that reach into an area,
-    // as [index into widgets()' stack, widget]. A widget changes only with an
+    // What changed since the last call: the areas changed (twips, as
+    // [[l,t,w,h],...]), the background, the buttons, and only the widgets
+    // that reach into an area, as [index into widgets()' stack, widget]. A
+    // widget changes only with an
     // area over its new place (a hidden one's change comes when it is shown),
     // so the page keeps its copy of widgets() up to date from these alone,
     // without the whole stack on every step. The whole window as an area (too
@@ -340,8 +335,7 @@ public:
     std::string takeCues() { return performer_.take(); }
     // A file's length once decoded; 0 for one that cannot sound.
     void setSoundLength(const std::string& file, double ms) { performer_.setLength(file, std::int64_t(ms)); }
-    // Sped-up sound is noise: heard only up to kFastestAudibleSpeed.
-    bool audible() const { return clock_.speed() <= kFastestAudibleSpeed; }
+    bool audible() const { return clock_.audible(); }
 
     // ---- the data lamp ----
     bool takeLampChanged() { return lamp_.takeChanged(); }
@@ -446,7 +440,7 @@ private:
     }
     void flushPending() {
         if (pending_ && machine_.timers().ticks() != pending_->ticksBefore)
-            trace_ += std::to_string(pending_->at) + ' ' + std::string(name(pending_->stage)) + '\n';
+            appendTraceLine(trace_, pending_->at, pending_->stage);
         pending_.reset();
     }
 
@@ -501,7 +495,6 @@ EMSCRIPTEN_BINDINGS(kd) {
         .function("version", &Game::version)
         .function("pictures", &Game::pictures)
         .function("widgets", &Game::widgets)
-        .function("takeDirty", &Game::takeDirty)
         .function("takeChanges", &Game::takeChanges)
         .function("takeCues", &Game::takeCues)
         .function("takeLampChanged", &Game::takeLampChanged)
