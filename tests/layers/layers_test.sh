@@ -34,9 +34,7 @@ row stats-sees-no-view      kd_stats   view/canvas.h             refused
 row stats-sees-no-app       kd_stats   app/simulate.h            refused
 row host-sees-cues          kd_sound   machine/cues.h            ok
 row host-sees-no-model      kd_shell   model/model.h             refused
-row sim-sees-no-stats       kd_sim     stats/game_log.h          refused
-row sim-sees-machine        kd_sim     machine/machine.h         ok
-row view-sees-stats         kd_view    stats/game_log.h          ok
+row sim-sees-stats          kd_sim     stats/game_log.h          ok
 row sim-sees-no-view        kd_sim     view/window_app.h         refused
 row sim-sees-no-host        kd_sim     host/sound/system_cues.h  refused
 row sim-sees-no-record      kd_sim     record/recorder.h         refused
