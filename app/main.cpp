@@ -59,8 +59,8 @@ int main(int argc, char** argv) {
         std::cerr << "kd: " << parsed.error << "; see kd --help\n";
         return kd::kExitUsage;
     }
-    if (parsed.options.help) {
-        std::cout << kd::helpText();
+    if (parsed.options.help || parsed.options.version) {
+        std::cout << (parsed.options.help ? kd::helpText() : std::string(kd::version()) + "\n");
         std::cout.flush();
         if (!std::cout || !stdoutOpen) {
             std::cerr << "kd: cannot write the standard output\n";
