@@ -71,7 +71,7 @@ int exact(const Options& o, std::ostream& out, std::ostream& err, const ExactPlo
     ReportOutputs outputs(out, err);
     std::ostream* csv = outputs.add("--csv", o.csv);
     std::ostream* png = outputs.add("--plot", o.plot);
-    if (!outputs.open()) return kExitUsage;
+    if (!outputs.open()) return outputs.refused();
     const std::optional<ExactDay> day = exactDay(*o.exact, &stop);
     if (!day) {
         outputs.abandon();

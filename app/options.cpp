@@ -6,6 +6,8 @@
 #include <limits>
 #include <set>
 
+#include "sim/number.h"
+#include "sim/quote.h"
 #include "sim/seed.h"
 #include "stats/game_kinds.h"
 
@@ -27,34 +29,17 @@ bool looksLikeOption(const std::string& v) {
     return !v.empty() && v[0] == '-' && !(v.size() > 1 && std::isdigit(static_cast<unsigned char>(v[1])));
 }
 
-// Reads a whole decimal number within [lo, hi]; "" when it is one, else why not.
+// Every numeric option reads its value the one way (sim/number.h) and
+// says the same things when it is refused.
 template <class T>
-std::string readNumber(const std::string& option, const std::string& v, T lo, T hi, const char* range, T& out) {
-    const bool negative = !v.empty() && v[0] == '-';
-    const char* first = v.data() + (negative ? 1 : 0);
-    const char* last = v.data() + v.size();
-    std::uint64_t magnitude = 0;
-    const auto r = std::from_chars(first, last, magnitude);
-    if (first == last || r.ptr != last || (r.ec != std::errc() && r.ec != std::errc::result_out_of_range))
-        return option + ": '" + v + "' is not a number";
-    const auto tooBig = [&] { return option + ": '" + v + "' is out of range (" + range + ")"; };
-    if (r.ec == std::errc::result_out_of_range) return tooBig();
-    if (negative) {
-        if (magnitude == 0 && lo <= 0) {
-            out = 0;
-            return {};
-        }
-        if constexpr (std::is_signed_v<T>) {
-            if (magnitude <= std::uint64_t(std::numeric_limits<T>::max()) && -T(magnitude) >= lo) {
-                out = -T(magnitude);
-                return {};
-            }
-        }
-        return tooBig();
+std::string readNumber(const std::string& option, const std::string& v, T lo, T hi, T& out) {
+    switch (readInteger<T>(v, lo, hi, out)) {
+        case NumberFault::None: return {};
+        case NumberFault::NotANumber: return option + ": " + quote(v) + " is not a number";
+        case NumberFault::OutOfRange: break;
     }
-    if (magnitude > std::uint64_t(hi) || T(magnitude) < lo) return tooBig();
-    out = T(magnitude);
-    return {};
+    return option + ": " + quote(v) + " is out of range (" +
+           rangeText(static_cast<std::int64_t>(lo), static_cast<std::uint64_t>(hi)) + ")";
 }
 
 // One row per option: its names, the value it takes (none for a switch), its
@@ -73,18 +58,15 @@ const std::vector<Row>& rows() {
         {"--seed", nullptr, "S", "the random draws of seed S (0 … 2^64−1): the same seed gives the same run, in the window "
          "too, game for game, however busy the computer (a window that falls behind waits rather than skips)",
          [](Options& o, const std::string& v) {
-             // The page reads ?seed= with the same parser.
-             if (const auto s = parseSeed(v)) {
-                 o.seed = *s;
-                 return std::string();
-             }
-             const bool digits = !v.empty() && v != "-" && v.find_first_not_of("0123456789", v.size() > 1 && v[0] == '-' ? 1 : 0) ==
-                                 std::string::npos;
-             return "--seed: '" + v + "' " + (digits ? "is out of range (0 … 2^64−1)" : "is not a number");
+             // The page reads ?seed= with the same number reader.
+             std::uint64_t seed = 0;
+             std::string e = readNumber<std::uint64_t>("--seed", v, 0, UINT64_MAX, seed);
+             if (e.empty()) o.seed = seed;
+             return e;
          }},
         {"--speed", nullptr, "X", "the window at 1, 2, 4 or 8 times real time",
          [](Options& o, const std::string& v) -> std::string {
-             if (v != "1" && v != "2" && v != "4" && v != "8") return "--speed: '" + v + "' is not 1, 2, 4 or 8";
+             if (v != "1" && v != "2" && v != "4" && v != "8") return "--speed: " + quote(v) + " is not 1, 2, 4 or 8";
              o.speed = v[0] - '0';
              return {};
          }},
@@ -97,8 +79,7 @@ const std::vector<Row>& rows() {
          "plays N games (1 … 2^63−1) headless on a virtual clock, with the window's own stages, and prints the board",
          [](Options& o, const std::string& v) {
              std::int64_t n = 0;
-             std::string e = readNumber<std::int64_t>("--simulate", v, 1, std::numeric_limits<std::int64_t>::max(),
-                                                      "1 … 2^63−1", n);
+             std::string e = readNumber<std::int64_t>("--simulate", v, 1, std::numeric_limits<std::int64_t>::max(), n);
              if (e.empty()) o.simulate = n;
              return e;
          }},
@@ -108,7 +89,7 @@ const std::vector<Row>& rows() {
          "chance to end ahead",
          [](Options& o, const std::string& v) {
              std::int64_t n = 0;
-             std::string e = readNumber<std::int64_t>("--exact", v, 1, kMaxExactGames, "1 … 1000000", n);
+             std::string e = readNumber<std::int64_t>("--exact", v, 1, kMaxExactGames, n);
              if (e.empty()) o.exact = n;
              return e;
          }},
@@ -140,15 +121,14 @@ const std::vector<Row>& rows() {
          "with --simulate: a study of R runs (1 … 2^63−1) of N games each, summed up beside the exact figures",
          [](Options& o, const std::string& v) {
              std::int64_t n = 0;
-             std::string e = readNumber<std::int64_t>("--runs", v, 1, std::numeric_limits<std::int64_t>::max(),
-                                                      "1 … 2^63−1", n);
+             std::string e = readNumber<std::int64_t>("--runs", v, 1, std::numeric_limits<std::int64_t>::max(), n);
              if (e.empty()) o.runs = n;
              return e;
          }},
         {"--jobs", nullptr, "J", "with --runs: the study on J threads (1 … 1024; every core if not given)",
          [](Options& o, const std::string& v) {
              int n = 0;
-             std::string e = readNumber<int>("--jobs", v, 1, 1024, "1 … 1024", n);
+             std::string e = readNumber<int>("--jobs", v, 1, 1024, n);
              if (e.empty()) o.jobs = n;
              return e;
          }},
@@ -158,7 +138,7 @@ const std::vector<Row>& rows() {
          [](Options& o, const std::string& v) -> std::string {
              // The container, and so the codecs, come from the extension, in any case.
              if (!clipContainer(v))
-                 return "--record: '" + v + "' must end in .mp4 (H.264, AAC) or .webm (VP9, Opus)";
+                 return "--record: " + quote(v) + " must end in .mp4 (H.264, AAC) or .webm (VP9, Opus)";
              o.record.file = v;
              return {};
          }},
@@ -167,31 +147,30 @@ const std::vector<Row>& rows() {
              const auto dash = v.find('-');
              std::int64_t from = 0, to = 0;
              if (dash == std::string::npos ||
-                 !readNumber<std::int64_t>("--games", v.substr(0, dash), 1, kMaxGame, "", from).empty() ||
-                 !readNumber<std::int64_t>("--games", v.substr(dash + 1), 1, kMaxGame, "", to).empty() || to < from)
-                 return "--games: '" + v + "' is not a range A-B with 1 <= A <= B <= " + std::to_string(kMaxGame);
+                 !readNumber<std::int64_t>("--games", v.substr(0, dash), 1, kMaxGame, from).empty() ||
+                 !readNumber<std::int64_t>("--games", v.substr(dash + 1), 1, kMaxGame, to).empty() || to < from)
+                 return "--games: " + quote(v) + " is not a range A-B with 1 <= A <= B <= " + std::to_string(kMaxGame);
              o.record.games = {from, to};
              return {};
          }},
         {"--event", nullptr, "KIND",
          eventHelp.c_str(),
          [](Options& o, const std::string& v) -> std::string {
-             if (!parseGameKind(v)) return "--event: unknown kind '" + v + "' (" + gameKindList() + ")";
+             if (!parseGameKind(v)) return "--event: unknown kind " + quote(v) + " (" + gameKindList() + ")";
              o.record.event = v;
              return {};
          }},
         {"--nth", nullptr, "K", "with --event: the K-th game of the kind (default the first)",
          [](Options& o, const std::string& v) {
-             return readNumber<std::int64_t>("--nth", v, 1, std::numeric_limits<std::int64_t>::max(), "1 … 2^63−1",
-                                             o.record.nth);
+             return readNumber<std::int64_t>("--nth", v, 1, std::numeric_limits<std::int64_t>::max(), o.record.nth);
          }},
         {"--before", nullptr, "MS", "with --record: starts the clip MS earlier (0 … 60000)",
          [](Options& o, const std::string& v) {
-             return readNumber<std::int64_t>("--before", v, 0, kMaxWidenMs, "0 … 60000", o.record.beforeMs);
+             return readNumber<std::int64_t>("--before", v, 0, kMaxWidenMs, o.record.beforeMs);
          }},
         {"--after", nullptr, "MS", "with --record: ends the clip MS later (0 … 60000)",
          [](Options& o, const std::string& v) {
-             return readNumber<std::int64_t>("--after", v, 0, kMaxWidenMs, "0 … 60000", o.record.afterMs);
+             return readNumber<std::int64_t>("--after", v, 0, kMaxWidenMs, o.record.afterMs);
          }},
         {"--long", nullptr, nullptr, "with --record: allows a clip longer than an hour",
          [](Options& o, const std::string&) {
@@ -200,15 +179,20 @@ const std::vector<Row>& rows() {
          }},
         {"--fps", nullptr, "30|60", "with --record: frames per second (default 60)",
          [](Options& o, const std::string& v) -> std::string {
-             if (v != "30" && v != "60") return "--fps: '" + v + "' is not 30 or 60";
+             if (v != "30" && v != "60") return "--fps: " + quote(v) + " is not 30 or 60";
              o.record.fps = v == "30" ? 30 : 60;
              return {};
          }},
         {"--scale", nullptr, "1|2", "with --record: 703 × 666 or, painted at twice the pixel ratio, 1406 × 1332",
          [](Options& o, const std::string& v) -> std::string {
-             if (v != "1" && v != "2") return "--scale: '" + v + "' is not 1 or 2";
+             if (v != "1" && v != "2") return "--scale: " + quote(v) + " is not 1 or 2";
              o.record.scale = v[0] - '0';
              return {};
+         }},
+        {"--version", nullptr, nullptr, "prints the program's name and version",
+         [](Options& o, const std::string&) {
+             o.version = true;
+             return std::string();
          }},
         {"--help", "-h", nullptr, "prints this help",
          [](Options& o, const std::string&) {
@@ -243,6 +227,8 @@ const char* usage() {
            "[--long] [--fps 30|60] [--scale 1|2] [--mute]]";
 }
 
+const char* version() { return "kd " KD_VERSION; }
+
 const Help& help() {
     static const Help h = [] {
         Help x;
@@ -257,6 +243,7 @@ const Help& help() {
             "an existing file as it was. With several files, each replaced file keeps a second name until every "
             "rename has succeeded, and is put back if one fails (a file system without hard links cannot keep "
             "that second name). A link is followed, and a replaced file keeps its mode.",
+            "An option's value is the next word or follows an equals sign: --seed 5 and --seed=5 are the same.",
         };
         for (const Row& r : rows()) {
             std::string term = r.name;
@@ -357,53 +344,104 @@ std::optional<ClipContainer> clipContainer(std::string_view file) {
     return std::nullopt;
 }
 
-ParseResult parseOptions(const std::vector<std::string>& args) {
-    ParseResult res;
-    Options& o = res.options;
-    auto fail = [&](std::string msg) {
-        res.error = std::move(msg);
-        return res;
-    };
-    std::set<std::string> seen;
+namespace {
+
+// One option as given: its row and its value ("" for a switch).
+struct Given {
+    const Row* row;
+    std::string value;
+};
+
+const Row* findRow(std::string_view name) {
+    for (const Row& r : rows())
+        if (name == r.name || (r.alias && name == r.alias)) return &r;
+    return nullptr;
+}
+
+// The words of the command line as options and their values: "--opt value"
+// or "--opt=value"; each option at most once. "" or why the words are refused.
+std::string readWords(const std::vector<std::string>& args, std::vector<Given>& given) {
+    std::set<std::string_view> seen;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        const Row* row = nullptr;
-        for (const Row& r : rows())
-            if (a == r.name || (r.alias && a == r.alias)) row = &r;
-        if (!row) return fail("unknown option '" + a + "'");
-        if (!seen.insert(row->name).second) return fail(std::string(row->name) + " is given twice");
-        std::string v;
-        if (row->value) {
-            if (i + 1 >= args.size() || args[i + 1].empty() || looksLikeOption(args[i + 1])) return fail(missing(*row));
-            v = args[++i];
+        const std::size_t eq = a.rfind("--", 0) == 0 ? a.find('=') : std::string::npos;
+        const Row* row = findRow(eq == std::string::npos ? std::string_view(a) : std::string_view(a).substr(0, eq));
+        if (!row) return "unknown option " + quote(eq == std::string::npos ? a : a.substr(0, eq));
+        if (!seen.insert(row->name).second) return std::string(row->name) + " is given twice";
+        Given g{row, {}};
+        if (eq != std::string::npos) {
+            // Joined by '=', the value is whatever follows, even "-5" or "-".
+            if (!row->value) return std::string(row->name) + " takes no value";
+            g.value = a.substr(eq + 1);
+            if (g.value.empty()) return missing(*row);
+        } else if (row->value) {
+            if (i + 1 >= args.size() || args[i + 1].empty() || looksLikeOption(args[i + 1])) return missing(*row);
+            g.value = args[++i];
         }
-        if (std::string e = row->set(o, v); !e.empty()) return fail(e);
+        given.push_back(std::move(g));
     }
-    const bool clipOption = seen.count("--games") || seen.count("--event") || seen.count("--nth") ||
-                            seen.count("--before") || seen.count("--after") || seen.count("--fps") || seen.count("--scale") ||
-                            seen.count("--long");
+    return {};
+}
+
+// Each value into Options, in the order given; "" or the first refused.
+std::string applyValues(const std::vector<Given>& given, Options& o) {
+    for (const Given& g : given)
+        if (std::string e = g.row->set(o, g.value); !e.empty()) return e;
+    return {};
+}
+
+bool has(const std::vector<Given>& given, std::string_view name) {
+    for (const Given& g : given)
+        if (name == g.row->name) return true;
+    return false;
+}
+
+// Which options go together: "" or the first pair that does not.
+std::string checkClip(const Options& o, const std::vector<Given>& given) {
+    bool clipOption = false;
+    for (const char* n : {"--games", "--event", "--nth", "--before", "--after", "--fps", "--scale", "--long"})
+        clipOption = clipOption || has(given, n);
     if (!o.record.file && clipOption)
-        return fail("--games, --event, --nth, --before, --after, --long, --fps and --scale go with --record");
-    if (o.record.file) {
-        if (o.simulate) return fail("--record and --simulate do not go together");
-        if (seen.count("--speed")) return fail("--speed goes with the window, not --record");
-        if (!o.seed) return fail("--record needs --seed");
-        if (o.record.games.has_value() == o.record.event.has_value())
-            return fail("--record needs either --games A-B or --event KIND");
-        if (seen.count("--nth") && !o.record.event) return fail("--nth goes with --event");
-    }
-    if (o.exact) {
-        if (o.simulate || o.record.file) return fail("--exact goes alone, without --simulate or --record");
-        if (o.seed || o.trace || seen.count("--speed") || o.mute || o.runs || o.jobs)
-            return fail("--exact takes only --json, --csv and --plot: the law has no seed, trace or runs");
-    }
+        return "--games, --event, --nth, --before, --after, --long, --fps and --scale go with --record";
+    if (!o.record.file) return {};
+    if (o.simulate) return "--record and --simulate do not go together";
+    if (has(given, "--speed")) return "--speed goes with the window, not --record";
+    if (!o.seed) return "--record needs --seed";
+    if (o.record.games.has_value() == o.record.event.has_value()) return "--record needs either --games A-B or --event KIND";
+    if (has(given, "--nth") && !o.record.event) return "--nth goes with --event";
+    return {};
+}
+
+std::string checkExact(const Options& o, const std::vector<Given>& given) {
+    if (!o.exact) return {};
+    if (o.simulate || o.record.file) return "--exact goes alone, without --simulate or --record";
+    if (o.seed || o.trace || has(given, "--speed") || o.mute || o.runs || o.jobs)
+        return "--exact takes only --json, --csv and --plot: the law has no seed, trace or runs";
+    return {};
+}
+
+std::string checkReports(const Options& o, const std::vector<Given>& given) {
     if (!o.simulate && !o.exact && (o.json || o.trace || o.csv || o.plot))
-        return fail("--json, --trace, --csv and --plot go with --simulate (--json, --csv and --plot with --exact too)");
-    if ((o.runs || o.jobs) && !o.simulate) return fail("--runs and --jobs go with --simulate");
-    if (o.jobs && !o.runs) return fail("--jobs goes with --runs");
-    if (o.runs && o.trace) return fail("--trace follows one run, not a study of --runs");
+        return "--json, --trace, --csv and --plot go with --simulate (--json, --csv and --plot with --exact too)";
+    if ((o.runs || o.jobs) && !o.simulate) return "--runs and --jobs go with --simulate";
+    if (o.jobs && !o.runs) return "--jobs goes with --runs";
+    if (o.runs && o.trace) return "--trace follows one run, not a study of --runs";
     // The headless run has no clock to pace and no sound.
-    if (o.simulate && (seen.count("--speed") || o.mute)) return fail("--speed and --mute go with the window, not --simulate");
+    if (o.simulate && (has(given, "--speed") || o.mute)) return "--speed and --mute go with the window, not --simulate";
+    return {};
+}
+
+}  // namespace
+
+ParseResult parseOptions(const std::vector<std::string>& args) {
+    ParseResult res;
+    std::vector<Given> given;
+    // A word refused, or a value before it: whichever comes first on the line.
+    const std::string wordError = readWords(args, given);
+    res.error = applyValues(given, res.options);
+    if (res.error.empty()) res.error = wordError;
+    for (auto check : {checkClip, checkExact, checkReports})
+        if (res.error.empty()) res.error = check(res.options, given);
     return res;
 }
 

@@ -35,6 +35,7 @@ struct Options {
     std::optional<std::string> csv;        // one row per game
     std::optional<std::string> plot;       // PNG: slump graph and spins between jackpots
     bool help = false;
+    bool version = false;                  // --version: "kd 0.1.0"
     int speed = 1;                         // window pace: 1, 2, 4 or 8 times real time
     bool mute = false;                     // window starts with its sound off (a clip: no audio track)
     std::optional<std::int64_t> runs;      // a study: this many runs of `simulate` games
@@ -50,6 +51,7 @@ struct ParseResult {
 
 ParseResult parseOptions(const std::vector<std::string>& args);
 const char* usage();  // the one-line synopsis that follows an error
+const char* version();  // "kd 0.1.0"
 
 // The help, from the option table itself: --help prints it as text and the
 // manual page is generated from it, so the two never differ.

@@ -35,6 +35,9 @@ public:
         err_ << "kd: " << set_.error() << '\n';
         return false;
     }
+    // The status after open() failed: a closed or failed stdout is an output
+    // that could not be written (4), any other output is refused (2).
+    int refused() const { return set_.stdoutFailed() ? kExitWriteFailed : kExitUsage; }
 
     // A write failed: nothing is replaced; returns the exit status to end with
     // (a closed pipe ends quietly, as a filter's reader expects).

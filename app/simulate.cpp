@@ -55,7 +55,7 @@ int simulate(const Options& o, std::ostream& out, std::ostream& err, const PlotW
     std::ostream* trace = outputs.add("--trace", o.trace);
     std::ostream* csv = outputs.add("--csv", o.csv);
     std::ostream* png = outputs.add("--plot", o.plot);
-    if (!outputs.open()) return kExitUsage;
+    if (!outputs.open()) return outputs.refused();
     const std::uint64_t seed = o.seed ? *o.seed : freshSeed();
     Session session(seed);
     Machine& m = session.machine();

@@ -272,7 +272,7 @@ int study(const Options& o, std::ostream& out, std::ostream& err, const StudyPlo
     ReportOutputs outputs(out, err);
     std::ostream* csv = outputs.add("--csv", o.csv);
     std::ostream* png = outputs.add("--plot", o.plot);
-    if (!outputs.open()) return kExitUsage;
+    if (!outputs.open()) return outputs.refused();
     if (armStop) armStop();
     const std::uint64_t seed = o.seed ? *o.seed : freshSeed();
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));

@@ -10,7 +10,6 @@ extern "C" {
 
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -27,6 +26,7 @@ extern "C" {
 #include "sim/atomic_file.h"
 #include "sim/exit_status.h"
 #include "sim/progress.h"
+#include "sim/signals.h"
 #include "view/geometry.h"
 #include "view/main_window.h"
 
@@ -34,12 +34,8 @@ namespace kd {
 
 namespace {
 
-std::atomic<bool> gStop{false};
-volatile std::sig_atomic_t gSignal = 0;
-void onSignal(int sig) {
-    gSignal = sig;
-    gStop = true;
-}
+// Set by SIGINT, SIGTERM or SIGHUP once the clip's temporary exists.
+const std::atomic<bool>& gStop = sig::stopFlag();
 
 // Nobody clicks in a clip: the window's buttons hand nothing to the desktop.
 class NoDesktop final : public Desktop {
@@ -114,7 +110,7 @@ int recordClip(int argc, char** argv, const ClipSettings& r) {
     auto interrupted = [&] {
         out.abandon();
         say("interrupted; no clip written");
-        return exitForSignal(int(gSignal));
+        return exitForSignal(sig::stopSignal());
     };
 
     // A range of games is at least this long: refused before any search.
@@ -133,13 +129,10 @@ int recordClip(int argc, char** argv, const ClipSettings& r) {
         say(out.error());
         return kExitUsage;
     }
-    // Once the temporary exists, the writer's handlers would remove it and
-    // end kd at once; the render stops between frames instead, erases its
-    // bar and removes the temporary the same way.
-    struct sigaction sa {};
-    sa.sa_handler = onSignal;
-    sigemptyset(&sa.sa_mask);
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+    // Once the temporary exists, a signal would remove it and end kd at
+    // once; the render stops between frames instead, erases its bar and
+    // removes the temporary the same way (a second signal ends at once).
+    sig::askToStop(true);
 
     const record::SpanResult found = record::findSpan(r, &gStop);
     if (gStop) return interrupted();

@@ -1,5 +1,8 @@
 #include "sim/atomic_file.h"
 
+#include "sim/quote.h"
+#include "sim/signals.h"
+
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -58,74 +61,7 @@ int FdBuf::sync() { return drain() ? 0 : -1; }
 
 bool FdBuf::flushAll() { return drain(); }
 
-// ---- temporaries that a signal must remove ----
-
 namespace {
-
-// The handler may only touch what is fixed before it can run: names in
-// static storage, each live while its temporary exists.
-constexpr int kSlots = 16;
-// A closed terminal (SIGHUP) ends kd as Ctrl-C and kill do, and cleans up the same.
-constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
-char tempNames[kSlots][PATH_MAX + 1];
-volatile std::sig_atomic_t tempLive[kSlots];
-
-}  // namespace
-
-void endByInterrupt(int sig) {
-    for (int i = 0; i < kSlots; ++i)
-        if (tempLive[i]) ::unlink(tempNames[i]);
-    static const char msg[] = "kd: interrupted\n";
-    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, msg, sizeof msg - 1);
-    // Ends with the signal's own status (130 for SIGINT, 143 for SIGTERM in a shell).
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
-}
-
-namespace {
-
-void installHandlers() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    struct sigaction sa {};
-    sa.sa_handler = endByInterrupt;
-    sigemptyset(&sa.sa_mask);
-    for (const int sig : kCleanupSignals) sigaddset(&sa.sa_mask, sig);
-    for (const int sig : kCleanupSignals) sigaction(sig, &sa, nullptr);
-    // A closed pipe shows as EPIPE on the write, so the temporaries can go first.
-    struct sigaction ign {};
-    ign.sa_handler = SIG_IGN;
-    sigemptyset(&ign.sa_mask);
-    sigaction(SIGPIPE, &ign, nullptr);
-}
-
-// Holds the signals that end kd while the temporaries change hands.
-class SignalsHeld {
-public:
-    SignalsHeld() {
-        sigset_t set;
-        sigemptyset(&set);
-        for (const int sig : kCleanupSignals) sigaddset(&set, sig);
-        sigprocmask(SIG_BLOCK, &set, &old_);
-    }
-    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-private:
-    sigset_t old_;
-};
-
-int takeSlot(const std::string& name) {
-    if (name.size() > PATH_MAX) return -1;
-    for (int i = 0; i < kSlots; ++i) {
-        if (tempLive[i]) continue;
-        std::memcpy(tempNames[i], name.c_str(), name.size() + 1);
-        return i;
-    }
-    return -1;
-}
 
 std::string reason(int err) { return std::strerror(err); }
 
@@ -198,9 +134,9 @@ bool OutputSet::fail(const std::string& message, bool pipe) {
 }
 
 bool OutputSet::open() {
-    installHandlers();
+    sig::endAtOnce();
     auto cannot = [&](const Output& o, int err) {
-        return fail("cannot write '" + o.path + "' (" + o.what + "): " + reason(err));
+        return fail("cannot write " + quote(o.path) + " (" + o.what + "): " + reason(err));
     };
     std::optional<Identity> stdoutId;
     if (stdout_) {
@@ -228,7 +164,7 @@ bool OutputSet::open() {
                 o.id = Identity{st.st_dev, st.st_ino, {}};
             } else if (o.byName) {
                 // Another library seeks and renames within it: a plain file only.
-                return fail("cannot write '" + o.path + "' (" + o.what + "): it is not a regular file");
+                return fail("cannot write " + quote(o.path) + " (" + o.what + "): it is not a regular file");
             } else {
                 o.target = o.path;  // a device or pipe: written as it is
             }
@@ -256,12 +192,12 @@ bool OutputSet::open() {
             return cannot(o, errno);
         }
         if (o.regular && stdoutId && o.id == *stdoutId)
-            return fail(o.what + " '" + o.path + "' is the file the standard output goes to");
+            return fail(o.what + " " + quote(o.path) + " is the file the standard output goes to");
         for (const auto& other : outputs_) {
             if (other.get() == &o) break;
             if (other->regular && o.regular && other->id == o.id)
-                return fail(other->what + " '" + other->path + "' and " + o.what + " '" + o.path +
-                            "' are the same file");
+                return fail(other->what + " " + quote(other->path) + " and " + o.what + " " + quote(o.path) +
+                            " are the same file");
         }
     }
 
@@ -275,14 +211,14 @@ bool OutputSet::open() {
             struct stat st {};
             const mode_t mode = ::stat(o.target.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~mask);
             std::string name = dirName(o.target) + "/." + baseName(o.target).substr(0, 40) + ".kd-XXXXXX";
-            const SignalsHeld held;
-            const int slot = takeSlot(name);
+            const sig::Held held;
+            const int slot = sig::holdTemporary(name);
             if (slot < 0) return cannot(o, ENAMETOOLONG);
-            fd = ::mkostemp(tempNames[slot], O_CLOEXEC);
+            fd = ::mkostemp(sig::temporaryName(slot), O_CLOEXEC);
             if (fd < 0) return cannot(o, errno);
-            tempLive[slot] = 1;
+            sig::markTemporaryLive(slot);
             o.slot = slot;
-            o.temp = tempNames[slot];
+            o.temp = sig::temporaryName(slot);
             if (::fchmod(fd, mode) != 0) return cannot(o, errno);
             if (o.byName) {
                 ::close(fd);  // the library opens it by name
@@ -311,7 +247,7 @@ bool OutputSet::failedWrite(const std::string& name, int err) {
 bool OutputSet::finishFiles() {
     for (const auto& op : outputs_) {
         Output& o = *op;
-        const std::string name = "'" + o.path + "' (" + o.what + ")";
+        const std::string name = quote(o.path) + " (" + o.what + ")";
         if (o.byName) {
             // Written and closed by its library: only the flush to the disk is left.
             const int fd = ::open(o.temp.c_str(), O_RDONLY | O_CLOEXEC);
@@ -339,7 +275,7 @@ bool OutputSet::checkStdout() {
 }
 
 bool OutputSet::commit() {
-    const SignalsHeld held;
+    const sig::Held held;
     int renames = 0;
     for (const auto& op : outputs_) renames += !op->temp.empty();
     // With more than one file to replace, each old file stays reachable under
@@ -383,9 +319,9 @@ bool OutputSet::commit() {
             }
             if (!r.old.empty()) ::unlink(r.old.c_str());
             forget();
-            return failedWrite("'" + o.path + "' (" + o.what + ")", err);
+            return failedWrite(quote(o.path) + " (" + o.what + ")", err);
         }
-        tempLive[o.slot] = 0;
+        sig::releaseTemporary(o.slot);
         o.temp.clear();
         done.push_back(std::move(r));
     }
@@ -394,7 +330,7 @@ bool OutputSet::commit() {
 }
 
 void OutputSet::abandon() {
-    const SignalsHeld held;
+    const sig::Held held;
     for (const auto& op : outputs_) {
         Output& o = *op;
         if (o.buf.fd() >= 0) {
@@ -403,7 +339,7 @@ void OutputSet::abandon() {
         }
         if (!o.temp.empty()) {
             ::unlink(o.temp.c_str());
-            tempLive[o.slot] = 0;
+            sig::releaseTemporary(o.slot);
             o.temp.clear();
         }
     }

@@ -43,10 +43,6 @@ private:
     std::vector<char> buf_;
 };
 
-// What SIGINT and SIGTERM do once outputs are open: remove every temporary
-// and end by the signal. Safe in a signal handler.
-void endByInterrupt(int sig);
-
 class OutputSet {
 public:
     OutputSet();
@@ -87,6 +83,8 @@ public:
 
     const std::string& error() const { return error_; }
     bool brokenPipe() const { return brokenPipe_; }
+    // Whether the standard output is what failed (closed, or a write failed).
+    bool stdoutFailed() const { return stdout_ && stdout_->error() != 0; }
 
 private:
     struct Output;

@@ -7,8 +7,9 @@
 
 namespace kd {
 
-// A decimal number 0 ... 2^64 - 1, digits only (no sign, no spaces, no
-// fraction); anything else is no seed.
+// A decimal number 0 ... 2^64 - 1 as every numeric option reads one
+// (sim/number.h: digits, leading zeros allowed, "-0" is 0; no '+', spaces
+// or fraction); anything else is no seed.
 std::optional<std::uint64_t> parseSeed(std::string_view text);
 
 // A seed from the clock and the system's entropy, for runs without one.

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -18,25 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "sim/signals.h"
+
 namespace kd::view {
 
 namespace {
 
 // Self-pipe: the signal handler only writes a byte; the event loop reads it.
 int wakeFd[2] = {-1, -1};
-
-void onQuitSignal(int) {
-    const int saved = errno;
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = write(wakeFd[1], &byte, 1);
-    errno = saved;
-}
-
-// A write to a display that has gone away must fail with EPIPE (which the
-// toolkit then reports) rather than kill the process. A handler, not
-// SIG_IGN: an ignored signal would stay ignored in the programs that xdg-open
-// starts.
-void onBrokenPipe(int) {}
 
 void say(const QByteArray& line) {
     const QByteArray out = "kd: " + line + '\n';
@@ -160,17 +148,10 @@ bool prepareLifecycle() {
     previousHandler = qInstallMessageHandler(filterMessages);
 
     if (wakeFd[0] < 0 && pipe2(wakeFd, O_CLOEXEC | O_NONBLOCK) != 0) return true;  // signals keep their defaults
-    struct sigaction quit {};
-    quit.sa_handler = onQuitSignal;
-    sigemptyset(&quit.sa_mask);
-    quit.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &quit, nullptr);
-    sigaction(SIGINT, &quit, nullptr);
-    struct sigaction pipeBroken {};
-    pipeBroken.sa_handler = onBrokenPipe;
-    sigemptyset(&pipeBroken.sa_mask);
-    pipeBroken.sa_flags = SA_RESTART;
-    sigaction(SIGPIPE, &pipeBroken, nullptr);
+    // SIGINT, SIGTERM and SIGHUP close the window as End does, each time
+    // one comes (unless ignored at start); a write to a display that has
+    // gone away fails with EPIPE, which the toolkit then reports.
+    sig::askToStop(false, wakeFd[1]);
     return true;
 }
 

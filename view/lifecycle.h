@@ -1,7 +1,8 @@
 #pragma once
-// How the window program ends when nobody clicks End: SIGTERM and SIGINT close
-// it like End (status 0); a display that cannot be reached or goes away ends
-// it with one line on stderr and status 1, never with an abort or a core dump.
+// How the window program ends when nobody clicks End: SIGTERM, SIGINT and
+// SIGHUP close it like End (status 0; one ignored at start stays ignored); a
+// display that cannot be reached or goes away ends it with one line on
+// stderr and status 1, never with an abort or a core dump.
 // An X display that refuses the first connection is tried again for up to a
 // second (the program starts itself again) before that line.
 class QCoreApplication;
@@ -10,8 +11,8 @@ namespace kd::view {
 
 // Before the application object: false, after one line on stderr, when there
 // is plainly no display to open (no DISPLAY, WAYLAND_DISPLAY or
-// QT_QPA_PLATFORM). Otherwise catches SIGTERM and SIGINT from now on (one
-// that comes during start-up is acted on once the event loop runs) and turns
+// QT_QPA_PLATFORM). Otherwise catches SIGTERM, SIGINT and SIGHUP from now on
+// (one that comes during start-up is acted on once the event loop runs) and turns
 // the toolkit's display failures into the one line and status 1.
 bool prepareLifecycle();
 

@@ -100,5 +100,96 @@ TEST(Options, ClipExtensionsInAnyCaseAndLongGoesWithRecord) {
     }
 }
 
+
+// Every option takes its value as the next word or after '='; a switch takes
+// none; the two spellings parse to the same options.
+TEST(Options, EveryValueCanFollowAnEqualsSign) {
+    struct Row {
+        std::vector<std::string> joined, apart;
+    };
+    const Row rows[] = {
+        {{"--seed=5"}, {"--seed", "5"}},
+        {{"--seed=0000000000000000000000007"}, {"--seed", "7"}},
+        {{"--seed=-0"}, {"--seed", "0"}},
+        {{"--speed=4", "--mute"}, {"--speed", "4", "--mute"}},
+        {{"--simulate=10", "--json", "--trace=t=1.txt", "--csv=-5"}, {"--simulate", "10", "--json", "--trace", "t=1.txt", "--csv", "-5"}},
+        {{"--simulate=10", "--runs=3", "--jobs=2", "--plot=p.png"}, {"--simulate", "10", "--runs", "3", "--jobs", "2", "--plot", "p.png"}},
+        {{"--exact=30", "--csv=c"}, {"--exact", "30", "--csv", "c"}},
+        {{"--record=c.mp4", "--seed=1", "--event=ordinary-jackpot", "--nth=2", "--before=-0", "--after=9", "--fps=30", "--scale=2"},
+         {"--record", "c.mp4", "--seed", "1", "--event", "ordinary-jackpot", "--nth", "2", "--before", "0", "--after", "9", "--fps", "30", "--scale", "2"}},
+        {{"--record=c.webm", "--seed=1", "--games=2-3"}, {"--record", "c.webm", "--seed", "1", "--games", "2-3"}},
+    };
+    for (const Row& r : rows) {
+        const ParseResult a = parseOptions(r.joined), b = parseOptions(r.apart);
+        ASSERT_EQ(a.error, "") << ::testing::PrintToString(r.joined);
+        ASSERT_EQ(b.error, "") << ::testing::PrintToString(r.apart);
+        const Options &x = a.options, &y = b.options;
+        EXPECT_EQ(x.seed, y.seed);
+        EXPECT_EQ(x.speed, y.speed);
+        EXPECT_EQ(x.simulate, y.simulate);
+        EXPECT_EQ(x.trace, y.trace);
+        EXPECT_EQ(x.csv, y.csv);
+        EXPECT_EQ(x.plot, y.plot);
+        EXPECT_EQ(x.runs, y.runs);
+        EXPECT_EQ(x.jobs, y.jobs);
+        EXPECT_EQ(x.exact, y.exact);
+        EXPECT_EQ(x.record.file, y.record.file);
+        EXPECT_EQ(x.record.games, y.record.games);
+        EXPECT_EQ(x.record.event, y.record.event);
+        EXPECT_EQ(x.record.nth, y.record.nth);
+        EXPECT_EQ(x.record.beforeMs, y.record.beforeMs);
+        EXPECT_EQ(x.record.afterMs, y.record.afterMs);
+        EXPECT_EQ(x.record.fps, y.record.fps);
+        EXPECT_EQ(x.record.scale, y.record.scale);
+    }
+    EXPECT_EQ(parseOptions({"--seed=5"}).options.seed, 5u);
+    EXPECT_EQ(parseOptions({"--trace=t=1.txt", "--simulate=1"}).options.trace, "t=1.txt") << "split at the first '='";
+}
+
+// What each refused line says: one line, values quoted with their control
+// characters escaped, the range as the help gives it, and the first fault
+// on the line (a bad value before an unknown option is the one named).
+TEST(Options, EachRefusalIsOneLineNamingTheFirstFault) {
+    struct Row {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const Row rows[] = {
+        {{"--seed", "5\n6"}, "--seed: '5\\n6' is not a number"},
+        {{"--seed", "-1"}, "--seed: '-1' is out of range (0 … 2^64−1)"},
+        {{"--seed", "18446744073709551616"}, "--seed: '18446744073709551616' is out of range (0 … 2^64−1)"},
+        {{"--simulate", "0"}, "--simulate: '0' is out of range (1 … 2^63−1)"},
+        {{"--jobs=1025", "--simulate=1", "--runs=1"}, "--jobs: '1025' is out of range (1 … 1024)"},
+        {{"--record", "c.mp4", "--seed", "1", "--games", "1-1", "--before", "60001"},
+         "--before: '60001' is out of range (0 … 60000)"},
+        {{"--before=-1", "--record=c.mp4"}, "--before: '-1' is out of range (0 … 60000)"},
+        {{"--simulate", "x", "--fast"}, "--simulate: 'x' is not a number"},
+        {{"--fast", "--simulate", "x"}, "unknown option '--fast'"},
+        {{"--fast=1"}, "unknown option '--fast'"},
+        {{"--a\x1b[31m"}, "unknown option '--a\\x1b[31m'"},
+        {{"--mute=1"}, "--mute takes no value"},
+        {{"--version=2"}, "--version takes no value"},
+        {{"--seed="}, "--seed needs a number"},
+        {{"--simulate=1", "--csv="}, "--csv needs a file name"},
+        {{"--seed=1", "--seed", "1"}, "--seed is given twice"},
+        {{"--speed", "3\r"}, "--speed: '3\\r' is not 1, 2, 4 or 8"},
+    };
+    for (const Row& r : rows) {
+        const std::vector<std::string>& args = r.args;
+        const ParseResult p = parseOptions(args);
+        EXPECT_EQ(p.error, r.error) << ::testing::PrintToString(args);
+        EXPECT_EQ(p.error.find('\n'), std::string::npos);
+        EXPECT_EQ(p.error.find('\x1b'), std::string::npos);
+    }
+}
+
+TEST(Options, VersionIsASwitchOfItsOwnAndTheHelpListsIt) {
+    const ParseResult p = parseOptions({"--version"});
+    EXPECT_EQ(p.error, "");
+    EXPECT_TRUE(p.options.version);
+    EXPECT_EQ(std::string(version()).rfind("kd ", 0), 0u);
+    EXPECT_NE(helpText().find("--version"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kd::test

@@ -117,8 +117,18 @@ row "a symbolic link loop"               2 "\(--trace\): Too many levels of symb
     'ln -s loop loop; kd --simulate 10 --trace loop' '[ "$(ls -A)" = loop ]'
 row "a file under a file"                2 "\(--csv\): Not a directory$" \
     "${precious}kd --simulate 10 --csv keep.trace/g.csv" "$kept"
-row "a closed standard output"           2 "cannot write the standard output: Bad file descriptor$" \
+# A closed or full stdout is an output that could not be written (4), in
+# every mode, with the reason.
+row "a closed standard output"           4 "^kd: cannot write the standard output: Bad file descriptor$" \
     'kd --simulate 10 --csv g.csv >&-' '[ -z "$(ls -A)" ]'
+row "a study's closed standard output"   4 "^kd: cannot write the standard output: Bad file descriptor$" \
+    'kd --simulate 10 --runs 2 --csv g.csv >&-' '[ -z "$(ls -A)" ]'
+row "the law's closed standard output"   4 "^kd: cannot write the standard output: Bad file descriptor$" \
+    'kd --exact 10 --csv g.csv >&-' '[ -z "$(ls -A)" ]'
+row "the help to a closed stdout"        4 "^kd: cannot write the standard output: Bad file descriptor$" 'kd --help >&-'
+row "the help to a full device"          4 "^kd: cannot write the standard output: No space left on device$" \
+    'kd --help > /dev/full'
+row "the version to a closed stdout"     4 "^kd: cannot write the standard output: Bad file descriptor$" 'kd --version >&-'
 if command -v setpriv >/dev/null && [ "$(id -u)" -eq 0 ]; then
     # Root may write anywhere: these run as nobody in folders made for them.
     chmod 755 "$tmp"
@@ -195,9 +205,12 @@ row "help"                               0 "" 'kd --help > help.txt' \
     'head -1 help.txt | grep -q "^usage: kd" && grep -q "^exit status:" help.txt && grep -q "^  4 " help.txt'
 
 # ---- interruptions: the signal's status, no temporaries, existing files as they were ----
+# Each run is started as from a terminal: a script's background job has
+# SIGINT ignored, and kd leaves a signal ignored at start ignored ($live).
+live='env --default-signal=INT'
 # Waits (without a fixed sleep) until the run has written part of its CSV.
 interrupt() {  # signal
-    echo "echo precious > big.csv; \"\$kd\" --simulate 100000000 --csv big.csv & pid=\$!;
+    echo "echo precious > big.csv; $live \"\$kd\" --simulate 100000000 --csv big.csv & pid=\$!;
           for i in {1..600}; do [ -n \"\$(find . -name '.big.csv.kd-*' -size +100k)\" ] && break; sleep 0.05; done;
           kill -$1 \$pid; wait \$pid"
 }
@@ -207,7 +220,7 @@ row "SIGINT during a long run"           130 "^kd: interrupted$" "$(interrupt IN
     '[ "$(cat big.csv)" = precious ] && [ "$(ls -A)" = big.csv ]'
 
 row "SIGINT while the exact law is worked out" 130 "^kd: interrupted$" \
-    "echo precious > e.csv; \"\$kd\" --exact 1000000 --csv e.csv & pid=\$!;
+    "echo precious > e.csv; $live \"\$kd\" --exact 1000000 --csv e.csv & pid=\$!;
      for i in {1..600}; do [ -n \"\$(find . -name '.e.csv.kd-*')\" ] && break; sleep 0.05; done;
      kill -INT \$pid; wait \$pid" \
     '[ "$(cat e.csv)" = precious ] && [ "$(ls -A)" = e.csv ]'
@@ -295,7 +308,7 @@ check "study json: complete, with the exact figures" $?
 # SIGINT goes once the study has opened its files (and so taken over Ctrl-C)
 # and has had a second to finish some runs: a signal at a fixed time after
 # the start could come before, on a loaded machine.
-"$kd" --simulate 3000 --runs 100000 --jobs 2 --seed 1 --csv "$tmp/p.csv" > "$tmp/p.txt" 2>"$tmp/p.err" &
+$live "$kd" --simulate 3000 --runs 100000 --jobs 2 --seed 1 --csv "$tmp/p.csv" > "$tmp/p.txt" 2>"$tmp/p.err" &
 pid=$!
 for _ in {1..600}; do [ -n "$(find "$tmp" -name '.p.csv.kd-*')" ] && break; sleep 0.05; done
 sleep 1
@@ -317,7 +330,7 @@ row "a study too big for memory"         2 "^kd: --runs 1000000000000 would keep
 stop_study() {  # output file, kd arguments
     local out=$1
     shift
-    echo "\"\$kd\" $* --csv s.csv > $out & pid=\$!;
+    echo "$live \"\$kd\" $* --csv s.csv > $out & pid=\$!;
           for i in {1..600}; do [ -n \"\$(find . -name '.s.csv.kd-*')\" ] && break; sleep 0.05; done;
           kill -INT \$pid; wait \$pid; s=\$?; echo >&2 \"status \$s\"; exit \$s"
 }
@@ -334,7 +347,7 @@ row "no run finished: said in the text"  130 "^status 130$" "$(stop_study out.tx
 # temporary goes, the existing file stays as it was.
 row "a second SIGINT ends the study at once" 130 "^kd: interrupted$" '
     mkfifo out.fifo && exec 3<>out.fifo && head -c 65536 /dev/zero >&3 && echo precious > s.csv
-    "$kd" --simulate 1000000000 --runs 2 --jobs 2 --csv s.csv > out.fifo & pid=$!
+    '"$live"' "$kd" --simulate 1000000000 --runs 2 --jobs 2 --csv s.csv > out.fifo & pid=$!
     for i in {1..600}; do [ -n "$(find . -name ".s.csv.kd-*")" ] && break; sleep 0.05; done
     kill -INT $pid
     for i in {1..600}; do case $(cat /proc/$pid/wchan) in *pipe_write) break ;; esac; sleep 0.05; done

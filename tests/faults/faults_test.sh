@@ -86,8 +86,10 @@ no_browser_path() {
 # start_kd [env arguments...]: starts kd --seed 356 (plus $KD_ARGS) in the
 # copy, then press_start.
 start_kd() {
+  # As from a terminal: a script's background job would have SIGINT ignored,
+  # which kd then leaves ignored.
   # shellcheck disable=SC2086
-  (cd "$work" && exec env "$@" KD_STATS=1 ./kd --seed 356 ${KD_ARGS:-}) >"$PULSE_DIR/kd.out" 2>"$PULSE_DIR/kd.err" &
+  (cd "$work" && exec env --default-signal=INT "$@" KD_STATS=1 ./kd --seed 356 ${KD_ARGS:-}) >"$PULSE_DIR/kd.out" 2>"$PULSE_DIR/kd.err" &
   KD_PID=$!
   press_start
 }
