@@ -122,10 +122,10 @@ void Canvas::paintEvent(QPaintEvent* e) {
         if (const auto* box = std::get_if<const PictureBox*>(&*it)) {
             const PictureBox& b = **box;
             const QRect r = pixelRect(b.r);
-            if (!b.visible || !e->region().intersects(r)) continue;
+            if (!(gentle_ ? gentle_->visible(b) : b.visible) || !e->region().intersects(r)) continue;
             const QRect inner = b.border ? r.adjusted(1, 1, -1, -1) : r;
             const QSize device(int(std::lround(inner.width() * dpr)), int(std::lround(inner.height() * dpr)));
-            QPixmap pm = pictures_.stretched(b.picture, device);
+            QPixmap pm = pictures_.stretched(gentle_ ? gentle_->picture(b) : b.picture, device);
             if (!pm.isNull()) {
                 pm.setDevicePixelRatio(dpr);
                 p.drawPixmap(inner.topLeft(), pm);
@@ -139,12 +139,12 @@ void Canvas::paintEvent(QPaintEvent* e) {
         } else if (const auto* label = std::get_if<const Label*>(&*it)) {
             const Label& l = **label;
             const QRect r = pixelRect(l.r);
-            if (!l.visible || !e->region().intersects(r)) continue;
+            if (!(gentle_ ? gentle_->visible(l) : l.visible) || !e->region().intersects(r)) continue;
             if (l.opaque) {
-                p.fillRect(r, rgb(l.back));
+                p.fillRect(r, rgb(gentle_ ? gentle_->back(l) : l.back));
                 if (l.text.empty()) continue;
             }
-            const Color color = shownColor ? shownColor(l) : l.color;
+            const Color color = gentle_ ? gentle_->color(l) : l.color;
             if (captionCache_) {
                 p.drawImage(r.topLeft(), caption(l, color, r, dpr));
                 continue;
@@ -160,7 +160,7 @@ void Canvas::paintEvent(QPaintEvent* e) {
             p.save();
             p.setRenderHint(QPainter::Antialiasing);
             p.setPen(Qt::NoPen);
-            p.setBrush(rgb(d.fill));
+            p.setBrush(rgb(gentle_ ? gentle_->fill(d) : d.fill));
             // The circle inscribed in the box (93 x 83 px: 83 across), centred.
             const qreal side = std::min(r.width(), r.height());
             p.drawEllipse(QRectF(r.left() + (r.width() - side) / 2.0, r.top() + (r.height() - side) / 2.0, side, side));

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "model/model.h"
+#include "sim/gentle.h"
 #include "view/pictures.h"
 
 namespace kd::view {
@@ -28,9 +29,9 @@ public:
     std::function<void()> onOyomiClicked;
     // Shown over the read-me link.
     void setLinkCursor(const QCursor& c) { linkCursor_ = c; }
-    // The colour a label is painted in; unset, the model's own. A
-    // presentation filter (gentle on the eyes) goes here.
-    std::function<Color(const Label&)> shownColor;
+    // What is painted for the flashing lights; unset, the model's own look.
+    // (Gentle on the eyes: the filter is the core's.)
+    void setPresentation(const GentleView* filter) { gentle_ = filter; }
 
     // Captions drawn once per text, font, colour, box size and pixel ratio,
     // then copied: a clip paints every frame whole, the window only what
@@ -69,6 +70,7 @@ private:
         QPixmap pixmap;
     } background_;
     bool captionCache_ = false;
+    const GentleView* gentle_ = nullptr;
     std::map<std::string, QImage> captions_;
 };
 

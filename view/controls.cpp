@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "host/shell/commands.h"
-#include "machine/gentle.h"
+#include "sim/gentle.h"
 #include "view/fonts.h"
 #include "view/geometry.h"
 
@@ -115,17 +115,16 @@ Controls::Controls(MainWindow& window, Machine& machine, SystemCues* cues, QObje
     lamp_ = new DataLampPanel(model_, &window_);
     marks_ = new StatusMarks(*this, &window_);
     buildMenu();
-    window_.canvas().shownColor = [this](const Label& l) {
-        const auto& tai = machine_.window().Tai;
-        if (&l < tai.data() || &l >= tai.data() + tai.size()) return l.color;
-        return shownTitleColor(machine_, std::size_t(&l - tai.data()), gentle_);
-    };
+    window_.canvas().setPresentation(&shown_);
     setGentle(settings().value(kGentleSetting, false).toBool());
 
     // The lamp hears the machine's events; after a tick that changed it, Qt
-    // folds the repaints a batch of ticks asks for into one.
+    // folds the repaints a batch of ticks asks for into one. A gentle hold
+    // can begin or end with no change to the model: its lights are
+    // repainted then.
     connect(&window_.driver(), &Driver::ticked, this, [this] {
         if (model_.takeChanged() && lamp_->isVisible()) lamp_->update();
+        repaintHeldIfTurned();
     });
 
     window_.setContextMenuPolicy(Qt::CustomContextMenu);
@@ -214,6 +213,8 @@ void Controls::showMenu(QWidget* from, const QPoint& pos) {
 void Controls::setSpeed(int factor) {
     if (std::find(kSpeeds.begin(), kSpeeds.end(), factor) == kSpeeds.end()) return;
     window_.driver().setSpeed(factor);
+    shown_.setSpeed(factor);
+    repaintHeldIfTurned();
     applySound();
     refreshMarks();
 }
@@ -251,9 +252,17 @@ void Controls::refreshMarks() {
 void Controls::setGentle(bool on) {
     if (on != settings().value(kGentleSetting, false).toBool()) settings().setValue(kGentleSetting, on);
     gentle_ = on;
-    // Only the title's colours change: the machine's timeline is untouched.
-    for (const Label& l : machine_.window().Tai) window_.canvas().update(pixelRectOutward(l.r));
+    shown_.setOn(on);
+    // Only what is painted changes: the machine's timeline is untouched.
+    repaintHeldIfTurned();
     refreshMenu();
+}
+
+void Controls::repaintHeldIfTurned() {
+    const std::uint32_t now = shown_.holds();
+    if (now == heldShown_) return;
+    heldShown_ = now;
+    for (const Rect& r : shown_.heldAreas()) window_.canvas().update(pixelRectOutward(r));
 }
 
 bool Controls::lampVisible() const { return lamp_->isVisible(); }

@@ -17,6 +17,7 @@
 #include "stats/data_lamp_model.h"
 #include "host/sound/system_cues.h"
 #include "machine/machine.h"
+#include "sim/gentle.h"
 #include "view/data_lamp.h"
 #include "view/main_window.h"
 
@@ -68,8 +69,8 @@ public:
     void setLampVisible(bool on);
     bool lampVisible() const;
 
-    // Gentle on the eyes: the title's all-flash held lit (the core's rule,
-    // machine/gentle.h). Remembered between runs.
+    // Gentle on the eyes: no light flashes more than three times a second
+    // (the core's filter, sim/gentle.h). Remembered between runs.
     void setGentle(bool on);
     bool gentle() const { return gentle_; }
 
@@ -77,6 +78,8 @@ public:
     void quit();
 
     const DataLampModel& lampModel() const { return model_; }
+    // What the canvas paints for the flashing lights.
+    const GentleView& shown() const { return shown_; }
     DataLampPanel& lamp() { return *lamp_; }
     StatusMarks& marks() { return *marks_; }
     QMenu& menu() { return *menu_; }
@@ -96,6 +99,7 @@ private:
     void showMenu(QWidget* from, const QPoint& pos);
     void applySound();
     void refreshMarks();
+    void repaintHeldIfTurned();
 
     MainWindow& window_;
     Machine& machine_;
@@ -112,6 +116,8 @@ private:
     QAction* muteAction_ = nullptr;
     QAction* gentleAction_ = nullptr;
     bool gentle_ = false;
+    GentleView shown_{machine_};
+    std::uint32_t heldShown_ = 0;  // shown_.holds() when last painted
     bool muted_ = false;  // the cues are told the sound heard: not muted, not too fast
     bool placed_ = false;  // the lamp has been put beside the window once
 };

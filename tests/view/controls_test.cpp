@@ -28,7 +28,7 @@
 #include "host/shell/desktop.h"
 #include "tests/view/support.h"
 #include "host/sound/system_cues.h"
-#include "machine/gentle.h"
+#include "sim/gentle.h"
 #include "machine/machine.h"
 #include "machine/rules.h"
 #include "machine/random.h"
