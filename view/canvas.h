@@ -24,6 +24,16 @@ public:
 
     // Repaints what the model changed since the last flush.
     void flush();
+    // Repaints the part of the canvas that shows this area of the model.
+    void updateArea(const Rect& r);
+
+    // Drawn smaller (or larger) as a whole: every widget keeps its place
+    // and proportions in a canvas of the window's size times `scale`.
+    void setScale(qreal scale);
+    qreal scale() const { return scale_; }
+    // A rectangle of the window at full size, where the scaled canvas shows
+    // it: each edge scaled and rounded, so boxes that touch still touch.
+    static QRect scaled(const QRect& r, qreal scale);
 
     // Called when the read-me link is clicked.
     std::function<void()> onOyomiClicked;
@@ -71,6 +81,7 @@ private:
     } background_;
     bool captionCache_ = false;
     const GentleView* gentle_ = nullptr;
+    qreal scale_ = 1;
     std::map<std::string, QImage> captions_;
 };
 

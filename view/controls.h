@@ -74,6 +74,12 @@ public:
     void setGentle(bool on);
     bool gentle() const { return gentle_; }
 
+    // The window drawn smaller, all in proportion, to fit a screen too small
+    // for it (offered, never forced: the player turns it on). Remembered
+    // between runs; on a screen where the window fits it changes nothing.
+    void setFitted(bool on);
+    bool fitted() const { return fitted_; }
+
     void openReadme();
     void quit();
 
@@ -100,6 +106,7 @@ private:
     void applySound();
     void refreshMarks();
     void repaintHeldIfTurned();
+    void applyScale();
 
     MainWindow& window_;
     Machine& machine_;
@@ -115,11 +122,12 @@ private:
     QAction* slowerAction_ = nullptr;
     QAction* muteAction_ = nullptr;
     QAction* gentleAction_ = nullptr;
+    QAction* fitAction_ = nullptr;
+    bool fitted_ = false;
     bool gentle_ = false;
     GentleView shown_{machine_};
     std::uint32_t heldShown_ = 0;  // shown_.holds() when last painted
     bool muted_ = false;  // the cues are told the sound heard: not muted, not too fast
-    bool placed_ = false;  // the lamp has been put beside the window once
 };
 
 }  // namespace kd::view

@@ -407,7 +407,7 @@ TEST(Controls, TheRightClickMenuListsEveryKeyAndTogglesTheLamp) {
         EXPECT_TRUE(r.window.actions().contains(a)) << a->text().toStdString();
         EXPECT_TRUE(r.controls.lamp().actions().contains(a)) << a->text().toStdString();
     }
-    EXPECT_EQ(keys, (QStringList{"D", "Space", "+", "-", "M", "G", "F1", "Ctrl+Q"}));
+    EXPECT_EQ(keys, (QStringList{"D", "Space", "+", "-", "M", "G", "Z", "F1", "Ctrl+Q"}));
     ASSERT_TRUE(lamp);
     menu.hide();
     lamp->trigger();
