@@ -258,7 +258,9 @@ const Help& help() {
             {"+", "faster: ×1, ×2, ×4, ×8 (= works too)"},
             {"-", "slower"},
             {"M", "mute: sound off and on (above ×2 the sound is off anyway)"},
-            {"G", "gentle flashing: the title holds lit during a reach instead of flashing (remembered)"},
+            {"G", "gentle flashing: no light flashes more than three times a second, at any speed (remembered)"},
+            {"Z", "fit the screen: a window too big for the screen drawn smaller, all in proportion; Z again for "
+                  "the full size (remembered)"},
             {"F1", "read me: opens the read-me"},
             {"Ctrl+Q", "quit (as End and the close box)"},
         };

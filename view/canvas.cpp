@@ -88,15 +88,50 @@ Canvas::Canvas(Window& model, PictureCache& pictures, QWidget* parent)
 }
 
 void Canvas::flush() {
-    for (const Rect& r : model_.takeDirty()) update(pixelRectOutward(r));
+    for (const Rect& r : model_.takeDirty()) updateArea(r);
+}
+
+void Canvas::updateArea(const Rect& r) {
+    const QRect px = pixelRectOutward(r);
+    if (scale_ == 1) {
+        update(px);
+        return;
+    }
+    // Outward, a pixel to spare: an antialiased edge may reach into it.
+    update(QRect(QPoint(int(std::floor(px.left() * scale_)) - 1, int(std::floor(px.top() * scale_)) - 1),
+                 QPoint(int(std::ceil((px.right() + 1) * scale_)), int(std::ceil((px.bottom() + 1) * scale_)))));
+}
+
+QRect Canvas::scaled(const QRect& r, qreal scale) {
+    const auto at = [scale](int v) { return int(std::lround(v * scale)); };
+    return QRect(QPoint(at(r.left()), at(r.top())), QPoint(at(r.left() + r.width()) - 1, at(r.top() + r.height()) - 1));
+}
+
+void Canvas::setScale(qreal scale) {
+    scale_ = scale;
+    setFixedSize(int(std::lround(kClientWidthPx * scale)), int(std::lround(kClientHeightPx * scale)));
+    update();
 }
 
 void Canvas::paintEvent(QPaintEvent* e) {
     ++paints_;
     lastPainted_ = e->region();
     QPainter p(this);
-    p.setClipRegion(e->region());
-    const QRect area = e->region().boundingRect();
+    // The model's pixels: at scale 1 the event's own area; scaled, the
+    // painter scales and the area is taken back to the model's pixels,
+    // outward (the event's area still clips what is painted).
+    QRegion region = e->region();
+    if (scale_ == 1) {
+        p.setClipRegion(region);
+    } else {
+        p.scale(scale_, scale_);
+        QRegion model;
+        for (const QRect& r : region)
+            model += QRect(QPoint(int(std::floor(r.left() / scale_)), int(std::floor(r.top() / scale_))),
+                           QPoint(int(std::ceil((r.right() + 1) / scale_)), int(std::ceil((r.bottom() + 1) / scale_))));
+        region = model;
+    }
+    const QRect area = region.boundingRect();
     // The ratio of the device painted on: the screen's, or that of an image
     // the window is rendered into (clips, tests).
     const qreal dpr = p.deviceTransform().m11();
@@ -122,10 +157,10 @@ void Canvas::paintEvent(QPaintEvent* e) {
         if (const auto* box = std::get_if<const PictureBox*>(&*it)) {
             const PictureBox& b = **box;
             const QRect r = pixelRect(b.r);
-            if (!b.visible || !e->region().intersects(r)) continue;
+            if (!(gentle_ ? gentle_->visible(b) : b.visible) || !region.intersects(r)) continue;
             const QRect inner = b.border ? r.adjusted(1, 1, -1, -1) : r;
             const QSize device(int(std::lround(inner.width() * dpr)), int(std::lround(inner.height() * dpr)));
-            QPixmap pm = pictures_.stretched(b.picture, device);
+            QPixmap pm = pictures_.stretched(gentle_ ? gentle_->picture(b) : b.picture, device);
             if (!pm.isNull()) {
                 pm.setDevicePixelRatio(dpr);
                 p.drawPixmap(inner.topLeft(), pm);
@@ -139,12 +174,12 @@ void Canvas::paintEvent(QPaintEvent* e) {
         } else if (const auto* label = std::get_if<const Label*>(&*it)) {
             const Label& l = **label;
             const QRect r = pixelRect(l.r);
-            if (!l.visible || !e->region().intersects(r)) continue;
+            if (!(gentle_ ? gentle_->visible(l) : l.visible) || !region.intersects(r)) continue;
             if (l.opaque) {
-                p.fillRect(r, rgb(l.back));
+                p.fillRect(r, rgb(gentle_ ? gentle_->back(l) : l.back));
                 if (l.text.empty()) continue;
             }
-            const Color color = shownColor ? shownColor(l) : l.color;
+            const Color color = gentle_ ? gentle_->color(l) : l.color;
             if (captionCache_) {
                 p.drawImage(r.topLeft(), caption(l, color, r, dpr));
                 continue;
@@ -156,11 +191,11 @@ void Canvas::paintEvent(QPaintEvent* e) {
         } else if (const auto* disc = std::get_if<const Disc*>(&*it)) {
             const Disc& d = **disc;
             const QRect r = pixelRect(d.r);
-            if (!d.visible || !e->region().intersects(r)) continue;
+            if (!d.visible || !region.intersects(r)) continue;
             p.save();
             p.setRenderHint(QPainter::Antialiasing);
             p.setPen(Qt::NoPen);
-            p.setBrush(rgb(d.fill));
+            p.setBrush(rgb(gentle_ ? gentle_->fill(d) : d.fill));
             // The circle inscribed in the box (93 x 83 px: 83 across), centred.
             const qreal side = std::min(r.width(), r.height());
             p.drawEllipse(QRectF(r.left() + (r.width() - side) / 2.0, r.top() + (r.height() - side) / 2.0, side, side));
@@ -192,7 +227,7 @@ const QImage& Canvas::caption(const Label& l, Color color, const QRect& r, qreal
 }
 
 bool Canvas::overOyomi(const QPointF& pos) const {
-    return model_.oyomi.visible && pixelRect(model_.oyomi.r).contains(pos.toPoint());
+    return model_.oyomi.visible && pixelRect(model_.oyomi.r).contains((pos / scale_).toPoint());
 }
 
 void Canvas::mousePressEvent(QMouseEvent* e) {

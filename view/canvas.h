@@ -11,6 +11,7 @@
 #include <string>
 
 #include "model/model.h"
+#include "sim/gentle.h"
 #include "view/pictures.h"
 
 namespace kd::view {
@@ -23,14 +24,24 @@ public:
 
     // Repaints what the model changed since the last flush.
     void flush();
+    // Repaints the part of the canvas that shows this area of the model.
+    void updateArea(const Rect& r);
+
+    // Drawn smaller (or larger) as a whole: every widget keeps its place
+    // and proportions in a canvas of the window's size times `scale`.
+    void setScale(qreal scale);
+    qreal scale() const { return scale_; }
+    // A rectangle of the window at full size, where the scaled canvas shows
+    // it: each edge scaled and rounded, so boxes that touch still touch.
+    static QRect scaled(const QRect& r, qreal scale);
 
     // Called when the read-me link is clicked.
     std::function<void()> onOyomiClicked;
     // Shown over the read-me link.
     void setLinkCursor(const QCursor& c) { linkCursor_ = c; }
-    // The colour a label is painted in; unset, the model's own. A
-    // presentation filter (gentle on the eyes) goes here.
-    std::function<Color(const Label&)> shownColor;
+    // What is painted for the flashing lights; unset, the model's own look.
+    // (Gentle on the eyes: the filter is the core's.)
+    void setPresentation(const GentleView* filter) { gentle_ = filter; }
 
     // Captions drawn once per text, font, colour, box size and pixel ratio,
     // then copied: a clip paints every frame whole, the window only what
@@ -69,6 +80,8 @@ private:
         QPixmap pixmap;
     } background_;
     bool captionCache_ = false;
+    const GentleView* gentle_ = nullptr;
+    qreal scale_ = 1;
     std::map<std::string, QImage> captions_;
 };
 

@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "host/shell/commands.h"
-#include "machine/gentle.h"
+#include "sim/gentle.h"
 #include "view/fonts.h"
 #include "view/geometry.h"
 
@@ -19,6 +19,7 @@ namespace kd::view {
 
 namespace {
 constexpr auto kGentleSetting = "gentleFlashing";
+constexpr auto kFitSetting = "fitScreen";
 // ~/.config/kd/kd.conf
 QSettings settings() { return QSettings(QStringLiteral("kd"), QStringLiteral("kd")); }
 }  // namespace
@@ -66,6 +67,8 @@ void drawPauseMark(QPainter& p, const QRectF& box) {
 void StatusMarks::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    // Laid out at the window's full size; a scaled window scales them too.
+    if (const qreal k = qreal(width()) / area().width(); k != 1) p.scale(k, k);
     enum class Mark { Mute, Speed, Pause };
     struct Item {
         double width;
@@ -82,8 +85,8 @@ void StatusMarks::paintEvent(QPaintEvent*) {
     if (items.empty()) return;
 
     // A dark pill behind them all.
-    const double h = height();
-    double right = width() - 1;
+    const double h = area().height();
+    double right = area().width() - 1;
     double total = 12;
     for (const Item& i : items) total += i.width + 6;
     total -= 6;
@@ -115,17 +118,19 @@ Controls::Controls(MainWindow& window, Machine& machine, SystemCues* cues, QObje
     lamp_ = new DataLampPanel(model_, &window_);
     marks_ = new StatusMarks(*this, &window_);
     buildMenu();
-    window_.canvas().shownColor = [this](const Label& l) {
-        const auto& tai = machine_.window().Tai;
-        if (&l < tai.data() || &l >= tai.data() + tai.size()) return l.color;
-        return shownTitleColor(machine_, std::size_t(&l - tai.data()), gentle_);
-    };
+    window_.canvas().setPresentation(&shown_);
     setGentle(settings().value(kGentleSetting, false).toBool());
+    setFitted(settings().value(kFitSetting, false).toBool());
+    // The frame's size is known once the window manager has framed it.
+    connect(&window_, &MainWindow::framed, this, [this] { applyScale(); });
 
     // The lamp hears the machine's events; after a tick that changed it, Qt
-    // folds the repaints a batch of ticks asks for into one.
+    // folds the repaints a batch of ticks asks for into one. A gentle hold
+    // can begin or end with no change to the model: its lights are
+    // repainted then.
     connect(&window_.driver(), &Driver::ticked, this, [this] {
         if (model_.takeChanged() && lamp_->isVisible()) lamp_->update();
+        repaintHeldIfTurned();
     });
 
     window_.setContextMenuPolicy(Qt::CustomContextMenu);
@@ -170,6 +175,8 @@ void Controls::buildMenu() {
         {QStringLiteral("消音  Mute"), {Qt::Key_M}, true, false, [this] { setMuted(!muted()); }, &muteAction_},
         {QStringLiteral("点滅控えめ  Gentle flashing"), {Qt::Key_G}, true, true, [this] { setGentle(!gentle()); },
          &gentleAction_},
+        {QStringLiteral("画面に合わせる  Fit the screen"), {Qt::Key_Z}, true, true, [this] { setFitted(!fitted()); },
+         &fitAction_},
         {QStringLiteral("お読みください  Read me"), {Qt::Key_F1}, false, false, [this] { openReadme(); }, nullptr},
         {QStringLiteral("終了  Quit"), {Qt::CTRL | Qt::Key_Q}, false, false, [this] { quit(); }, nullptr},
     };
@@ -197,6 +204,9 @@ void Controls::refreshMenu() {
     pauseAction_->setChecked(paused());
     muteAction_->setChecked(muted_);
     gentleAction_->setChecked(gentle_);
+    fitAction_->setChecked(fitted_);
+    // Offered where the screen is too small for the window, and to go back.
+    fitAction_->setEnabled(fitted_ || window_.fittingScale() < 1);
     // The speed items say where they go.
     const int up = RealtimeClock::fasterThan(speed()), down = RealtimeClock::slowerThan(speed());
     const bool fastest = up == speed(), slowest = down == speed();
@@ -214,6 +224,8 @@ void Controls::showMenu(QWidget* from, const QPoint& pos) {
 void Controls::setSpeed(int factor) {
     if (std::find(kSpeeds.begin(), kSpeeds.end(), factor) == kSpeeds.end()) return;
     window_.driver().setSpeed(factor);
+    shown_.setSpeed(factor);
+    repaintHeldIfTurned();
     applySound();
     refreshMarks();
 }
@@ -251,18 +263,40 @@ void Controls::refreshMarks() {
 void Controls::setGentle(bool on) {
     if (on != settings().value(kGentleSetting, false).toBool()) settings().setValue(kGentleSetting, on);
     gentle_ = on;
-    // Only the title's colours change: the machine's timeline is untouched.
-    for (const Label& l : machine_.window().Tai) window_.canvas().update(pixelRectOutward(l.r));
+    shown_.setOn(on);
+    // Only what is painted changes: the machine's timeline is untouched.
+    repaintHeldIfTurned();
     refreshMenu();
+}
+
+void Controls::repaintHeldIfTurned() {
+    const std::uint32_t now = shown_.holds();
+    if (now == heldShown_) return;
+    heldShown_ = now;
+    for (const Rect& r : shown_.heldAreas()) window_.canvas().updateArea(r);
+}
+
+void Controls::setFitted(bool on) {
+    if (on != settings().value(kFitSetting, false).toBool()) settings().setValue(kFitSetting, on);
+    fitted_ = on;
+    applyScale();
+    refreshMenu();
+}
+
+void Controls::applyScale() {
+    const qreal scale = fitted_ ? window_.fittingScale() : 1;
+    if (scale == window_.scale()) return;
+    window_.setScale(scale);
+    marks_->setGeometry(Canvas::scaled(StatusMarks::area(), scale));
+    // Placed afresh where it can be all on screen.
+    if (window_.isVisible()) window_.centre();
 }
 
 bool Controls::lampVisible() const { return lamp_->isVisible(); }
 
 void Controls::setLampVisible(bool on) {
-    if (on && !placed_) {
-        lamp_->placeBeside(window_);
-        placed_ = true;
-    }
+    // Placed afresh each time it opens: the window may have moved since.
+    if (on && !lamp_->isVisible()) lamp_->placeBeside(window_);
     lamp_->setVisible(on);
     refreshMenu();
 }

@@ -17,6 +17,7 @@
 #include "stats/data_lamp_model.h"
 #include "host/sound/system_cues.h"
 #include "machine/machine.h"
+#include "sim/gentle.h"
 #include "view/data_lamp.h"
 #include "view/main_window.h"
 
@@ -67,15 +68,23 @@ public:
     void setLampVisible(bool on);
     bool lampVisible() const;
 
-    // Gentle on the eyes: the title's all-flash held lit (the core's rule,
-    // machine/gentle.h). Remembered between runs.
+    // Gentle on the eyes: no light flashes more than three times a second
+    // (the core's filter, sim/gentle.h). Remembered between runs.
     void setGentle(bool on);
     bool gentle() const { return gentle_; }
+
+    // The window drawn smaller, all in proportion, to fit a screen too small
+    // for it (offered, never forced: the player turns it on). Remembered
+    // between runs; on a screen where the window fits it changes nothing.
+    void setFitted(bool on);
+    bool fitted() const { return fitted_; }
 
     void openReadme();
     void quit();
 
     const DataLampModel& lampModel() const { return model_; }
+    // What the canvas paints for the flashing lights.
+    const GentleView& shown() const { return shown_; }
     DataLampPanel& lamp() { return *lamp_; }
     StatusMarks& marks() { return *marks_; }
     QMenu& menu() { return *menu_; }
@@ -95,6 +104,8 @@ private:
     void showMenu(QWidget* from, const QPoint& pos);
     void applySound();
     void refreshMarks();
+    void repaintHeldIfTurned();
+    void applyScale();
 
     MainWindow& window_;
     Machine& machine_;
@@ -110,9 +121,12 @@ private:
     QAction* slowerAction_ = nullptr;
     QAction* muteAction_ = nullptr;
     QAction* gentleAction_ = nullptr;
+    QAction* fitAction_ = nullptr;
+    bool fitted_ = false;
     bool gentle_ = false;
+    GentleView shown_{machine_};
+    std::uint32_t heldShown_ = 0;  // shown_.holds() when last painted
     bool muted_ = false;  // the cues are told the sound heard: not muted, not too fast
-    bool placed_ = false;  // the lamp has been put beside the window once
 };
 
 }  // namespace kd::view

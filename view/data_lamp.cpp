@@ -1,12 +1,14 @@
 #include "view/data_lamp.h"
 
 #include <QGuiApplication>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "machine/rules.h"
 #include "view/fonts.h"
@@ -203,14 +205,25 @@ void DataLampPanel::placeBeside(QWidget& main) {
         mainAt.setX(screen.left() + (screen.width() - (m.width() + kGap + w)) / 2);
         x = mainAt.x() + m.width() + kGap;
     } else {
-        // No room for both: it covers the window's left part (title and
-        // board) rather than the buttons on the right, and stays on screen;
-        // the left edge wins if both cannot be kept.
-        x = std::max(screen.left(), std::min(m.left() - kGap - w, screen.right() + 1 - w));
+        // No room for both: as little over the window as the screen allows.
+        // The window goes to the screen's right edge (its left edge kept on
+        // screen) and the lamp to the left one, so it covers the window's
+        // left part (title and board) rather than the buttons on the right.
+        mainAt.setX(std::max(screen.left(), screen.right() + 1 - m.width()));
+        x = screen.left();
     }
     if (mainAt != m.topLeft()) main.move(mainAt);
     const int y = std::clamp(m.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - h));
     move(x, y);
+    placedAt_ = QPoint(x, y);
+}
+
+void DataLampPanel::moveEvent(QMoveEvent* e) {
+    QWidget::moveEvent(e);
+    if (!placedAt_ || !isVisible() || frameGeometry().size() == size()) return;  // not framed yet
+    // Framed: once, where placeBeside meant the frame to be.
+    const QPoint at = *std::exchange(placedAt_, std::nullopt);
+    if (frameGeometry().topLeft() != at) move(at);
 }
 
 // Where each part of the panel stands.

@@ -40,7 +40,9 @@ public:
     // Beside `main` on its screen, never over it where the screen holds
     // both: right of it if there is room, else left of it, else `main` moves
     // so the two stand side by side, centred. On a screen too narrow for
-    // both it covers the window's left part, never the buttons. On a screen
+    // both `main` goes to the screen's right edge and the panel to the left
+    // one: it covers as little of the window as the screen allows, and the
+    // window's left part (title, board), not the buttons. On a screen
     // shorter than the panel it is as tall as the screen allows (fewer
     // history rows).
     void placeBeside(QWidget& main);
@@ -49,8 +51,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
 
 private:
+    // Where placeBeside put the frame's top left, until the window manager
+    // has framed the panel there (it may put a panel shown again by its
+    // client area instead).
+    std::optional<QPoint> placedAt_;
     void paintHeader(QPainter& p) const;
     void paintCounters(QPainter& p) const;
     void paintOdds(QPainter& p) const;

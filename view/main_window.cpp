@@ -11,6 +11,8 @@
 #include <QStyleOptionButton>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 
 #include "host/shell/commands.h"
 #include "view/fonts.h"
@@ -20,6 +22,9 @@ namespace kd::view {
 
 namespace {
 constexpr int kButtonFrame = 3;  // pixels of bevel and padding each side of a caption
+// A button's caption font at the window's full size, and the window's scale.
+constexpr const char* kCaptionFontProperty = "kdCaptionFont";
+constexpr const char* kScaleProperty = "kdScale";
 
 // A button reached with Tab shows a ring two pixels wide inside its edge, in
 // a blue that stands out on the grey face, where the style would draw a
@@ -32,6 +37,7 @@ public:
         QProxyStyle::drawPrimitive(e, o, p, w);
     }
     void drawControl(ControlElement e, const QStyleOption* o, QPainter* p, const QWidget* w) const override {
+        if (e == CE_PushButtonLabel && drawCaption(o, p, w)) return;
         QProxyStyle::drawControl(e, o, p, w);
         if (e != CE_PushButton || !(o->state & State_HasFocus)) return;
         p->save();
@@ -40,6 +46,43 @@ public:
         p->setBrush(Qt::NoBrush);
         p->drawRect(QRectF(o->rect).adjusted(2, 2, -2, -2));
         p->restore();
+    }
+
+private:
+    // The caption in device pixels, with the font at the device's own pixel
+    // size (and the window's scale), as the canvas draws its labels: the
+    // font engine emboldens a glyph for the pixel size it is asked for, so a
+    // caption drawn through a scaled painter would carry the ink of its
+    // unscaled size and look thin at ratio 1.5 and 2. At ratio 1 and scale 1
+    // the style draws it as ever.
+    bool drawCaption(const QStyleOption* o, QPainter* p, const QWidget* w) const {
+        const auto* b = qstyleoption_cast<const QStyleOptionButton*>(o);
+        if (!b || !b->icon.isNull() || b->text.isEmpty()) return false;
+        const qreal scale = w ? w->property(kScaleProperty).toReal() : 0;
+        const qreal dpr = p->deviceTransform().m11(), k = dpr * (scale > 0 ? scale : 1);
+        if (k == 1) return false;
+        QRect r = b->rect;
+        if (b->state & (State_On | State_Sunken))
+            r.translate(proxy()->pixelMetric(PM_ButtonShiftHorizontal, o, w),
+                        proxy()->pixelMetric(PM_ButtonShiftVertical, o, w));
+        QFont device = w ? w->property(kCaptionFontProperty).value<QFont>() : p->font();
+        // Glyphs come in whole pixel sizes: 11 px at ratio 1.5 is 16.5 px,
+        // drawn at 17, and the width gives back what the height gained, so
+        // the caption keeps its ink (within 3 %) and its room in the button.
+        const double exact = device.pixelSize() * k;
+        const int size = std::max(1, int(std::lround(exact)));
+        const int stretch = device.stretch() > 0 ? device.stretch() : 100;
+        device.setPixelSize(size);
+        device.setStretch(std::clamp(int(std::lround(stretch * exact / size)), 1, 4000));
+        p->save();
+        p->scale(1 / dpr, 1 / dpr);
+        p->setFont(device);
+        const QRect inDevice(int(std::lround(r.x() * dpr)), int(std::lround(r.y() * dpr)), int(std::lround(r.width() * dpr)),
+                             int(std::lround(r.height() * dpr)));
+        proxy()->drawItemText(p, inDevice, Qt::AlignCenter | Qt::TextShowMnemonic, b->palette, b->state & State_Enabled,
+                              b->text, QPalette::ButtonText);
+        p->restore();
+        return true;
     }
 };
 }  // namespace
@@ -130,7 +173,9 @@ QPushButton* MainWindow::makeButton(const Button& b) {
     const int advance = QFontMetrics(font).horizontalAdvance(button->text());
     if (advance > room) font.setStretch(std::max(50, 100 * room / advance));
     button->setFont(font);
+    button->setProperty(kCaptionFontProperty, font);
     button->setGeometry(r);
+    buttonRects_.emplace_back(button, r);
     button->setEnabled(b.enabled);
     static FocusRingStyle* ring = new FocusRingStyle;  // lives as long as the program's buttons
     button->setStyle(ring);
@@ -154,6 +199,29 @@ void MainWindow::centre() {
     move(g.topLeft());
 }
 
+void MainWindow::setScale(qreal scale) {
+    if (scale <= 0 || scale == canvas_->scale()) return;
+    canvas_->setScale(scale);
+    setFixedSize(canvas_->size());
+    for (auto& [button, full] : buttonRects_) {
+        button->setGeometry(Canvas::scaled(full, scale));
+        button->setProperty(kScaleProperty, scale);
+        button->update();
+    }
+}
+
+qreal MainWindow::fittingScale() const {
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s) return 1;
+    const QRect avail = s->availableGeometry();
+    // The window manager's frame keeps its size at any scale.
+    const QSize frame = frameGeometry().size() - size();
+    const qreal fit = std::min(qreal(avail.width() - frame.width()) / kClientWidthPx,
+                               qreal(avail.height() - frame.height()) / kClientHeightPx);
+    if (fit >= 1) return 1;
+    return std::max(qreal(0.25), std::floor(fit * 20) / 20);
+}
+
 void MainWindow::moveEvent(QMoveEvent* e) {
     QWidget::moveEvent(e);
     // The frame is known only once the window manager has put it on: centre
@@ -161,6 +229,7 @@ void MainWindow::moveEvent(QMoveEvent* e) {
     if (!centredFor_.isEmpty() && frameGeometry().size() != centredFor_ && frameGeometry().size() != size()) {
         centre();
         centredFor_ = QSize();
+        emit framed();
     }
 }
 

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QWidget>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "host/shell/commands.h"
 #include "machine/machine.h"
@@ -35,6 +37,18 @@ public:
     // keeping its top left on screen; again once the frame is known.
     void centre();
 
+    // The whole client area drawn at `scale` times its size (1: as built),
+    // every widget in proportion; the machine and its model are untouched.
+    void setScale(qreal scale);
+    qreal scale() const { return canvas_->scale(); }
+    // The largest scale, in twentieths, at which the window, frame included,
+    // fits its screen's available area; 1 when it fits as it is.
+    qreal fittingScale() const;
+
+signals:
+    // The window manager has put its frame on the window (once).
+    void framed();
+
 protected:
     void closeEvent(QCloseEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
@@ -50,6 +64,7 @@ private:
     QPushButton* start_;
     QPushButton* end_;
     QPushButton* command1_;
+    std::vector<std::pair<QPushButton*, QRect>> buttonRects_;  // each button's place at full size
     QSize centredFor_;  // the outer size the last centring used; empty once framed
 };
 

@@ -1,5 +1,5 @@
 // Notices, title lights, background change and reach music on the virtual clock.
-#include "machine/gentle.h"
+#include "sim/gentle.h"
 #include "tests/support/rig.h"
 
 namespace kd::test {

@@ -28,7 +28,7 @@
 #include "host/shell/desktop.h"
 #include "tests/view/support.h"
 #include "host/sound/system_cues.h"
-#include "machine/gentle.h"
+#include "sim/gentle.h"
 #include "machine/machine.h"
 #include "machine/rules.h"
 #include "machine/random.h"
@@ -407,7 +407,7 @@ TEST(Controls, TheRightClickMenuListsEveryKeyAndTogglesTheLamp) {
         EXPECT_TRUE(r.window.actions().contains(a)) << a->text().toStdString();
         EXPECT_TRUE(r.controls.lamp().actions().contains(a)) << a->text().toStdString();
     }
-    EXPECT_EQ(keys, (QStringList{"D", "Space", "+", "-", "M", "G", "F1", "Ctrl+Q"}));
+    EXPECT_EQ(keys, (QStringList{"D", "Space", "+", "-", "M", "G", "Z", "F1", "Ctrl+Q"}));
     ASSERT_TRUE(lamp);
     menu.hide();
     lamp->trigger();

@@ -6,7 +6,12 @@
 #                      click, and the data lamp (D) wholly on screen;
 #   wide   1280 x 1024 and
 #   laptop 1366 x 768: the data lamp (D) and the window both whole on screen,
-#                      side by side, neither over the other.
+#                      side by side, neither over the other; and again after
+#                      the lamp was closed, the window moved to where the
+#                      lamp stood, and the lamp opened again (placed afresh);
+#   large  also: the lamp over the window by no more than the two are wider
+#                      than the screen (as little as the screen allows);
+#   every row: neither window offers the window manager a maximise action.
 #   x11_placement_test.sh KD ROW
 # Exit 0 pass, 1 fail, 77 skipped (no openbox).
 set -uo pipefail
@@ -105,30 +110,66 @@ open_lamp() {
   echo "$lamp"
 }
 
+# No maximise action for the window manager to offer (the size is fixed).
+no_maximise() {
+  local actions
+  actions=$(x11 xprop -id "$1" _NET_WM_ALLOWED_ACTIONS)
+  grep -q MAXIMIZE <<<"$actions" && fail "the $2 may be maximised: $actions"
+}
+no_maximise "$id" window
+
+# Both frames once they have settled (the window may move over to make
+# room): "fx fy fw fh lx ly lw lh".
+settled_pair() {
+  local main_id=$id last="" same=0 now m l
+  for _ in $(seq 50); do
+    id=$main_id; m=$(frame); id=$1; l=$(frame); now="$m $l"
+    if [ "$now" = "$last" ]; then same=$((same + 1)); [ $same -ge 3 ] && break; else same=0; fi
+    last=$now
+    sleep 0.1
+  done
+  id=$main_id
+  echo "$last"
+}
+# Pixels of the window's frame under the lamp's, across.
+overlap_across() { local o=$(( $(min $(( $1 + $3 )) $(( $5 + $7 ))) - $(max "$1" "$5") )); echo $(( o > 0 ? o : 0 )); }
+min() { echo $(( $1 < $2 ? $1 : $2 )); }
+max() { echo $(( $1 > $2 ? $1 : $2 )); }
+both_whole_and_apart() {
+  read -r fx fy fw fh lx ly lw lh <<<"$1"
+  echo "  $2: window frame at $fx,$fy ${fw}x$fh; lamp frame at $lx,$ly ${lw}x$lh"
+  for w in "window $fx $fy $fw $fh" "lamp $lx $ly $lw $lh"; do
+    read -r name x y ww hh <<<"$w"
+    [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + ww)) -le "$sw" ] && [ $((y + hh)) -le "$sh" ] ||
+      fail "$2: the $name is not whole on screen: $x,$y ${ww}x$hh"
+  done
+  if [ $((lx + lw)) -gt "$fx" ] && [ $((fx + fw)) -gt "$lx" ] && [ $((ly + lh)) -gt "$fy" ] && [ $((fy + fh)) -gt "$ly" ]; then
+    fail "$2: the lamp lies over the window"
+  fi
+}
+
 case $row in
   wide|laptop)
     lamp=$(open_lamp)
     [ -n "$lamp" ] || { fail "the data lamp did not open"; exit 1; }
-    # Both settle: the window may move over to make room.
-    main_id=$id
-    last="" same=0
+    no_maximise "$lamp" "data lamp"
+    pair=$(settled_pair "$lamp")
+    both_whole_and_apart "$pair" "first opening"
+    # Closed, the window moved over to the screen's right edge, onto the
+    # lamp's old place, opened again. (xdotool places the client area: the
+    # frame's left edge and caption come on top of that.)
+    read -r fx fy fw fh lx ly lw lh <<<"$pair"
+    [ $((sw - fw - 5)) -lt $((lx + lw)) ] || fail "the move would not reach the lamp's old place"
+    x11 xdotool key --window "$id" d
     for _ in $(seq 50); do
-      id=$main_id; m=$(frame); id=$lamp; l=$(frame); now="$m $l"
-      if [ "$now" = "$last" ]; then same=$((same + 1)); [ $same -ge 3 ] && break; else same=0; fi
-      last=$now
+      x11 xdotool search --onlyvisible --name 'データランプ|Data lamp|DATA' 2>/dev/null | grep -qv "^$id$" || break
       sleep 0.1
     done
-    id=$main_id
-    read -r fx fy fw fh lx ly lw lh <<<"$last"
-    echo "  window frame at $fx,$fy ${fw}x$fh; lamp frame at $lx,$ly ${lw}x$lh"
-    for w in "window $fx $fy $fw $fh" "lamp $lx $ly $lw $lh"; do
-      read -r name x y ww hh <<<"$w"
-      [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + ww)) -le "$sw" ] && [ $((y + hh)) -le "$sh" ] ||
-        fail "the $name is not whole on screen: $x,$y ${ww}x$hh"
-    done
-    if [ $((lx + lw)) -gt "$fx" ] && [ $((fx + fw)) -gt "$lx" ] && [ $((ly + lh)) -gt "$fy" ] && [ $((fy + fh)) -gt "$ly" ]; then
-      fail "the lamp lies over the window"
-    fi
+    x11 xdotool windowmove --sync "$id" $((sw - fw - 5 + 1)) $((fy + fh - 666)) 2>/dev/null
+    sleep 0.3
+    lamp=$(open_lamp)
+    [ -n "$lamp" ] || { fail "the data lamp did not open again"; exit 1; }
+    both_whole_and_apart "$(settled_pair "$lamp")" "after a move"
     ;;
   large)
     # Centred as a whole: equal room left and right, above and below (a
@@ -136,6 +177,13 @@ case $row in
     dx=$(( (sw - fw) - 2 * fx )) dy=$(( (sh - fh) - 2 * fy ))
     [ "${dx#-}" -le 1 ] || fail "not centred across: left $fx, right $((sw - fx - fw))"
     [ "${dy#-}" -le 1 ] || fail "not centred down: top $fy, bottom $((sh - fy - fh))"
+    lamp=$(open_lamp)
+    [ -n "$lamp" ] || { fail "the data lamp did not open"; exit 1; }
+    read -r fx fy fw fh lx ly lw lh <<<"$(settled_pair "$lamp")"
+    over=$(overlap_across "$fx" "$fy" "$fw" "$fh" "$lx" "$ly" "$lw" "$lh") least=$((fw + lw - sw))
+    echo "  lamp over the window by $over px across (the screen allows $least)"
+    [ "$over" -le "$least" ] || fail "the lamp covers $over px of the window; the screen allows $least"
+    [ "$lx" -ge 0 ] && [ $((lx + lw)) -le "$sw" ] || fail "the lamp is not on screen: $lx ${lw}"
     ;;
   small)
     [ "$fx" -ge 0 ] && [ "$fy" -ge 0 ] || fail "the frame's top left is off screen"

@@ -655,6 +655,84 @@ const rows = [
         `${r.changes} title changes in ${r.flashingMs.toFixed(0)} ms of flash (${perSecond.toFixed(1)}/s, gentle ${r.gentle})`);
     },
   })),
+  // Gentle flashing beyond the title, in the canvas at 60 Hz frames through
+  // seed 182's first super reach, premium lamp and jackpot: with G no light
+  // changes its look more than six times in any second (three flashes) at
+  // x1 or x8; by default the left frame and the lamp's disc flash faster,
+  // so the measure sees them. A frame's pixels under a reel do not count.
+  ...[1, 8].map((speed) => ({
+    name: `gentle-lights-rate-x${speed}`,
+    async run() {
+      const trace = headlessTrace("182");
+      const from = firstLine(trace, "Sp") - 100, to = firstLine(trace, "Hitiv3") + 100;
+      const most = {};
+      for (const gentle of [false, true]) {
+        // A context of its own: the setting is remembered, and other rows
+        // must not find it on.
+        const context = await browser.createBrowserContext();
+        const { page, problems } = await open(context, base + "web/?seed=182&manual", {
+          before: (p) => p.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: "no-preference" }]),
+        });
+        // G as wanted; the key works once the bar's buttons do.
+        await page.waitForFunction(() => !document.getElementById("gentle").disabled);
+        const pressed = () => page.evaluate(() => document.getElementById("gentle").getAttribute("aria-pressed"));
+        if ((await pressed()) !== String(gentle)) await page.keyboard.press("g");
+        await page.waitForFunction((want) => document.getElementById("gentle").getAttribute("aria-pressed") === want, {}, String(gentle));
+        for (let s = 1; s < speed; s *= 2) await page.keyboard.press("+");
+        most[gentle] = await page.evaluate(async ({ from, to, speed }) => {
+          const kd = window.kd;
+          kd.frame(0);
+          await kd.start();
+          kd.runTo(from);
+          const { painter } = kd;
+          const ctx = painter.ctx, k = painter.scale;
+          const find = (n) => kd.model().stack.find((w) => w.name === n);
+          const names = ["Waku2(0)", "Waku2(2)", "T2"];
+          const look = (n) => {
+            const b = painter.labelRect(find(n));
+            const reels = ["Waku(0)", "Waku(1)", "Waku(2)"].map((r) => kd.pixelRect(find(r).r));
+            const W = Math.ceil(b.w * k), H = Math.ceil(b.h * k);
+            const d = ctx.getImageData(Math.floor(b.x * k), Math.floor(b.y * k), W, H).data;
+            const px = [], seen = [];
+            for (let y = 0; y < H; y += 2)
+              for (let x = 0; x < W; x += 2) {
+                const i = 4 * (y * W + x), X = b.x + x / k, Y = b.y + y / k;
+                px.push((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
+                seen.push(!reels.some((q) => X >= q.x - 1 && X < q.x + q.w + 1 && Y >= q.y - 1 && Y < q.y + q.h + 1));
+              }
+            return { px, seen };
+          };
+          const changes = names.map(() => []);
+          let last = names.map(look);
+          const frames = Math.ceil(((to - from) / speed) * 60 / 1000);
+          for (let i = 1; i <= frames; ++i) {
+            const t = i * 1000 / 60;
+            kd.frame(t);
+            const now = names.map(look);
+            now.forEach((l, j) => {
+              if (l.px.some((p, q) => l.seen[q] && last[j].seen[q] && p !== last[j].px[q])) changes[j].push(t);
+            });
+            last = now;
+          }
+          const out = {};
+          names.forEach((n, j) => {
+            let m = 0;
+            for (let a = 0, b = 0; b < changes[j].length; ++b) {
+              while (changes[j][b] - changes[j][a] >= 1000) ++a;
+              m = Math.max(m, b - a + 1);
+            }
+            out[n] = m;
+          });
+          return out;
+        }, { from, to, speed });
+        await context.close();
+        check(problems.length === 0, problems.join("; "));
+      }
+      for (const [n, m] of Object.entries(most[true])) check(m <= 6, `gentle at x${speed}: ${n} changes ${m} times in a second`);
+      for (const n of speed === 1 ? ["Waku2(0)", "T2"] : ["Waku2(0)", "Waku2(2)", "T2"])
+        check(most[false][n] > 6, `by default at x${speed} ${n} changes only ${most[false][n]} times in a second: the measure is blind`);
+    },
+  })),
   {
     // The gentle setting is remembered: set with G, it holds after a reload.
     name: "gentle-setting-is-remembered",

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <variant>
 
-#include "machine/gentle.h"
+#include "sim/gentle.h"
 #include "sim/run.h"
 #include "sim/seed.h"
 #include "sim/session.h"
@@ -195,7 +195,10 @@ public:
     // Virtual now happens at `wallMs`: the Start click, or a run made from
     // outside (tests).
     void anchor(double wallMs) { clock_.anchor(wallNs(wallMs), machine_.now()); }
-    void setSpeed(double factor, double wallMs) { clock_.setSpeed(factor, wallNs(wallMs)); }
+    void setSpeed(double factor, double wallMs) {
+        clock_.setSpeed(factor, wallNs(wallMs));
+        shown_.setSpeed(clock_.speed());
+    }
     void setPaused(bool on, double wallMs) { clock_.setPaused(on, wallNs(wallMs)); }
     bool paused() const { return clock_.paused(); }
     // The virtual ms the clock shows at `wallMs`, never behind the machine.
@@ -238,18 +241,19 @@ public:
     std::string takeTrace() { return std::exchange(trace_, {}); }
 
     // ---- the window model ----
-    // Counts every change of what the window shows. Gentle on the eyes, the
-    // title's colours as shown turn lit when its all-flash starts and back
-    // when it stops, with no change to the labels themselves: that turn
-    // counts too, and the title goes out with the next changes.
+    // Counts every change of what the window shows. Gentle on the eyes, a
+    // light held steady turns held when its flashing starts (or the speed
+    // makes it too fast) and back when it stops, with no change to the
+    // widgets themselves: that turn counts too, and the held lights go out
+    // with the next changes.
     double version() {
-        const bool held = gentle_ && kd::titleFlashing(machine_);
-        if (held != titleHeld_) {
-            titleHeld_ = held;
-            ++titleTurns_;
-            titleChanged_ = true;
+        const std::uint32_t held = shown_.holds();
+        if (held != heldShown_) {
+            heldShown_ = held;
+            ++heldTurns_;
+            heldChanged_ = true;
         }
-        return double(window_.version() + titleTurns_);
+        return double(window_.version() + heldTurns_);
     }
     std::string pictures() const {
         Json o;
@@ -292,8 +296,8 @@ public:
     // reaches no part of it.
     std::string takeChanges() {
         std::vector<Rect> dirty = window_.takeDirty();
-        if (std::exchange(titleChanged_, false))
-            for (const Label& l : window_.Tai) dirty.push_back(l.r);
+        if (std::exchange(heldChanged_, false))
+            for (const Rect& r : shown_.heldAreas()) dirty.push_back(r);
         const bool everything = std::any_of(dirty.begin(), dirty.end(), [](const Rect& d) {
             return d.left <= 0 && d.top <= 0 && d.right() >= kClientWidth && d.bottom() >= kClientHeight;
         });
@@ -323,8 +327,9 @@ public:
         return o.take();
     }
 
-    // Gentle on the eyes: the title's all-flash holds lit in widgets().
-    void setGentle(bool on) { gentle_ = on; }
+    // Gentle on the eyes: no light flashes more than three times a second in
+    // widgets() (the core's filter, sim/gentle.h).
+    void setGentle(bool on) { shown_.setOn(on); }
     bool titleFlashing() const { return kd::titleFlashing(machine_); }
     // What happened since the last call, as keys (see News).
     std::string takeNews() { return news_.take(); }
@@ -392,21 +397,18 @@ private:
         if (const auto* box = std::get_if<const PictureBox*>(&w)) {
             const PictureBox& b = **box;
             o.raw("{\"kind\":\"picture\",\"name\":").str(b.name).raw(",\"r\":").rect(b.r);
-            o.raw(",\"visible\":").flag(b.visible).raw(",\"picture\":").num(pictureId(b.picture));
+            o.raw(",\"visible\":").flag(shown_.visible(b)).raw(",\"picture\":").num(pictureId(shown_.picture(b)));
             o.raw(",\"border\":").flag(b.border).raw("}");
         } else if (const auto* label = std::get_if<const Label*>(&w)) {
             const Label& l = **label;
-            Color color = l.color;
-            if (&l >= window_.Tai.data() && &l < window_.Tai.data() + window_.Tai.size())
-                color = shownTitleColor(machine_, std::size_t(&l - window_.Tai.data()), gentle_);
             o.raw("{\"kind\":\"label\",\"name\":").str(l.name).raw(",\"r\":").rect(l.r);
-            o.raw(",\"visible\":").flag(l.visible).raw(",\"text\":").str(l.text).raw(",\"font\":").font(l.font);
-            o.raw(",\"color\":").num(color).raw(",\"autoSize\":").flag(l.autoSize);
-            o.raw(",\"opaque\":").flag(l.opaque).raw(",\"back\":").num(l.back).raw("}");
+            o.raw(",\"visible\":").flag(shown_.visible(l)).raw(",\"text\":").str(l.text).raw(",\"font\":").font(l.font);
+            o.raw(",\"color\":").num(shown_.color(l)).raw(",\"autoSize\":").flag(l.autoSize);
+            o.raw(",\"opaque\":").flag(l.opaque).raw(",\"back\":").num(shown_.back(l)).raw("}");
         } else if (const auto* disc = std::get_if<const Disc*>(&w)) {
             const Disc& d = **disc;
             o.raw("{\"kind\":\"disc\",\"name\":").str(d.name).raw(",\"r\":").rect(d.r);
-            o.raw(",\"visible\":").flag(d.visible).raw(",\"fill\":").num(d.fill).raw("}");
+            o.raw(",\"visible\":").flag(d.visible).raw(",\"fill\":").num(shown_.fill(d)).raw("}");
         }
     }
     void writeButtons(Json& o) const {
@@ -456,10 +458,10 @@ private:
     RecordingPerformer performer_;
     DataLampModel lamp_{window_};
     News news_;
-    bool gentle_ = false;
-    bool titleHeld_ = false;     // the title shown lit for gentle's sake
-    bool titleChanged_ = false;  // ... turned since the last changes went out
-    std::uint64_t titleTurns_ = 0;
+    GentleView shown_{machine_};
+    std::uint32_t heldShown_ = 0;  // shown_.holds() when last counted
+    bool heldChanged_ = false;     // ... turned since the last changes went out
+    std::uint64_t heldTurns_ = 0;
     std::vector<const Picture*> pictureIds_;
     bool tracing_ = false;
     std::string trace_;
