@@ -16,12 +16,14 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "app/days.h"
 #include "app/exact.h"
 #include "app/options.h"
 #include "sim/atomic_file.h"
 #include "app/plot.h"
 #include "app/simulate.h"
 #include "app/study.h"
+#include "days/store.h"
 #include "view/lifecycle.h"
 #include "view/window_app.h"
 
@@ -67,6 +69,17 @@ int main(int argc, char** argv) {
             return kd::kExitWriteFailed;
         }
         return kd::kExitOk;
+    }
+    if (parsed.options.days) {
+        kd::FdBuf outBuf(STDOUT_FILENO);
+        if (!stdoutOpen) outBuf.fail(EBADF);
+        std::ostream out(&outBuf);
+        const int status = kd::days(parsed.options, kd::DayStore::defaultPath(), std::cin, out, std::cerr);
+        if (status == kd::kExitBrokenPipe) {
+            std::signal(SIGPIPE, SIG_DFL);
+            std::raise(SIGPIPE);
+        }
+        return status;
     }
     if (parsed.options.exact) {
         auto plot = [&](const kd::ExactDay& d, std::ostream& out) {

@@ -210,6 +210,23 @@ const std::vector<Row>& rows() {
              o.record.scale = v[0] - '0';
              return {};
          }},
+        {"--days", nullptr, nullptr,
+         "prints the record of days the window keeps (one row per day, then the lifetime totals and the kinds "
+         "seen); with --json as one JSON object, with --csv FILE one row per day to FILE",
+         [](Options& o, const std::string&) {
+             o.days = true;
+             return std::string();
+         }},
+        {"--forget", nullptr, nullptr, "with --days: clears the record of days, after asking",
+         [](Options& o, const std::string&) {
+             o.forget = true;
+             return std::string();
+         }},
+        {"--yes", nullptr, nullptr, "with --forget: without asking",
+         [](Options& o, const std::string&) {
+             o.yes = true;
+             return std::string();
+         }},
         {"--help", "-h", nullptr, "prints this help",
          [](Options& o, const std::string&) {
              o.help = true;
@@ -240,7 +257,7 @@ const char* usage() {
     return "usage: kd [--seed S] [--speed 1|2|4|8] [--mute] [--simulate N [--json] [--trace FILE] [--csv FILE] "
            "[--plot FILE.png] [--runs R [--jobs J]]] [--exact N [--json] [--csv FILE] [--plot FILE.png]] "
            "[--record FILE.mp4|FILE.webm --seed S (--games A-B | --event KIND [--nth K]) [--before MS] [--after MS] "
-           "[--long] [--fps 30|60] [--scale 1|2] [--mute]]";
+           "[--long] [--fps 30|60] [--scale 1|2] [--mute]] [--days [--json] [--csv FILE] | --days --forget [--yes]]";
 }
 
 const Help& help() {
@@ -272,6 +289,8 @@ const Help& help() {
             {"-", "slower"},
             {"M", "mute: sound off and on (above ×2 the sound is off anyway)"},
             {"G", "gentle flashing: the title holds lit during a reach instead of flashing (remembered)"},
+            {"P", "previous days (過去のデータ): the record of days beside the window; its menu also turns the "
+                  "record off and on (remembered)"},
             {"F1", "read me: opens the read-me"},
             {"Ctrl+Q", "quit (as End and the close box)"},
         };
@@ -396,6 +415,15 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         if (o.simulate || o.record.file) return fail("--exact goes alone, without --simulate or --record");
         if (o.seed || o.trace || seen.count("--speed") || o.mute || o.runs || o.jobs)
             return fail("--exact takes only --json, --csv and --plot: the law has no seed, trace or runs");
+    }
+    if (o.forget && !o.days) return fail("--forget goes with --days");
+    if (o.yes && !o.forget) return fail("--yes goes with --forget");
+    if (o.days) {
+        if (o.simulate || o.exact || o.record.file || o.seed || o.trace || o.plot || seen.count("--speed") || o.mute ||
+            o.runs || o.jobs)
+            return fail("--days takes only --json, --csv, --forget and --yes");
+        if (o.forget && (o.json || o.csv)) return fail("--forget prints nothing: no --json or --csv");
+        return res;
     }
     if (!o.simulate && !o.exact && (o.json || o.trace || o.csv || o.plot))
         return fail("--json, --trace, --csv and --plot go with --simulate (--json, --csv and --plot with --exact too)");

@@ -20,9 +20,14 @@
 #include "view/data_lamp.h"
 #include "view/main_window.h"
 
+namespace kd {
+class DayKeeper;
+}
+
 namespace kd::view {
 
 class Controls;
+class DaysPanel;
 
 // The marks: pause bars, "×N", a struck-out speaker. Transparent to the mouse.
 class StatusMarks : public QWidget {
@@ -76,6 +81,14 @@ public:
     void openReadme();
     void quit();
 
+    // The record of days: its menu items (過去のデータ and the switch) and
+    // the line in the data lamp. Whether it is on is remembered between runs.
+    void attachDays(DayKeeper& keeper);
+    static bool recordDaysSetting();
+    void setRecordDays(bool on);
+    DaysPanel* daysPanel() { return days_; }
+    void setDaysVisible(bool on);
+
     const DataLampModel& lampModel() const { return model_; }
     DataLampPanel& lamp() { return *lamp_; }
     StatusMarks& marks() { return *marks_; }
@@ -111,6 +124,11 @@ private:
     QAction* slowerAction_ = nullptr;
     QAction* muteAction_ = nullptr;
     QAction* gentleAction_ = nullptr;
+    QAction* daysAction_ = nullptr;
+    QAction* recordAction_ = nullptr;
+    DayKeeper* keeper_ = nullptr;
+    DaysPanel* days_ = nullptr;
+    std::uint64_t daysSeen_ = 0, gamesSeen_ = 0;
     bool gentle_ = false;
     bool muted_ = false;  // the cues are told the sound heard: not muted, not too fast
     bool placed_ = false;  // the lamp has been put beside the window once
