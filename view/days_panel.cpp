@@ -217,7 +217,7 @@ void DaysPanel::paintEvent(QPaintEvent*) {
     const double headY = kDaysBox.top() + 24, rowH = 32;
     p.setFont(gothic(10));
     p.setPen(kDim);
-    const QString heads[] = {QString(), QStringLiteral("回転数"), QStringLiteral("確変/通常"), QStringLiteral("最大ハマリ"),
+    const QString heads[] = {QString(), QStringLiteral("回転数"), QStringLiteral("確変/通常"), QStringLiteral("ハマリ"),
                              QStringLiteral("ポイント")};
     for (int i = 1; i < 5; ++i)
         p.drawText(QRectF(colX[i], headY, colW[i] + (i == 2 ? 4 : 0), 14), Qt::AlignRight | Qt::AlignVCenter, heads[i]);
