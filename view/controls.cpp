@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <algorithm>
 #include <functional>
+#include <iostream>
 
 #include "host/shell/commands.h"
 #include "machine/gentle.h"
@@ -319,7 +320,14 @@ void Controls::attachDays(DayKeeper& keeper) {
         const bool news = keeper_->version() != daysSeen_;
         daysSeen_ = keeper_->version();
         gamesSeen_ = games;
-        if (news) refreshMenu();
+        if (news) {
+            refreshMenu();
+            // The one line goes to the terminal too, once.
+            if (!keeper_->notice().empty() && keeper_->notice() != toldNotice_) {
+                toldNotice_ = keeper_->notice();
+                std::cerr << "kd: " << toldNotice_ << '\n';
+            }
+        }
         days_->refresh();
     });
     refreshMenu();

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/realtime_clock.h"
@@ -129,6 +130,7 @@ private:
     DayKeeper* keeper_ = nullptr;
     DaysPanel* days_ = nullptr;
     std::uint64_t daysSeen_ = 0, gamesSeen_ = 0;
+    std::string toldNotice_;
     bool gentle_ = false;
     bool muted_ = false;  // the cues are told the sound heard: not muted, not too fast
     bool placed_ = false;  // the lamp has been put beside the window once

@@ -2,8 +2,6 @@
 
 #include <QApplication>
 
-#include <iostream>
-
 #include "days/keeper.h"
 #include "host/shell/commands.h"
 #include "host/shell/desktop.h"
@@ -48,7 +46,6 @@ int runWindow(int argc, char** argv, const WindowSettings& options) {
     window.show();
     const int status = app.exec();
     days.end();
-    if (!days.notice().empty()) std::cerr << "kd: " << days.notice() << '\n';
     return status;
 }
 }  // namespace kd

@@ -415,6 +415,19 @@ TEST(DaysCommand, PrintsAndForgetsOnlyWhenTold) {
     EXPECT_NE(out.find("\"seed\":31,\"games\":120,"), std::string::npos) << out;
     EXPECT_NE(out.find("\"seed\":32,\"games\":80,"), std::string::npos);
     EXPECT_NE(out.find("\"lifetime\":{\"days\":2,\"games\":200,"), std::string::npos);
+    const std::string csv = (dir.path / "days.csv").string();
+    ASSERT_EQ(run({"--days", "--csv", csv}, "", out, err), 0) << err;
+    {
+        std::istringstream rows(bytesOf(csv));
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(rows, l);) lines.push_back(l);
+        ASSERT_EQ(lines.size(), 3u) << bytesOf(csv);
+        EXPECT_EQ(lines[0].rfind("day,started_ms,last_ms,ended,seed,games,points,total_spins,", 0), 0u) << lines[0];
+        EXPECT_NE(lines[1].find(",1,32,80,"), std::string::npos) << "newest first: " << lines[1];
+        EXPECT_NE(lines[2].find(",1,31,120,"), std::string::npos) << lines[2];
+    }
+    ASSERT_EQ(run({"--days", "--csv", (dir.path / "no" / "such" / "folder.csv").string()}, "", out, err), 2);
+    EXPECT_NE(err.find("--csv"), std::string::npos) << err;
     ASSERT_EQ(run({"--days", "--forget"}, "n\n", out, err), 0);
     EXPECT_NE(err.find("Forget all 2 days"), std::string::npos) << err;
     EXPECT_NE(err.find("nothing forgotten"), std::string::npos);
