@@ -59,9 +59,11 @@ std::string run(const std::string& command) {
     return out;
 }
 
+// The program beside this test's own (both are built into bin/), or KD_BIN.
 std::string kd() {
-    const char* k = std::getenv("KD_BIN");
-    return k ? k : "kd";
+    if (const char* k = std::getenv("KD_BIN")) return k;
+    std::error_code ec;
+    return (fs::read_symlink("/proc/self/exe", ec).parent_path() / "kd").string();
 }
 
 // The number after "key": in a flat JSON object.

@@ -337,7 +337,7 @@ async function main() {
   }
 
   // ---- controls ----
-  const barButtons = ["lamp-toggle", "days-toggle", "pause", "slower", "faster", "mute", "gentle"].map($);
+  const barButtons = ["lamp-toggle", "pause", "slower", "faster", "mute", "gentle"].map($);
   function applySound() { sound.setMuted(muted || !game.audible()); $("mute").setAttribute("aria-pressed", String(muted)); }
   // The steps are the core's: one at a time, none past either end.
   function setSpeed(f) {
