@@ -12,11 +12,13 @@
 
 #include <cerrno>
 
+#include "app/days.h"
 #include "app/exact.h"
 #include "app/options.h"
 #include "app/plot.h"
 #include "app/simulate.h"
 #include "app/study.h"
+#include "days/store.h"
 #include "sim/atomic_file.h"
 #include "sim/signals.h"
 #include "view/lifecycle.h"
@@ -104,6 +106,10 @@ int main(int argc, char** argv) {
     const kd::Options& o = parsed.options;
     if (o.help) return printText(stdoutOpen, kd::helpText());
     if (o.version) return printText(stdoutOpen, std::string(kd::version()) + "\n");
+    if (o.days)
+        return report(stdoutOpen, [&](std::ostream& out) {
+            return kd::days(o, kd::DayStore::defaultPath(), std::cin, out, std::cerr);
+        });
     if (o.exact)
         // Ctrl-C ends it at once, removing the temporaries: a law half worked
         // out is worth nothing.

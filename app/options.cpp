@@ -194,6 +194,23 @@ const std::vector<Row>& rows() {
              o.version = true;
              return std::string();
          }},
+        {"--days", nullptr, nullptr,
+         "prints the record of days the window keeps (one row per day, then the lifetime totals and the kinds "
+         "seen); with --json as one JSON object, with --csv FILE one row per day to FILE",
+         [](Options& o, const std::string&) {
+             o.days = true;
+             return std::string();
+         }},
+        {"--forget", nullptr, nullptr, "with --days: clears the record of days, after asking",
+         [](Options& o, const std::string&) {
+             o.forget = true;
+             return std::string();
+         }},
+        {"--yes", nullptr, nullptr, "with --forget: without asking",
+         [](Options& o, const std::string&) {
+             o.yes = true;
+             return std::string();
+         }},
         {"--help", "-h", nullptr, "prints this help",
          [](Options& o, const std::string&) {
              o.help = true;
@@ -224,7 +241,7 @@ const char* usage() {
     return "usage: kd [--seed S] [--speed 1|2|4|8] [--mute] [--simulate N [--json] [--trace FILE] [--csv FILE] "
            "[--plot FILE.png] [--runs R [--jobs J]]] [--exact N [--json] [--csv FILE] [--plot FILE.png]] "
            "[--record FILE.mp4|FILE.webm --seed S (--games A-B | --event KIND [--nth K]) [--before MS] [--after MS] "
-           "[--long] [--fps 30|60] [--scale 1|2] [--mute]]";
+           "[--long] [--fps 30|60] [--scale 1|2] [--mute]] [--days [--json] [--csv FILE] | --days --forget [--yes]]";
 }
 
 const char* version() { return "kd " KD_VERSION; }
@@ -261,6 +278,8 @@ const Help& help() {
             {"G", "gentle flashing: no light flashes more than three times a second, at any speed (remembered)"},
             {"Z", "fit the screen: a window too big for the screen drawn smaller, all in proportion; Z again for "
                   "the full size (remembered)"},
+            {"P", "previous days (過去のデータ): the record of days beside the window; its menu also turns the "
+                  "record off and on (remembered)"},
             {"F1", "read me: opens the read-me"},
             {"Ctrl+Q", "quit (as End and the close box)"},
         };
@@ -422,7 +441,19 @@ std::string checkExact(const Options& o, const std::vector<Given>& given) {
     return {};
 }
 
+std::string checkDays(const Options& o, const std::vector<Given>& given) {
+    if (o.forget && !o.days) return "--forget goes with --days";
+    if (o.yes && !o.forget) return "--yes goes with --forget";
+    if (!o.days) return {};
+    if (o.simulate || o.exact || o.record.file || o.seed || o.trace || o.plot || has(given, "--speed") || o.mute ||
+        o.runs || o.jobs)
+        return "--days takes only --json, --csv, --forget and --yes";
+    if (o.forget && (o.json || o.csv)) return "--forget prints nothing: no --json or --csv";
+    return {};
+}
+
 std::string checkReports(const Options& o, const std::vector<Given>& given) {
+    if (o.days) return {};  // checkDays said what goes with it
     if (!o.simulate && !o.exact && (o.json || o.trace || o.csv || o.plot))
         return "--json, --trace, --csv and --plot go with --simulate (--json, --csv and --plot with --exact too)";
     if ((o.runs || o.jobs) && !o.simulate) return "--runs and --jobs go with --simulate";
@@ -442,7 +473,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     const std::string wordError = readWords(args, given);
     res.error = applyValues(given, res.options);
     if (res.error.empty()) res.error = wordError;
-    for (auto check : {checkClip, checkExact, checkReports})
+    for (auto check : {checkClip, checkExact, checkDays, checkReports})
         if (res.error.empty()) res.error = check(res.options, given);
     return res;
 }

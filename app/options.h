@@ -42,6 +42,9 @@ struct Options {
     std::optional<int> jobs;               // threads of a study; the number of cores if not given
     std::optional<std::int64_t> exact;     // the exact law of a day of this many games
     Record record;                         // --record FILE and its span
+    bool days = false;                     // prints the record of days
+    bool forget = false;                   // with --days: clears it (after asking)
+    bool yes = false;                      // with --forget: without asking
 };
 
 struct ParseResult {

@@ -9,9 +9,12 @@
 #include <QSettings>
 #include <algorithm>
 #include <functional>
+#include <iostream>
 
 #include "host/shell/commands.h"
 #include "sim/gentle.h"
+#include "days/keeper.h"
+#include "view/days_panel.h"
 #include "view/fonts.h"
 #include "view/geometry.h"
 
@@ -20,6 +23,7 @@ namespace kd::view {
 namespace {
 constexpr auto kGentleSetting = "gentleFlashing";
 constexpr auto kFitSetting = "fitScreen";
+constexpr auto kRecordDaysSetting = "recordDays";
 // ~/.config/kd/kd.conf
 QSettings settings() { return QSettings(QStringLiteral("kd"), QStringLiteral("kd")); }
 }  // namespace
@@ -148,6 +152,7 @@ Controls::~Controls() {
     machine_.ignore(model_);
     delete lamp_;
     delete marks_;
+    delete days_;
 }
 
 void Controls::buildMenu() {
@@ -207,6 +212,20 @@ void Controls::refreshMenu() {
     fitAction_->setChecked(fitted_);
     // Offered where the screen is too small for the window, and to go back.
     fitAction_->setEnabled(fitted_ || window_.fittingScale() < 1);
+    if (keeper_) {
+        daysAction_->setChecked(days_->isVisible());
+        recordAction_->setChecked(keeper_->on());
+        // The lamp's line: off, stopped, or a file that was put aside.
+        QString line;
+        if (!keeper_->on())
+            line = QStringLiteral("記録オフ  record off");
+        else if (keeper_->state() == DayKeeper::State::Failed)
+            line = QStringLiteral("記録停止  record stopped");
+        else if (!keeper_->notice().empty())
+            line = QStringLiteral("記録: 新しいファイル  new record");
+        lamp_->setRecordLine(line);
+        if (!keeper_->notice().empty()) lamp_->setToolTip(QString::fromStdString(keeper_->notice()));
+    }
     // The speed items say where they go.
     const int up = RealtimeClock::fasterThan(speed()), down = RealtimeClock::slowerThan(speed());
     const bool fastest = up == speed(), slowest = down == speed();
@@ -298,6 +317,75 @@ void Controls::setLampVisible(bool on) {
     // Placed afresh each time it opens: the window may have moved since.
     if (on && !lamp_->isVisible()) lamp_->placeBeside(window_);
     lamp_->setVisible(on);
+    refreshMenu();
+}
+
+bool Controls::recordDaysSetting() { return settings().value(kRecordDaysSetting, true).toBool(); }
+
+void Controls::attachDays(DayKeeper& keeper) {
+    keeper_ = &keeper;
+    days_ = new DaysPanel(keeper, &window_);
+    days_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(days_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { showMenu(days_, p); });
+    daysAction_ = new QAction(QStringLiteral("過去のデータ  Previous days"), this);
+    daysAction_->setShortcut(Qt::Key_P);
+    recordAction_ = new QAction(QStringLiteral("日々の記録  Record days"), this);
+    for (QAction* a : {daysAction_, recordAction_}) {
+        a->setShortcutContext(Qt::WindowShortcut);
+        a->setAutoRepeat(false);
+        a->setCheckable(true);
+        window_.addAction(a);
+        lamp_->addAction(a);
+        days_->addAction(a);
+    }
+    // Beside the data lamp in the menu.
+    QAction* after = actions_.size() > 1 ? actions_[1] : nullptr;
+    menu_->insertAction(after, daysAction_);
+    menu_->insertAction(after, recordAction_);
+    menu_->insertSeparator(after);
+    actions_.insert(actions_.begin() + 1, {daysAction_, recordAction_});
+    connect(daysAction_, &QAction::triggered, this, [this] { setDaysVisible(!days_->isVisible()); });
+    connect(recordAction_, &QAction::triggered, this, [this] { setRecordDays(!keeper_->on()); });
+    for (QAction* a : lamp_->actions()) days_->addAction(a);
+    // What the record says and today's row follow the games.
+    connect(&window_.driver(), &Driver::ticked, this, [this] {
+        const std::uint64_t games = std::uint64_t(keeper_->book().summary().games);
+        if (keeper_->version() == daysSeen_ && games == gamesSeen_) return;
+        const bool news = keeper_->version() != daysSeen_;
+        daysSeen_ = keeper_->version();
+        gamesSeen_ = games;
+        if (news) {
+            refreshMenu();
+            // The one line goes to the terminal too, once.
+            if (!keeper_->notice().empty() && keeper_->notice() != toldNotice_) {
+                toldNotice_ = keeper_->notice();
+                std::cerr << "kd: " << toldNotice_ << '\n';
+            }
+        }
+        days_->refresh();
+    });
+    refreshMenu();
+}
+
+void Controls::setRecordDays(bool on) {
+    if (!keeper_) return;
+    if (on != recordDaysSetting()) settings().setValue(kRecordDaysSetting, on);
+    keeper_->setOn(on);
+    refreshMenu();
+    days_->refresh();
+}
+
+void Controls::setDaysVisible(bool on) {
+    if (!days_) return;
+    if (on && !days_->isVisible()) {
+        // Where the lamp would stand, or beside the lamp when it is shown.
+        const QRect lamp = lamp_->frameGeometry();
+        if (lamp_->isVisible())
+            days_->move(lamp.right() + 9, lamp.top());
+        else
+            days_->move(window_.frameGeometry().right() + 9, window_.frameGeometry().top());
+    }
+    days_->setVisible(on);
     refreshMenu();
 }
 

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/realtime_clock.h"
@@ -21,9 +22,14 @@
 #include "view/data_lamp.h"
 #include "view/main_window.h"
 
+namespace kd {
+class DayKeeper;
+}
+
 namespace kd::view {
 
 class Controls;
+class DaysPanel;
 
 // The marks: pause bars, "×N", a struck-out speaker. Transparent to the mouse.
 class StatusMarks : public QWidget {
@@ -82,6 +88,14 @@ public:
     void openReadme();
     void quit();
 
+    // The record of days: its menu items (過去のデータ and the switch) and
+    // the line in the data lamp. Whether it is on is remembered between runs.
+    void attachDays(DayKeeper& keeper);
+    static bool recordDaysSetting();
+    void setRecordDays(bool on);
+    DaysPanel* daysPanel() { return days_; }
+    void setDaysVisible(bool on);
+
     const DataLampModel& lampModel() const { return model_; }
     // What the canvas paints for the flashing lights.
     const GentleView& shown() const { return shown_; }
@@ -123,6 +137,12 @@ private:
     QAction* gentleAction_ = nullptr;
     QAction* fitAction_ = nullptr;
     bool fitted_ = false;
+    QAction* daysAction_ = nullptr;
+    QAction* recordAction_ = nullptr;
+    DayKeeper* keeper_ = nullptr;
+    DaysPanel* days_ = nullptr;
+    std::uint64_t daysSeen_ = 0, gamesSeen_ = 0;
+    std::string toldNotice_;
     bool gentle_ = false;
     GentleView shown_{machine_};
     std::uint32_t heldShown_ = 0;  // shown_.holds() when last painted

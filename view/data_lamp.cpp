@@ -226,6 +226,13 @@ void DataLampPanel::moveEvent(QMoveEvent* e) {
     if (frameGeometry().topLeft() != at) move(at);
 }
 
+void DataLampPanel::setRecordLine(const QString& line) {
+    if (line == recordLine_) return;
+    recordLine_ = line;
+    setToolTip(line);
+    update();
+}
+
 // Where each part of the panel stands.
 namespace {
 constexpr double kMargin = 10, kInner = DataLampPanel::kWidth - 2 * kMargin;
@@ -262,6 +269,13 @@ void DataLampPanel::paintHeader(QPainter& p) const {
     p.setFont(gothic(18));
     p.setPen(kCaption);
     p.drawText(QRectF(kMargin, 22, 220, 24), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("データランプ"));
+    if (!recordLine_.isEmpty()) {
+        p.setFont(gothic(10, false));
+        p.setPen(kAmber.on);
+        const QRectF line(kMargin + 110, 8, kLayout.modeBadge.left() - kMargin - 116, 16);
+        p.drawText(line, Qt::AlignRight | Qt::AlignVCenter,
+                   p.fontMetrics().elidedText(recordLine_, Qt::ElideRight, int(line.width())));
+    }
     const QRectF badge = kLayout.modeBadge;
     p.setPen(Qt::NoPen);
     p.setBrush(f.pcMode ? QColor(0xD8, 0x1E, 0x2C) : QColor(0x1E, 0x2F, 0x4C));

@@ -49,6 +49,11 @@ public:
 
     std::uint64_t paints() const { return paints_; }
 
+    // One short line in the header from beside the machine (the record of
+    // days: "記録オフ  record off"); empty for none.
+    void setRecordLine(const QString& line);
+    const QString& recordLine() const { return recordLine_; }
+
 protected:
     void paintEvent(QPaintEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
@@ -66,6 +71,7 @@ private:
 
     const DataLampModel& model_;
     std::uint64_t paints_ = 0;
+    QString recordLine_;
 };
 
 }  // namespace kd::view

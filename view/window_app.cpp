@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "days/keeper.h"
 #include "host/shell/commands.h"
 #include "host/shell/desktop.h"
 #include "host/sound/system_cues.h"
@@ -24,6 +25,9 @@ int runWindow(int argc, char** argv, const WindowSettings& options) {
     app.setWindowIcon(view::appIcon());
 
     Session session(options.seed ? *options.seed : freshSeed());
+    // The record of days listens beside the machine; it is written from the
+    // end of the first game on, and never read by the machine.
+    DayKeeper days(session.machine(), session.seed(), DayStore::defaultPath(), view::Controls::recordDaysSetting());
     const std::unique_ptr<SystemCues> cues = makeSystemCues();
     session.setPerformer(cues.get());
     Machine& machine = session.machine();
@@ -36,9 +40,12 @@ int runWindow(int argc, char** argv, const WindowSettings& options) {
     view::Controls controls(window, machine, cues.get());
     controls.setSpeed(options.speed);
     controls.setMuted(options.mute);
+    controls.attachDays(days);
     const auto stats = view::WakeStats::fromEnvironment(window.driver(), machine);
     window.centre();
     window.show();
-    return app.exec();
+    const int status = app.exec();
+    days.end();
+    return status;
 }
 }  // namespace kd

@@ -216,10 +216,11 @@ case $case_name in
     start_server
     case $case_name in
       sound-via-runtime-link)
-        # A session without logind: ~/.config/pulse/<machine-id>-runtime.
+        # A session without logind: ~/.config/pulse/<machine-id>-runtime
+        # (HOME is the test's own, so ~/.config is too).
         mkdir -p "$HOME/.config/pulse"
         ln -s "$PULSE_DIR/run" "$HOME/.config/pulse/$(cat /etc/machine-id)-runtime"
-        env_args=(-u XDG_RUNTIME_DIR -u PULSE_SERVER -u PULSE_RUNTIME_PATH -u PULSE_STATE_PATH) ;;
+        env_args=(-u XDG_RUNTIME_DIR -u PULSE_SERVER -u PULSE_RUNTIME_PATH -u PULSE_STATE_PATH -u XDG_CONFIG_HOME) ;;
       sound-via-client-conf)
         mkdir -p "$PULSE_DIR/other-run" && chmod 700 "$PULSE_DIR/other-run"
         printf 'autospawn = no\ndefault-server = unix:%s\n' "$PULSE_DIR/run/native" >"$PULSE_DIR/client-default.conf"

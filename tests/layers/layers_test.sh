@@ -39,6 +39,11 @@ row sim-sees-no-view        kd_sim     view/window_app.h         refused
 row sim-sees-no-host        kd_sim     host/sound/system_cues.h  refused
 row sim-sees-no-record      kd_sim     record/recorder.h         refused
 row sim-sees-progress       kd_sim     sim/progress.h            ok
+row sim-sees-no-days        kd_sim     days/day.h                refused
+row days-sees-sim           kd_days    sim/session.h             ok
+row days-sees-no-view       kd_days    view/canvas.h             refused
+row days-store-sees-no-view kd_days_store view/canvas.h          refused
+row view-sees-days          kd_view    days/keeper.h             ok
 row record-sees-progress    kd_record  sim/progress.h            ok
 row kd-sees-no-record       kd         record/recorder.h         refused
 row kd-record-sees-record   kd-record  record/recorder.h         ok

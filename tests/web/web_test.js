@@ -1144,6 +1144,68 @@ const rows = [
       check(r.bad.length === 0, `at scale ${r.scale} (${r.size}): ${r.bad.length} of ${r.checks} differ: ${r.bad.slice(0, 3).join("; ")}`);
     },
   })),
+  // The record of days: a day played in the page is in IndexedDB game by
+  // game, as `kd --simulate --seed S` plays it; after a reload the page's
+  // 過去のデータ lists it as 前日. Off, the page makes no database at all.
+  {
+    name: "days-are-kept-in-indexeddb-and-listed-after-a-reload",
+    async run() {
+      const context = await browser.createBrowserContext();
+      const { page, problems } = await open(context, base + "web/?seed=7&manual");
+      const day = await page.evaluate(async () => {
+        const kd = window.kd;
+        kd.frame(0);
+        await kd.start();
+        kd.runTo(1200000);
+        kd.settle();
+        await kd.days.chain;
+        return { written: kd.days.written, games: kd.days.today.games, failed: kd.days.failed };
+      });
+      check(day.failed === "", `the record failed: ${day.failed}`);
+      check(day.games >= 150 && day.written === day.games, `${day.written} of ${day.games} games written`);
+      const sim = JSON.parse(execFileSync(kdBinary, ["--simulate", String(day.games), "--seed", "7", "--json"]).toString());
+      await page.reload({ waitUntil: "load" });
+      await page.waitForFunction(() => document.documentElement.dataset.ready === "1", { timeout: 20000 });
+      await page.click("#days-toggle");
+      await page.waitForSelector('#days tr[data-day="1"]', { visible: true, timeout: 10000 });
+      const shown = await page.evaluate(() => ({
+        rows: window.kd.days.rows(),
+        text: document.querySelector('#days tr[data-day="1"]').textContent,
+        stored: window.kd.days.before.map((d) => d.slump.length),
+      }));
+      await page.screenshot({ path: path.join(out, "page-days.png") });
+      const [label, games, pc, ordinary, , points] = shown.rows[1].split(" ");
+      check(label === "前日" && Number(games) === day.games, `前日 row: ${shown.rows[1]}`);
+      check(Number(pc) === sim.pc_hits && Number(ordinary) === sim.ordinary_hits && Number(points) === sim.points,
+        `前日 ${shown.rows[1]} against the headless board: ${sim.pc_hits} pc, ${sim.ordinary_hits} ordinary, ${sim.points} points`);
+      check(shown.stored[0] === day.games, `the day's games in the store: ${shown.stored[0]}`);
+      check(shown.rows[0] === "本日 -" && shown.rows[2] === "2日前 -", `other rows: ${shown.rows}`);
+      check(shown.text.includes(String(day.games)), `the 前日 row shows ${shown.text}`);
+      await page.close();
+
+      const offContext = await browser.createBrowserContext();
+      const off = await open(offContext, base + "web/?seed=7&manual",
+        { before: (p) => p.evaluateOnNewDocument(() => localStorage.setItem("kd-record-days", "0")) });
+      const dbs = await off.page.evaluate(async () => {
+        const kd = window.kd;
+        kd.frame(0);
+        await kd.start();
+        kd.runTo(60000);
+        kd.settle();
+        await kd.days.chain;
+        await kd.days.toggle();
+        return { names: (await indexedDB.databases()).map((d) => d.name), state: document.querySelector("#days .state").textContent,
+          games: kd.days.today.games };
+      });
+      await off.page.close();
+      await offContext.close();
+      await context.close();
+      check(dbs.games > 3, `only ${dbs.games} games played while off`);
+      check(!dbs.names.includes("kd-days"), `a database while off: ${dbs.names}`);
+      check(dbs.state.startsWith("記録オフ"), `the view says ${dbs.state}`);
+      check(problems.length === 0 && off.problems.length === 0, [...problems, ...off.problems].join("; "));
+    },
+  },
 ];
 
 async function main() {

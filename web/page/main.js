@@ -10,6 +10,7 @@
 import { Painter, pixelRect, cssFont, families, WIDTH, HEIGHT } from "./paint.js?v=@KD_VERSION@";
 import { Sound } from "./sound.js?v=@KD_VERSION@";
 import { Lamp } from "./lamp.js?v=@KD_VERSION@";
+import { DayRecord } from "./days.js?v=@KD_VERSION@";
 import { newsText, english } from "./words.js?v=@KD_VERSION@";
 import { pictures as loadPictures } from "./pictures.js?v=@KD_VERSION@";
 
@@ -188,6 +189,7 @@ async function main() {
 
   // ---- layout: the whole stage fits the viewport ----
   const lamp = new Lamp($("lamp"));
+  const days = new DayRecord($("days"), JSON.parse(Kd.kindChances()));
   const coarse = matchMedia("(pointer: coarse)");
   function layout() {
     const small = Math.min(innerWidth, innerHeight) < 560;
@@ -291,6 +293,8 @@ async function main() {
       if (c.stack.some(([, w]) => boardNames.has(w.name))) boardText();
     }
     if (lamp.visible && game.takeLampChanged()) lamp.show(JSON.parse(game.lamp()));
+    const dayGames = game.takeDayGames();
+    if (dayGames !== "[]") days.take(dayGames);
   }
 
   // One frame: the core runs every tick its clock says is due, each at its
@@ -407,6 +411,7 @@ async function main() {
     if (ended) return;
     // A page cannot close its tab: the machine stops and says it has ended.
     ended = true;
+    days.end();
     game.setPaused(true, wallNow());
     sound.setPaused(true);
     syncButtons();
@@ -441,6 +446,9 @@ async function main() {
   touch.End.addEventListener("click", touchEnd);
   touch.Command1.addEventListener("click", openHomepage);
   $("lamp-toggle").addEventListener("click", toggleLamp);
+  const toggleDays = () => days.toggle().then((on) => $("days-toggle").setAttribute("aria-pressed", String(on)));
+  $("days-toggle").addEventListener("click", toggleDays);
+  addEventListener("pagehide", () => days.end());
   $("pause").addEventListener("click", togglePause);
   $("faster").addEventListener("click", () => setSpeed(Kd.fasterThan(speed)));
   $("slower").addEventListener("click", () => setSpeed(Kd.slowerThan(speed)));
@@ -461,6 +469,7 @@ async function main() {
       case "m": case "M": toggleMute(); break;
       case "d": case "D": toggleLamp(); break;
       case "g": case "G": toggleGentle(); break;
+      case "p": case "P": toggleDays(); break;
       case "F1": window.open(README, "_blank", "noopener"); break;
       default: done = false;
     }
@@ -503,7 +512,7 @@ async function main() {
 
   // For tests and the benchmark.
   window.kd = {
-    Kd, game, seed, stats, sound, firstPaint, painter, pixelRect, version: VERSION,
+    Kd, game, seed, stats, sound, days, firstPaint, painter, pixelRect, version: VERSION,
     allPictures: rest,  // every picture in (and painted)
     model: () => model,
     virtualNow,

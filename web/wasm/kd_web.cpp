@@ -7,6 +7,7 @@
 #include <emscripten/bind.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <charconv>
 #include <cstdint>
@@ -23,6 +24,9 @@
 #include <variant>
 
 #include "sim/gentle.h"
+#include "days/day.h"
+#include "days/kind_chance.h"
+#include "days/rows.h"
 #include "sim/run.h"
 #include "sim/seed.h"
 #include "sim/session.h"
@@ -178,6 +182,7 @@ public:
         session_.setSoundClock(&clock_);
         machine_.listen(lamp_);
         machine_.listen(news_);
+        machine_.listen(days_);
         for (const Picture* p : window_.pictures()) pictureIds_.push_back(p);
     }
 
@@ -344,6 +349,16 @@ public:
 
     // ---- the data lamp ----
     bool takeLampChanged() { return lamp_.takeChanged(); }
+    // The record of days: the games finished since the last call, each with
+    // the day's summary after it, as one JSON array ("[]" for none). The
+    // page writes them to IndexedDB, or drops them while the record is off.
+    std::string takeDayGames() {
+        if (dayGames_.empty()) return "[]";
+        std::string o = "[";
+        for (std::size_t i = 0; i < dayGames_.size(); ++i) o += (i ? "," : "") + dayGames_[i];
+        dayGames_.clear();
+        return o + "]";
+    }
     std::string lamp() const {
         const LampFigures& f = lamp_.figures();
         std::ostringstream o;
@@ -457,6 +472,16 @@ private:
     RealtimeClock clock_;
     RecordingPerformer performer_;
     DataLampModel lamp_{window_};
+    std::vector<std::string> dayGames_;
+    DayBook days_{window_, session_.seed(),
+                  [] {
+                      return std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+                  },
+                  [this](const GameRecord& g, const DayBook& b) {
+                      dayGames_.push_back("{\"day\":" + dayJson(b) + ",\"game\":" + gameJson(g) + "}");
+                  }};
     News news_;
     GentleView shown_{machine_};
     std::uint32_t heldShown_ = 0;  // shown_.holds() when last counted
@@ -468,6 +493,24 @@ private:
     std::optional<Pending> pending_;
 };
 
+}  // namespace kd::web
+
+namespace kd::web {
+// Every kind of the collection: its name, caption and the games per event
+// in normal and in probability-change mode (null where it cannot happen).
+std::string kindChances() {
+    std::string o = "[";
+    for (std::size_t k = 0; k < kGameKinds.size(); ++k) {
+        const GameKind kind = kGameKinds[k].kind;
+        auto games = [&](bool pc) {
+            const auto c = kindChance(kind, pc);
+            return c ? std::to_string(c->inverse()) : std::string("null");
+        };
+        o += (k ? ",{\"name\":\"" : "{\"name\":\"") + std::string(kGameKinds[k].name) + "\",\"caption\":\"" +
+             std::string(kindCaption(kind)) + "\",\"normal\":" + games(false) + ",\"pc\":" + games(true) + "}";
+    }
+    return o + "]";
+}
 }  // namespace kd::web
 
 EMSCRIPTEN_BINDINGS(kd) {
@@ -500,8 +543,10 @@ EMSCRIPTEN_BINDINGS(kd) {
         .function("takeChanges", &Game::takeChanges)
         .function("takeCues", &Game::takeCues)
         .function("takeLampChanged", &Game::takeLampChanged)
+        .function("takeDayGames", &Game::takeDayGames)
         .function("lamp", &Game::lamp);
     emscripten::function("readSeed", &kd::web::readSeed);
+    emscripten::function("kindChances", &kd::web::kindChances);
     emscripten::function("fasterThan", &kd::RealtimeClock::fasterThan);
     emscripten::function("slowerThan", &kd::RealtimeClock::slowerThan);
     emscripten::constant("fadeMs", double(kd::kCloseFadeMs));
