@@ -34,6 +34,70 @@ void writeExactJson(std::ostream& out, const ExactDay& day) {
 
 namespace {
 
+void writeLawJson(std::ostream& out, const Law& law, const char* extraKey = nullptr, double extra = 0) {
+    const LawFigures s = figuresOf(law);
+    out << "{\"mean\":" << s.mean << ",\"sd\":" << s.sd;
+    if (extraKey) out << ",\"" << extraKey << "\":" << extra;
+    for (std::size_t k = 0; k < kQuantiles.size(); ++k) out << ",\"q" << std::lround(kQuantiles[k] * 100) << "\":" << s.q[k];
+    out << '}';
+}
+
+}  // namespace
+
+void writeStreakJson(std::ostream& out, const Law& firstHits) {
+    const StreakLaws& laws = streakLaws();
+    out << ",\"first_hits\":";
+    writeLawJson(out, firstHits);
+    for (const StreakFigure& f : kStreakFigures) {
+        out << ",\"" << f.key << "\":";
+        if (f.law == &StreakLaws::jackpots)
+            writeLawJson(out, laws.*f.law, "continuation", laws.continuation);
+        else
+            writeLawJson(out, laws.*f.law);
+    }
+}
+
+namespace {
+
+void writeQuitJson(std::ostream& out, const QuitDay& q) {
+    out << ",\"quit\":{";
+    if (q.rule.win) out << "\"at_win\":" << *q.rule.win << ',';
+    if (q.rule.loss) out << "\"at_loss\":" << -*q.rule.loss << ',';
+    out << "\"win\":" << q.win << ",\"loss\":" << q.loss << ",\"cap\":" << q.atCap << ",\"games\":" << q.games
+        << ",\"points\":" << q.points << ",\"points_law\":";
+    writeLawJson(out, q.pointsAtEnd);
+    out << '}';
+}
+
+void printStreakText(std::ostream& out, const Law& firstHits) {
+    const StreakLaws& laws = streakLaws();
+    out << std::setprecision(1)
+        << "per first hit (初当たり, a jackpot in normal mode) and per jackpot, not cut by the day's end:\n";
+    auto row = [&](const char* caption, const Law& law) {
+        const LawFigures s = figuresOf(law);
+        out << std::left << std::setw(32) << caption << std::right << std::setw(10) << s.mean << std::setw(10) << s.sd;
+        for (std::int64_t q : s.q) out << std::setw(8) << q;
+        out << '\n';
+    };
+    row("first hits in the day", firstHits);
+    for (const StreakFigure& f : kStreakFigures) row(f.caption, laws.*f.law);
+    out << std::setprecision(2) << "continuation: " << laws.continuation * 100 << " % of jackpots lead to another; ";
+    out << "streak of at least 2: " << streakAtLeast(2) * 100 << " %, 3: " << streakAtLeast(3) * 100 << " %, 5: "
+        << streakAtLeast(5) * 100 << " %, 10: " << streakAtLeast(10) * 100 << " %\n";
+}
+
+void printQuitText(std::ostream& out, const QuitDay& q) {
+    out << "quit rule:";
+    if (q.rule.win) out << " quit at +" << *q.rule.win;
+    if (q.rule.win && q.rule.loss) out << " or";
+    if (q.rule.loss) out << " at -" << *q.rule.loss;
+    out << " points, at most " << q.cap << " games\n";
+    out << std::setprecision(4) << "  ends at the win bound: " << q.win * 100 << " %, at the loss bound: " << q.loss * 100
+        << " %, at the cap: " << q.atCap * 100 << " %\n";
+    out << std::setprecision(1) << "  expected games: " << q.games << ", expected points at the end: " << q.points
+        << '\n';
+}
+
 void printText(std::ostream& out, const ExactDay& day) {
     out << "exact law of a day of " << day.games << " games from Start (quantile q: the smallest value whose CDF >= q)\n";
     out << std::fixed << std::setprecision(1);
@@ -73,7 +137,9 @@ int exact(const Options& o, std::ostream& out, std::ostream& err, const ExactPlo
     std::ostream* png = outputs.add("--plot", o.plot);
     if (!outputs.open()) return kExitUsage;
     const std::optional<ExactDay> day = exactDay(*o.exact, &stop);
-    if (!day) {
+    const std::optional<Law> firstHits = day ? firstHitsLaw(*o.exact, &stop) : std::nullopt;
+    const std::optional<QuitDay> quit = firstHits && o.quitAt ? quitDay(*o.exact, *o.quitAt, &stop) : std::nullopt;
+    if (!day || !firstHits || (o.quitAt && !quit)) {
         outputs.abandon();
         return kExitInterrupted;
     }
@@ -83,9 +149,13 @@ int exact(const Options& o, std::ostream& out, std::ostream& err, const ExactPlo
     if (o.json) {
         out << std::setprecision(10) << '{';
         writeExactJson(out, *day);
+        writeStreakJson(out, *firstHits);
+        if (quit) writeQuitJson(out, *quit);
         out << "}\n";
     } else {
         printText(out, *day);
+        printStreakText(out, *firstHits);
+        if (quit) printQuitText(out, *quit);
     }
     return outputs.commit(kExitOk);
 }

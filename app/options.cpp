@@ -57,6 +57,28 @@ std::string readNumber(const std::string& option, const std::string& v, T lo, T 
     return {};
 }
 
+// "+X,-Y", "+X" or "-Y": the bounds of a quit rule.
+std::string readQuitRule(const std::string& v, std::optional<QuitRule>& out) {
+    QuitRule rule;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t comma = v.find(',', from);
+        const std::string part = v.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        std::optional<std::int64_t>& bound = !part.empty() && part[0] == '+' ? rule.win : rule.loss;
+        if (part.size() < 2 || (part[0] != '+' && part[0] != '-') || bound)
+            return "--quit-at: '" + v + "' is not +X,-Y (X, Y points, either left out)";
+        std::int64_t n = 0;
+        if (std::string e = readNumber<std::int64_t>("--quit-at", part.substr(1), 1, 1000000, "1 … 1000000", n);
+            !e.empty())
+            return e;
+        bound = n;
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+    }
+    out = rule;
+    return {};
+}
+
 // One row per option: its names, the value it takes (none for a switch), its
 // help line, and what it does to Options ("" or why the value is refused).
 struct Row {
@@ -112,6 +134,11 @@ const std::vector<Row>& rows() {
              if (e.empty()) o.exact = n;
              return e;
          }},
+        {"--quit-at", nullptr, "+X,-Y",
+         "with --exact N: a quit rule. The day quits at the end of the first game whose points are >= X or <= -Y "
+         "(each 1 … 1000000; either may be left out), or after N games; prints the chance of each end, the "
+         "expected games and points, and the law of the points at quitting",
+         [](Options& o, const std::string& v) { return readQuitRule(v, o.quitAt); }},
         {"--json", nullptr, nullptr, "with --simulate or --exact: prints the board or the law as one JSON object",
          [](Options& o, const std::string&) {
              o.json = true;
@@ -397,6 +424,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         if (o.seed || o.trace || seen.count("--speed") || o.mute || o.runs || o.jobs)
             return fail("--exact takes only --json, --csv and --plot: the law has no seed, trace or runs");
     }
+    if (o.quitAt && !o.exact) return fail("--quit-at goes with --exact");
     if (!o.simulate && !o.exact && (o.json || o.trace || o.csv || o.plot))
         return fail("--json, --trace, --csv and --plot go with --simulate (--json, --csv and --plot with --exact too)");
     if ((o.runs || o.jobs) && !o.simulate) return fail("--runs and --jobs go with --simulate");
