@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <set>
@@ -123,6 +124,18 @@ const std::vector<Row>& rows() {
                                                       "1 … 2^63−1", n);
              if (e.empty()) o.simulate = n;
              return e;
+         }},
+        {"--hours", nullptr, "H",
+         "plays headless (as --simulate) for H hours of virtual time (0 < H <= 100000, decimals allowed): the day "
+         "ends where the first game would start after H hours; with --simulate N as well, also after N games",
+         [](Options& o, const std::string& v) {
+             double h = 0;
+             const auto r = std::from_chars(v.data(), v.data() + v.size(), h);
+             if (v.empty() || r.ptr != v.data() + v.size() || r.ec != std::errc() || !(h > 0) || h > 100000)
+                 return "--hours: '" + v + "' is not a number of hours (0 < H <= 100000)";
+             o.hoursMs = static_cast<std::int64_t>(std::llround(h * 3600000.0));
+             if (*o.hoursMs < 1) o.hoursMs = 1;
+             return std::string();
          }},
         {"--exact", nullptr, "N",
          "prints the exact law of a day of N games (1 … 1000000) from Start, worked out from the odds: mean, sd "
@@ -425,6 +438,10 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             return fail("--exact takes only --json, --csv and --plot: the law has no seed, trace or runs");
     }
     if (o.quitAt && !o.exact) return fail("--quit-at goes with --exact");
+    if (o.hoursMs) {
+        if (o.exact || o.record.file) return fail("--hours goes with --simulate, not --exact or --record");
+        if (!o.simulate) o.simulate = std::numeric_limits<std::int64_t>::max();
+    }
     if (!o.simulate && !o.exact && (o.json || o.trace || o.csv || o.plot))
         return fail("--json, --trace, --csv and --plot go with --simulate (--json, --csv and --plot with --exact too)");
     if ((o.runs || o.jobs) && !o.simulate) return fail("--runs and --jobs go with --simulate");

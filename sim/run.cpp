@@ -4,7 +4,7 @@
 
 namespace kd {
 
-RunStats runGames(Machine& m, std::int64_t games, const std::function<void(Stage)>& onTick) {
+RunStats runGames(Machine& m, std::int64_t games, const std::function<void(Stage)>& onTick, Millis startBefore) {
     // The counts come from the machine's own events.
     struct Counter : GameEvents {
         RunStats st;
@@ -29,7 +29,7 @@ RunStats runGames(Machine& m, std::int64_t games, const std::function<void(Stage
     const bool tell = static_cast<bool>(onTick);
     for (;;) {
         const auto ev = t.next();
-        if (ev && ev->stage == Stage::Timer8 && st.games == games) {
+        if (ev && ev->stage == Stage::Timer8 && (st.games == games || ev->due >= startBefore)) {
             st.virtualMs = ev->due;
             return st;
         }

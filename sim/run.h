@@ -3,6 +3,7 @@
 // search and the page's traces all stop where the next game would start.
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 
 #include "machine/machine.h"
@@ -25,8 +26,11 @@ struct RunStats {
 };
 
 // Runs `machine` (already started) until Timer8 is about to start game
-// games+1 (counted from this call). `onTick` sees every tick that did
+// games+1 (counted from this call), or a game at or after `startBefore`
+// (virtual ms), whichever comes first. `onTick` sees every tick that did
 // something, after its handler.
-RunStats runGames(Machine& machine, std::int64_t games, const std::function<void(Stage)>& onTick = {});
+inline constexpr Millis kNoTimeLimit = std::numeric_limits<Millis>::max();
+RunStats runGames(Machine& machine, std::int64_t games, const std::function<void(Stage)>& onTick = {},
+                  Millis startBefore = kNoTimeLimit);
 
 }  // namespace kd
