@@ -22,7 +22,8 @@ void writeFiguresJson(std::ostream& out, double mean, double sd, bool hasSd, con
 }
 
 void writeExactJson(std::ostream& out, const ExactDay& day) {
-    out << "\"games\":" << day.games << ",\"ahead\":" << day.ahead;
+    // Where "ahead" rounds to 1, "behind" keeps the chance left (at 0 points or below).
+    out << "\"games\":" << day.games << ",\"ahead\":" << day.ahead << ",\"behind\":" << day.finalPoints.cdf(0);
     for (const ExactFigure& f : kExactFigures) {
         const LawFigures s = figuresOf(day.*f.law);
         double q[kQuantiles.size()];
@@ -110,24 +111,59 @@ void printText(std::ostream& out, const ExactDay& day) {
         for (std::int64_t q : s.q) out << std::setw(8) << q;
         out << '\n';
     }
-    out << std::setprecision(4) << "ahead at the end: " << day.ahead * 100 << " % of days\n";
+    const double behind = day.finalPoints.cdf(0);
+    if (behind < 1e-6)
+        out << std::scientific << std::setprecision(2) << "ahead at the end: all days but a chance of " << behind
+            << " (behind: " << behind << ")\n" << std::fixed;
+    else
+        out << std::setprecision(4) << "ahead at the end: " << day.ahead * 100 << " % of days\n";
 }
 
-// One row per value of each law: its chance and its CDF.
-void writeCsv(std::ostream& out, const ExactDay& day) {
-    out << "law,value,probability,cdf\n" << std::setprecision(17);
-    for (const ExactFigure& f : kExactFigures) {
-        const Law& law = day.*f.law;
-        long double cdf = 0;
-        for (std::size_t k = 0; k < law.pmf.size(); ++k) {
-            cdf += law.pmf[k];
-            out << f.key << ',' << law.lo + static_cast<std::int64_t>(k) << ',' << law.pmf[k] << ','
-                << static_cast<double>(std::min<long double>(cdf, 1)) << '\n';
+void writeLawCsv(std::ostream& out, const char* key, const Law& law) {
+    const double bound = csvBound(law);
+    long double cdf = 0, beyond = law.lost;
+    for (std::size_t k = 0; k < law.pmf.size(); ++k) {
+        if (law.pmf[k] < bound) {
+            beyond += law.pmf[k];
+            continue;
         }
+        cdf += law.pmf[k];
+        out << key << ',' << law.lo + static_cast<std::int64_t>(k) << ',' << law.pmf[k] << ','
+            << static_cast<double>(std::min<long double>(cdf, 1)) << '\n';
     }
+    out << key << ",beyond," << static_cast<double>(beyond) << ",1\n";
 }
 
 }  // namespace
+
+LawBins::LawBins(std::int64_t from, std::int64_t to) : lo(from) {
+    const std::int64_t span = std::max<std::int64_t>(to - from + 1, 1);
+    width = (span + 39) / 40;
+    count = static_cast<int>((span + width - 1) / width);
+}
+
+int LawBins::of(std::int64_t v) const {
+    if (v < lo) return -1;
+    const std::int64_t b = (v - lo) / width;
+    return b < count ? static_cast<int>(b) : -1;
+}
+
+std::vector<double> massPerBin(const LawBins& bins, const Law& law) {
+    std::vector<double> m(static_cast<std::size_t>(bins.count), 0);
+    for (std::size_t k = 0; k < law.pmf.size(); ++k)
+        if (const int b = bins.of(law.lo + static_cast<std::int64_t>(k)); b >= 0) m[static_cast<std::size_t>(b)] += law.pmf[k];
+    return m;
+}
+
+double csvBound(const Law& law) { return std::max(kCsvBound, law.lost); }
+
+void writeExactCsv(std::ostream& out, const ExactDay& day, const Law& firstHits, const QuitDay* quit) {
+    out << "law,value,probability,cdf\n" << std::setprecision(17);
+    for (const ExactFigure& f : kExactFigures) writeLawCsv(out, f.key, day.*f.law);
+    writeLawCsv(out, "first_hits", firstHits);
+    for (const StreakFigure& f : kStreakFigures) writeLawCsv(out, f.key, streakLaws().*f.law);
+    if (quit) writeLawCsv(out, "quit_points", quit->pointsAtEnd);
+}
 
 int exact(const Options& o, std::ostream& out, std::ostream& err, const ExactPlotWriter& plot,
           const std::atomic<bool>& stop) {
@@ -143,7 +179,7 @@ int exact(const Options& o, std::ostream& out, std::ostream& err, const ExactPlo
         outputs.abandon();
         return kExitInterrupted;
     }
-    if (csv) writeCsv(*csv, *day);
+    if (csv) writeExactCsv(*csv, *day, *firstHits, quit ? &*quit : nullptr);
     if (png && !plot(*day, *png)) return outputs.plotFailed();
     if (!outputs.finishFiles()) return outputs.writeFailed();
     if (o.json) {
