@@ -189,7 +189,7 @@ row "a reader that closes the pipe"      0 "" \
 row "exact: a law to a full device"      4 "cannot write '/dev/full' \(--csv\): $full" 'kd --exact 50 --csv /dev/full' "$nothing"
 row "exact: csv and plot"                0 "" 'kd --exact 100 --csv e.csv --plot q.png > e.txt' \
     "$decodes"' && [ "$(head -1 e.csv)" = law,value,probability,cdf ] &&
-     awk -F, '"'"'NR > 1 { s[$1] += $3; last[$1] = $4 } END { for (k in s) if (s[k] < 1 - 1e-9 || s[k] > 1 + 1e-9 || last[k] < 1 - 1e-9) exit 1; exit length(s) != 5 }'"'"' e.csv &&
+     awk -F, '"'"'NR > 1 { s[$1] += $3; last[$1] = $4 } END { for (k in s) if (s[k] < 1 - 1e-9 || s[k] > 1 + 1e-9 || last[k] < 1 - 1e-9) exit 1; exit length(s) != 11 }'"'"' e.csv &&
      grep -q "^ahead at the end: 46.5053 % of days$" e.txt'
 row "help"                               0 "" 'kd --help > help.txt' \
     'head -1 help.txt | grep -q "^usage: kd" && grep -q "^exit status:" help.txt && grep -q "^  4 " help.txt'
@@ -356,7 +356,7 @@ row "a second SIGINT ends the study at once" 130 "^kd: interrupted$" '
 row "one run has no sd"                  0 "" 'kd --simulate 100 --runs 1 --seed 2 --json > out.json' \
     'grep -q "\"final_points\":{\"mean\":[-0-9.]*,\"sd\":null," out.json'
 row "a study of 10 games shows the exact law beside the runs" 0 "" 'kd --simulate 10 --runs 40 --seed 2 --json > out.json' \
-    'grep -q "\"exact\":{\"games\":10,\"ahead\":0\.[0-9]*,\"final_points\":{\"mean\":" out.json &&
+    'grep -q "\"exact\":{\"games\":10,\"ahead\":0\.[0-9]*,\"behind\":0\.[0-9]*,\"final_points\":{\"mean\":" out.json &&
      grep -q "\"pc_jackpots\":{\"mean\":[0-9.e-]*,\"sd\":[0-9.e-]*,\"q1\":0," out.json'
 
 echo "$pass passed, $fail failed, $skip skipped"
