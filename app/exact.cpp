@@ -22,7 +22,8 @@ void writeFiguresJson(std::ostream& out, double mean, double sd, bool hasSd, con
 }
 
 void writeExactJson(std::ostream& out, const ExactDay& day) {
-    out << "\"games\":" << day.games << ",\"ahead\":" << day.ahead;
+    // Where "ahead" rounds to 1, "behind" keeps the chance left (at 0 points or below).
+    out << "\"games\":" << day.games << ",\"ahead\":" << day.ahead << ",\"behind\":" << day.finalPoints.cdf(0);
     for (const ExactFigure& f : kExactFigures) {
         const LawFigures s = figuresOf(day.*f.law);
         double q[kQuantiles.size()];
@@ -33,6 +34,70 @@ void writeExactJson(std::ostream& out, const ExactDay& day) {
 }
 
 namespace {
+
+void writeLawJson(std::ostream& out, const Law& law, const char* extraKey = nullptr, double extra = 0) {
+    const LawFigures s = figuresOf(law);
+    out << "{\"mean\":" << s.mean << ",\"sd\":" << s.sd;
+    if (extraKey) out << ",\"" << extraKey << "\":" << extra;
+    for (std::size_t k = 0; k < kQuantiles.size(); ++k) out << ",\"q" << std::lround(kQuantiles[k] * 100) << "\":" << s.q[k];
+    out << '}';
+}
+
+}  // namespace
+
+void writeStreakJson(std::ostream& out, const Law& firstHits) {
+    const StreakLaws& laws = streakLaws();
+    out << ",\"first_hits\":";
+    writeLawJson(out, firstHits);
+    for (const StreakFigure& f : kStreakFigures) {
+        out << ",\"" << f.key << "\":";
+        if (f.law == &StreakLaws::jackpots)
+            writeLawJson(out, laws.*f.law, "continuation", laws.continuation);
+        else
+            writeLawJson(out, laws.*f.law);
+    }
+}
+
+namespace {
+
+void writeQuitJson(std::ostream& out, const QuitDay& q) {
+    out << ",\"quit\":{";
+    if (q.rule.win) out << "\"at_win\":" << *q.rule.win << ',';
+    if (q.rule.loss) out << "\"at_loss\":" << -*q.rule.loss << ',';
+    out << "\"win\":" << q.win << ",\"loss\":" << q.loss << ",\"cap\":" << q.atCap << ",\"games\":" << q.games
+        << ",\"points\":" << q.points << ",\"points_law\":";
+    writeLawJson(out, q.pointsAtEnd);
+    out << '}';
+}
+
+void printStreakText(std::ostream& out, const Law& firstHits) {
+    const StreakLaws& laws = streakLaws();
+    out << std::setprecision(1)
+        << "per first hit (初当たり, a jackpot in normal mode) and per jackpot, not cut by the day's end:\n";
+    auto row = [&](const char* caption, const Law& law) {
+        const LawFigures s = figuresOf(law);
+        out << std::left << std::setw(32) << caption << std::right << std::setw(10) << s.mean << std::setw(10) << s.sd;
+        for (std::int64_t q : s.q) out << std::setw(8) << q;
+        out << '\n';
+    };
+    row("first hits in the day", firstHits);
+    for (const StreakFigure& f : kStreakFigures) row(f.caption, laws.*f.law);
+    out << std::setprecision(2) << "continuation: " << laws.continuation * 100 << " % of jackpots lead to another; ";
+    out << "streak of at least 2: " << streakAtLeast(2) * 100 << " %, 3: " << streakAtLeast(3) * 100 << " %, 5: "
+        << streakAtLeast(5) * 100 << " %, 10: " << streakAtLeast(10) * 100 << " %\n";
+}
+
+void printQuitText(std::ostream& out, const QuitDay& q) {
+    out << "quit rule:";
+    if (q.rule.win) out << " quit at +" << *q.rule.win;
+    if (q.rule.win && q.rule.loss) out << " or";
+    if (q.rule.loss) out << " at -" << *q.rule.loss;
+    out << " points, at most " << q.cap << " games\n";
+    out << std::setprecision(4) << "  ends at the win bound: " << q.win * 100 << " %, at the loss bound: " << q.loss * 100
+        << " %, at the cap: " << q.atCap * 100 << " %\n";
+    out << std::setprecision(1) << "  expected games: " << q.games << ", expected points at the end: " << q.points
+        << '\n';
+}
 
 void printText(std::ostream& out, const ExactDay& day) {
     out << "exact law of a day of " << day.games << " games from Start (quantile q: the smallest value whose CDF >= q)\n";
@@ -46,24 +111,59 @@ void printText(std::ostream& out, const ExactDay& day) {
         for (std::int64_t q : s.q) out << std::setw(8) << q;
         out << '\n';
     }
-    out << std::setprecision(4) << "ahead at the end: " << day.ahead * 100 << " % of days\n";
+    const double behind = day.finalPoints.cdf(0);
+    if (behind < 1e-6)
+        out << std::scientific << std::setprecision(2) << "ahead at the end: all days but a chance of " << behind
+            << " (behind: " << behind << ")\n" << std::fixed;
+    else
+        out << std::setprecision(4) << "ahead at the end: " << day.ahead * 100 << " % of days\n";
 }
 
-// One row per value of each law: its chance and its CDF.
-void writeCsv(std::ostream& out, const ExactDay& day) {
-    out << "law,value,probability,cdf\n" << std::setprecision(17);
-    for (const ExactFigure& f : kExactFigures) {
-        const Law& law = day.*f.law;
-        long double cdf = 0;
-        for (std::size_t k = 0; k < law.pmf.size(); ++k) {
-            cdf += law.pmf[k];
-            out << f.key << ',' << law.lo + static_cast<std::int64_t>(k) << ',' << law.pmf[k] << ','
-                << static_cast<double>(std::min<long double>(cdf, 1)) << '\n';
+void writeLawCsv(std::ostream& out, const char* key, const Law& law) {
+    const double bound = csvBound(law);
+    long double cdf = 0, beyond = law.lost;
+    for (std::size_t k = 0; k < law.pmf.size(); ++k) {
+        if (law.pmf[k] < bound) {
+            beyond += law.pmf[k];
+            continue;
         }
+        cdf += law.pmf[k];
+        out << key << ',' << law.lo + static_cast<std::int64_t>(k) << ',' << law.pmf[k] << ','
+            << static_cast<double>(std::min<long double>(cdf, 1)) << '\n';
     }
+    out << key << ",beyond," << static_cast<double>(beyond) << ",1\n";
 }
 
 }  // namespace
+
+LawBins::LawBins(std::int64_t from, std::int64_t to) : lo(from) {
+    const std::int64_t span = std::max<std::int64_t>(to - from + 1, 1);
+    width = (span + 39) / 40;
+    count = static_cast<int>((span + width - 1) / width);
+}
+
+int LawBins::of(std::int64_t v) const {
+    if (v < lo) return -1;
+    const std::int64_t b = (v - lo) / width;
+    return b < count ? static_cast<int>(b) : -1;
+}
+
+std::vector<double> massPerBin(const LawBins& bins, const Law& law) {
+    std::vector<double> m(static_cast<std::size_t>(bins.count), 0);
+    for (std::size_t k = 0; k < law.pmf.size(); ++k)
+        if (const int b = bins.of(law.lo + static_cast<std::int64_t>(k)); b >= 0) m[static_cast<std::size_t>(b)] += law.pmf[k];
+    return m;
+}
+
+double csvBound(const Law& law) { return std::max(kCsvBound, law.lost); }
+
+void writeExactCsv(std::ostream& out, const ExactDay& day, const Law& firstHits, const QuitDay* quit) {
+    out << "law,value,probability,cdf\n" << std::setprecision(17);
+    for (const ExactFigure& f : kExactFigures) writeLawCsv(out, f.key, day.*f.law);
+    writeLawCsv(out, "first_hits", firstHits);
+    for (const StreakFigure& f : kStreakFigures) writeLawCsv(out, f.key, streakLaws().*f.law);
+    if (quit) writeLawCsv(out, "quit_points", quit->pointsAtEnd);
+}
 
 int exact(const Options& o, std::ostream& out, std::ostream& err, const ExactPlotWriter& plot,
           const std::atomic<bool>& stop) {
@@ -73,19 +173,25 @@ int exact(const Options& o, std::ostream& out, std::ostream& err, const ExactPlo
     std::ostream* png = outputs.add("--plot", o.plot);
     if (!outputs.open()) return outputs.refused();
     const std::optional<ExactDay> day = exactDay(*o.exact, &stop);
-    if (!day) {
+    const std::optional<Law> firstHits = day ? firstHitsLaw(*o.exact, &stop) : std::nullopt;
+    const std::optional<QuitDay> quit = firstHits && o.quitAt ? quitDay(*o.exact, *o.quitAt, &stop) : std::nullopt;
+    if (!day || !firstHits || (o.quitAt && !quit)) {
         outputs.abandon();
         return kExitInterrupted;
     }
-    if (csv) writeCsv(*csv, *day);
+    if (csv) writeExactCsv(*csv, *day, *firstHits, quit ? &*quit : nullptr);
     if (png && !plot(*day, *png)) return outputs.plotFailed();
     if (!outputs.finishFiles()) return outputs.writeFailed();
     if (o.json) {
         out << std::setprecision(10) << '{';
         writeExactJson(out, *day);
+        writeStreakJson(out, *firstHits);
+        if (quit) writeQuitJson(out, *quit);
         out << "}\n";
     } else {
         printText(out, *day);
+        printStreakText(out, *firstHits);
+        if (quit) printQuitText(out, *quit);
     }
     return outputs.commit(kExitOk);
 }

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <set>
@@ -40,6 +41,28 @@ std::string readNumber(const std::string& option, const std::string& v, T lo, T 
     }
     return option + ": " + quote(v) + " is out of range (" +
            rangeText(static_cast<std::int64_t>(lo), static_cast<std::uint64_t>(hi)) + ")";
+}
+
+// "+X,-Y", "+X" or "-Y": the bounds of a quit rule.
+std::string readQuitRule(const std::string& v, std::optional<QuitRule>& out) {
+    QuitRule rule;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t comma = v.find(',', from);
+        const std::string part = v.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        std::optional<std::int64_t>& bound = !part.empty() && part[0] == '+' ? rule.win : rule.loss;
+        if (part.size() < 2 || (part[0] != '+' && part[0] != '-') || bound)
+            return "--quit-at: " + quote(v) + " is not +X,-Y (X, Y points, either left out)";
+        std::int64_t n = 0;
+        if (std::string e = readNumber<std::int64_t>("--quit-at", part.substr(1), 1, 1000000, n);
+            !e.empty())
+            return e;
+        bound = n;
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+    }
+    out = rule;
+    return {};
 }
 
 // One row per option: its names, the value it takes (none for a switch), its
@@ -83,6 +106,18 @@ const std::vector<Row>& rows() {
              if (e.empty()) o.simulate = n;
              return e;
          }},
+        {"--hours", nullptr, "H",
+         "plays headless (as --simulate) for H hours of virtual time (0 < H <= 100000, decimals allowed): the day "
+         "ends where the first game would start after H hours; with --simulate N as well, also after N games",
+         [](Options& o, const std::string& v) {
+             double h = 0;
+             const auto r = std::from_chars(v.data(), v.data() + v.size(), h);
+             if (v.empty() || r.ptr != v.data() + v.size() || r.ec != std::errc() || !(h > 0) || h > 100000)
+                 return "--hours: " + quote(v) + " is not a number of hours (0 < H <= 100000)";
+             o.hoursMs = static_cast<std::int64_t>(std::llround(h * 3600000.0));
+             if (*o.hoursMs < 1) o.hoursMs = 1;
+             return std::string();
+         }},
         {"--exact", nullptr, "N",
          "prints the exact law of a day of N games (1 … 1000000) from Start, worked out from the odds: mean, sd "
          "and quantiles of the final points, the deepest fall, the longest drought and the jackpots, and the "
@@ -93,6 +128,11 @@ const std::vector<Row>& rows() {
              if (e.empty()) o.exact = n;
              return e;
          }},
+        {"--quit-at", nullptr, "+X,-Y",
+         "with --exact N: a quit rule. The day quits at the end of the first game whose points are >= X or <= -Y "
+         "(each 1 … 1000000; either may be left out), or after N games; prints the chance of each end, the "
+         "expected games and points, and the law of the points at quitting",
+         [](Options& o, const std::string& v) { return readQuitRule(v, o.quitAt); }},
         {"--json", nullptr, nullptr, "with --simulate or --exact: prints the board or the law as one JSON object",
          [](Options& o, const std::string&) {
              o.json = true;
@@ -446,9 +486,15 @@ std::string checkDays(const Options& o, const std::vector<Given>& given) {
     if (o.yes && !o.forget) return "--yes goes with --forget";
     if (!o.days) return {};
     if (o.simulate || o.exact || o.record.file || o.seed || o.trace || o.plot || has(given, "--speed") || o.mute ||
-        o.runs || o.jobs)
+        o.runs || o.jobs || o.hoursMs)
         return "--days takes only --json, --csv, --forget and --yes";
     if (o.forget && (o.json || o.csv)) return "--forget prints nothing: no --json or --csv";
+    return {};
+}
+
+std::string checkTime(const Options& o, const std::vector<Given>&) {
+    if (o.quitAt && !o.exact) return "--quit-at goes with --exact";
+    if (o.hoursMs && (o.exact || o.record.file)) return "--hours goes with --simulate, not --exact or --record";
     return {};
 }
 
@@ -473,8 +519,11 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     const std::string wordError = readWords(args, given);
     res.error = applyValues(given, res.options);
     if (res.error.empty()) res.error = wordError;
-    for (auto check : {checkClip, checkExact, checkDays, checkReports})
+    for (auto check : {checkClip, checkExact, checkDays, checkTime})
         if (res.error.empty()) res.error = check(res.options, given);
+    // --hours alone: as many games as the hours hold.
+    if (res.options.hoursMs && !res.options.simulate) res.options.simulate = std::numeric_limits<std::int64_t>::max();
+    if (res.error.empty()) res.error = checkReports(res.options, given);
     return res;
 }
 

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "stats/exact_streak.h"
+
 namespace kd {
 
 // kd --record FILE: a clip of a seeded run, either games A-B or the nth game
@@ -41,6 +43,8 @@ struct Options {
     std::optional<std::int64_t> runs;      // a study: this many runs of `simulate` games
     std::optional<int> jobs;               // threads of a study; the number of cores if not given
     std::optional<std::int64_t> exact;     // the exact law of a day of this many games
+    std::optional<QuitRule> quitAt;
+    std::optional<std::int64_t> hoursMs;   // --hours: no game starts at or after this virtual ms        // with exact: a quit rule, the day capped at `exact` games
     Record record;                         // --record FILE and its span
     bool days = false;                     // prints the record of days
     bool forget = false;                   // with --days: clears it (after asking)

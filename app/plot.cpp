@@ -173,30 +173,8 @@ namespace kd {
 
 namespace {
 
-// At most forty bars of equal width over the integers lo … hi, each integer
-// in one bar.
-struct Bins {
-    std::int64_t lo = 0;
-    int count = 1;
-    double width = 1;
-    Bins(std::int64_t from, std::int64_t to)
-        : lo(from), count(static_cast<int>(std::clamp<std::int64_t>(to - from + 1, 1, 40))),
-          width(static_cast<double>(std::max(to, from) - from + 1) / count) {}
-    std::size_t of(std::int64_t v) const {
-        return static_cast<std::size_t>(std::clamp<double>(std::floor(static_cast<double>(v - lo) / width), 0, count - 1));
-    }
-    double edge(double b) const { return static_cast<double>(lo) + b * width; }
-};
-
-// The chance of a law in each bar.
-std::vector<double> massPerBin(const Bins& bins, const Law& law) {
-    std::vector<double> m(static_cast<std::size_t>(bins.count), 0);
-    for (std::size_t k = 0; k < law.pmf.size(); ++k) m[bins.of(law.lo + static_cast<std::int64_t>(k))] += law.pmf[k];
-    return m;
-}
-
 // Bars, and over them as a line (if given) what a law says they should be.
-void bars(QPainter& p, const QRectF& area, const Bins& bins, const std::vector<double>& heights,
+void bars(QPainter& p, const QRectF& area, const LawBins& bins, const std::vector<double>& heights,
           const std::vector<double>& line, const QString& title, const QString& xLabel, const QString& yLabel) {
     const double top = std::max(*std::max_element(heights.begin(), heights.end()),
                                 line.empty() ? 0.0 : *std::max_element(line.begin(), line.end())) * 1.08;
@@ -226,9 +204,9 @@ void histogram(QPainter& p, const QRectF& area, const std::vector<std::int64_t>&
         lo = *a;
         hi = *b;
     }
-    const Bins bins(lo, hi);
+    const LawBins bins(lo, hi);
     std::vector<double> counts(static_cast<std::size_t>(bins.count), 0);
-    for (std::int64_t v : values) counts[bins.of(v)] += 1;
+    for (std::int64_t v : values) counts[static_cast<std::size_t>(bins.of(v))] += 1;
     std::vector<double> line;
     if (exact && !values.empty()) {
         line = massPerBin(bins, *exact);
@@ -287,7 +265,7 @@ bool writeExactPlot(const ExactDay& day, std::ostream& out) {
     for (std::size_t i = 0; i < std::size(panels); ++i) {
         const Panel& pn = panels[i];
         // The middle 99.98 % of the law, so that far tails do not squeeze it.
-        const Bins bins(pn.law->quantile(1e-4), pn.law->quantile(1 - 1e-4));
+        const LawBins bins(pn.law->quantile(1e-4), pn.law->quantile(1 - 1e-4));
         const QRectF area(i % 2 == 0 ? 130 : 730, 60 + 310 * static_cast<double>(i / 2), 440, 220);
         bars(p, area, bins, massPerBin(bins, *pn.law), {}, pn.title, pn.xLabel, QStringLiteral("chance"));
     }

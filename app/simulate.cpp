@@ -64,7 +64,9 @@ int simulate(const Options& o, std::ostream& out, std::ostream& err, const PlotW
     PlotData plotData;
     if (o.plot) {
         constexpr std::int64_t kMaxPoints = 200000;
-        plotData.stride = std::max<std::int64_t>(1, *o.simulate / kMaxPoints);
+        // A day of hours has at most a game per 3,700 ms.
+        const std::int64_t most = o.hoursMs ? std::min(*o.simulate, *o.hoursMs / 3700 + 1) : *o.simulate;
+        plotData.stride = std::max<std::int64_t>(1, most / kMaxPoints);
     }
     // A full disk or a closed pipe is noticed within a few thousand lines,
     // and ends the run there.
@@ -83,7 +85,7 @@ int simulate(const Options& o, std::ostream& out, std::ostream& err, const PlotW
             if (g.number % plotData.stride == 0) plotData.points.push_back(g.points);
             if (g.jackpot != Jackpot::None) plotData.gaps.push_back(g.spinsAtHit);
         }
-    });
+    }, [&] { return m.now(); });
 
     if (o.csv || o.plot) m.listen(log);
     std::function<void(Stage)> onTick;
@@ -99,7 +101,7 @@ int simulate(const Options& o, std::ostream& out, std::ostream& err, const PlotW
     m.clickStart();
     RunStats st;
     try {
-        st = runGames(m, *o.simulate, onTick);
+        st = runGames(m, *o.simulate, onTick, o.hoursMs.value_or(kNoTimeLimit));
     } catch (const WriteFailed&) {
         outputs.finishFiles();  // names the failed output
         return outputs.writeFailed();

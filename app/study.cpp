@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "app/exact.h"
+#include "stats/judge.h"
 #include "app/options.h"
 #include "app/report_outputs.h"
 #include "sim/seed.h"
@@ -27,7 +28,8 @@ namespace {
 constexpr std::int64_t kChunk = 1000;
 }  // namespace
 
-PlayedRun playRun(std::int64_t games, std::uint64_t seed, std::int64_t run, const std::atomic<bool>& stop) {
+PlayedRun playRun(std::int64_t games, std::uint64_t seed, std::int64_t run, const std::atomic<bool>& stop,
+                  Millis startBefore) {
     PlayedRun p;
     p.result.run = run;
     p.result.seed = studySeed(seed, run);
@@ -38,15 +40,20 @@ PlayedRun playRun(std::int64_t games, std::uint64_t seed, std::int64_t run, cons
     m.clickStart();
     // Stopping where the next game would start and going on from there plays
     // the very same run as one call for all the games.
-    for (std::int64_t played = 0; played < games;) {
+    std::int64_t played = 0;
+    while (played < games) {
         if (stop.load(std::memory_order_relaxed)) return p;
-        const RunStats st = runGames(m, std::min(kChunk, games - played));
+        const std::int64_t want = std::min(kChunk, games - played);
+        const RunStats st = runGames(m, want, {}, startBefore);
         if (st.stalled) {
             p.stalled = true;
             return p;
         }
         played += st.games;
+        p.result.virtualMs = st.virtualMs;
+        if (st.games < want) break;  // the time is up
     }
+    p.result.games = played;
     const RunResult r = tally.result();
     p.result.finalPoints = r.finalPoints;
     p.result.jackpots = r.jackpots;
@@ -58,7 +65,8 @@ PlayedRun playRun(std::int64_t games, std::uint64_t seed, std::int64_t run, cons
 }
 
 StudyResults runStudy(std::int64_t games, std::int64_t runs, int jobs, std::uint64_t seed,
-                      const std::atomic<bool>& stop, const std::function<void(std::int64_t)>& progress) {
+                      const std::atomic<bool>& stop, const std::function<void(std::int64_t)>& progress,
+                      Millis startBefore) {
     std::vector<PlayedRun> played(static_cast<std::size_t>(runs));
     std::atomic<std::int64_t> next{0}, done{0};
     std::atomic<bool> stalled{false};
@@ -69,7 +77,7 @@ StudyResults runStudy(std::int64_t games, std::int64_t runs, int jobs, std::uint
         for (;;) {
             const std::int64_t i = next.fetch_add(1);
             if (i >= runs || stop.load() || stalled.load()) break;
-            PlayedRun p = playRun(games, seed, i + 1, stop);
+            PlayedRun p = playRun(games, seed, i + 1, stop, startBefore);
             if (p.stalled) stalled = true;
             played[static_cast<std::size_t>(i)] = std::move(p);
             if (played[static_cast<std::size_t>(i)].finished) ++done;
@@ -108,52 +116,34 @@ constexpr std::int64_t RunResult::*kFields[] = {&RunResult::finalPoints, &RunRes
                                                &RunResult::pcJackpots};
 static_assert(std::size(kFields) == std::size(kExactFigures));
 
-// A figure of the runs: mean, sd and quantiles (as the exact law's: the
-// smallest value whose share of runs at or below it is >= q), and the
-// standard error of each.
-struct Sampled {
-    Summary s;
-    double seMean = 0, seSd = 0;
-    std::array<double, kQuantiles.size()> seQ{};
-    std::array<bool, kQuantiles.size() + 2> off{};  // more than 4 SE from the exact figure: mean, sd, quantiles
-};
-
-// The chance level q ± k standard errors of a quantile of R runs, by the
-// binomial law of the runs at or below it.
-double levelAt(double q, double k, std::int64_t runs) {
-    return std::clamp(q + k * std::sqrt(q * (1 - q) / static_cast<double>(runs)), 0.0, 1.0);
-}
-
-Sampled sampledOf(const std::vector<RunResult>& runs, std::int64_t RunResult::*field, const Law* exact) {
-    Sampled out;
+// A figure of the runs, judged against the exact law where there is one.
+Judgement judgedOf(const std::vector<RunResult>& runs, std::int64_t RunResult::*field, const Law* exact) {
     std::vector<double> v;
     v.reserve(runs.size());
     for (const RunResult& r : runs) v.push_back(static_cast<double>(r.*field));
-    out.s = summarize(v);
-    const auto n = static_cast<std::int64_t>(v.size());
-    if (n < 2) return out;
-    double m4 = 0;
-    for (double x : v) m4 += std::pow(x - out.s.mean, 4);
-    m4 /= static_cast<double>(n);
-    const double var = out.s.sd * out.s.sd;
-    out.seMean = out.s.sd / std::sqrt(static_cast<double>(n));
-    out.seSd = var > 0 ? std::sqrt(std::max(0.0, m4 - var * var) / (4 * var * static_cast<double>(n))) : 0;
-    std::sort(v.begin(), v.end());
-    auto sampleQuantile = [&](double q) { return quantileOfSorted(v, q); };
-    for (std::size_t k = 0; k < kQuantiles.size(); ++k) {
-        const double q = kQuantiles[k];
-        auto at = [&](double level) {
-            return exact ? static_cast<double>(exact->quantile(level)) : sampleQuantile(level);
-        };
-        out.seQ[k] = (at(levelAt(q, 1, n)) - at(levelAt(q, -1, n))) / 2;
-        if (exact)
-            out.off[k + 2] = out.s.q[k] < at(levelAt(q, -4, n)) || out.s.q[k] > at(levelAt(q, 4, n));
+    return judge(std::move(v), exact);
+}
+
+// Games and points per hour of virtual time, a run's own rate, over the runs.
+struct PerHour {
+    Summary games, points;
+    double gamesSe = 0, pointsSe = 0;
+};
+PerHour perHourOf(const std::vector<RunResult>& runs) {
+    std::vector<double> g, p;
+    for (const RunResult& r : runs) {
+        const double hours = static_cast<double>(r.virtualMs) / 3.6e6;
+        if (hours <= 0) continue;
+        g.push_back(static_cast<double>(r.games) / hours);
+        p.push_back(static_cast<double>(r.finalPoints) / hours);
     }
-    if (exact) {
-        out.off[0] = std::abs(out.s.mean - exact->mean()) > 4 * out.seMean;
-        out.off[1] = std::abs(out.s.sd - exact->sd()) > 4 * out.seSd;
-    }
-    return out;
+    PerHour h;
+    h.games = summarize(g);
+    h.points = summarize(p);
+    const double n = static_cast<double>(g.size());
+    h.gamesSe = g.size() > 1 ? h.games.sd / std::sqrt(n) : std::nan("");
+    h.pointsSe = g.size() > 1 ? h.points.sd / std::sqrt(n) : std::nan("");
+    return h;
 }
 
 double aheadShare(const std::vector<RunResult>& runs) {
@@ -166,30 +156,50 @@ void printText(std::ostream& out, const Options& o, std::uint64_t seed, const St
     const std::int64_t runs = *o.runs;
     const auto done = static_cast<std::int64_t>(res.runs.size());
     if (res.partial) out << "PARTIAL: interrupted after " << done << " of " << runs << " runs\n";
-    out << "study: " << done << " runs of " << *o.simulate << " games, seed " << seed
-        << " (run i plays the seed in column 2 of --csv)\n";
+    out << "study: " << done << " runs of ";
+    if (o.hoursMs)
+        out << static_cast<double>(*o.hoursMs) / 3.6e6 << " hours";
+    else
+        out << *o.simulate;
+    out << (o.hoursMs ? "" : " games") << ", seed " << seed << " (run i plays the seed in column 2 of --csv)\n";
     out << std::fixed << std::setprecision(1);
     if (done == 0) {
         out << "no runs finished\n";
     } else {
-        out << "each figure: the runs', then the exact law's" << (exact ? "" : " (not worked out for this many games)")
-            << ", then the runs' standard error; ! marks a figure more than 4 standard errors off\n";
+        out << "each figure: the runs', then the exact law's"
+            << (exact ? "" : o.hoursMs ? " (not worked out for a day of hours)" : " (not worked out for this many games)")
+            << ", then its standard error" << (exact ? " from the exact law" : " from the runs' spread")
+            << "; ! marks a figure more than 4 standard errors off (a quantile: beyond the exact law of its rank "
+               "among the runs, at the same chance)\n";
+        if (exact && (done < kRunsToJudgeMean || done < kRunsToJudgeSd))
+            out << "too few runs to judge " << (done < kRunsToJudgeMean ? "the means and sds" : "the sds") << " (they need "
+                << (done < kRunsToJudgeMean ? kRunsToJudgeMean : kRunsToJudgeSd) << " and " << kRunsToJudgeSd
+                << " runs); ? marks a figure not judged\n";
         out << std::left << std::setw(18) << "" << std::right << std::setw(10) << "mean" << std::setw(10) << "sd";
         for (double q : kQuantiles) out << std::setw(8) << std::lround(q * 100) << '%';
         out << '\n';
         auto cell = [&](int width, double x, bool mark) {
             out << std::setw(width - 1) << x << (mark ? '!' : ' ');
         };
+        auto judgedCell = [&](int width, double x, const Judgement& j, std::size_t e) {
+            out << std::setw(width - 1) << x << (j.marked[e] ? '!' : j.exact && !j.judged[e] ? '?' : ' ');
+        };
+        auto seCell = [&](int width, double se) {
+            if (std::isnan(se))
+                out << std::setw(width - 1) << "-" << ' ';
+            else
+                cell(width, se, false);
+        };
         for (std::size_t f = 0; f < std::size(kFields); ++f) {
             const Law* law = exact ? &(exact->*kExactFigures[f].law) : nullptr;
-            const Sampled sm = sampledOf(res.runs, kFields[f], law);
+            const Judgement sm = judgedOf(res.runs, kFields[f], law);
             out << std::left << std::setw(18) << kExactFigures[f].caption << std::right;
-            cell(10, sm.s.mean, sm.off[0]);
+            judgedCell(10, sm.s.mean, sm, 0);
             if (done > 1)
-                cell(10, sm.s.sd, sm.off[1]);
+                judgedCell(10, sm.s.sd, sm, 1);
             else
                 out << std::setw(10) << "-";
-            for (std::size_t k = 0; k < kQuantiles.size(); ++k) cell(9, sm.s.q[k], sm.off[k + 2]);
+            for (std::size_t k = 0; k < kQuantiles.size(); ++k) judgedCell(9, sm.s.q[k], sm, k + 2);
             out << '\n';
             if (law) {
                 const LawFigures e = figuresOf(*law);
@@ -199,11 +209,9 @@ void printText(std::ostream& out, const Options& o, std::uint64_t seed, const St
                 for (std::int64_t q : e.q) cell(9, static_cast<double>(q), false);
                 out << '\n';
             }
-            if (done > 1) {
+            if (done > 1 || exact) {
                 out << std::left << std::setw(18) << "  standard error" << std::right;
-                cell(10, sm.seMean, false);
-                cell(10, sm.seSd, false);
-                for (double se : sm.seQ) cell(9, se, false);
+                for (std::size_t e = 0; e < kJudgedFigures; ++e) seCell(e < 2 ? 10 : 9, sm.se[e]);
                 out << '\n';
             }
         }
@@ -212,11 +220,17 @@ void printText(std::ostream& out, const Options& o, std::uint64_t seed, const St
         if (exact) {
             const double se = std::sqrt(exact->ahead * (1 - exact->ahead) / static_cast<double>(done));
             out << ", exact " << exact->ahead * 100 << " %, standard error " << se * 100 << " %"
-                << (std::abs(ahead - exact->ahead) > 4 * se ? " !" : "");
+                << (done >= kRunsToJudgeMean && std::abs(ahead - exact->ahead) > 4 * se ? " !" : "");
         }
         out << '\n';
+        const PerHour h = perHourOf(res.runs);
+        auto se = [&](double x) { return std::isnan(x) ? std::string("-") : (std::ostringstream() << std::fixed << std::setprecision(1) << x).str(); };
+        out << std::setprecision(1) << "per hour of virtual time: " << h.games.mean << " games (standard error "
+            << se(h.gamesSe) << "), " << h.points.mean << " points (standard error " << se(h.pointsSe) << ")\n";
     }
-    out << std::setprecision(1) << "final points from the odds: mean " << moments.mean << ", sd " << moments.sd << '\n';
+    if (!o.hoursMs)
+        out << std::setprecision(1) << "final points from the odds: mean " << moments.mean << ", sd " << moments.sd
+            << '\n';
 }
 
 void printJson(std::ostream& out, const Options& o, std::uint64_t seed, const StudyResults& res, const Exact& moments,
@@ -224,22 +238,68 @@ void printJson(std::ostream& out, const Options& o, std::uint64_t seed, const St
     out << std::setprecision(10);
     const auto done = static_cast<std::int64_t>(res.runs.size());
     out << "{\"runs\":" << *o.runs << ",\"runs_done\":" << done << ",\"partial\":"
-        << (res.partial ? "true" : "false") << ",\"games\":" << *o.simulate << ",\"seed\":" << seed;
+        << (res.partial ? "true" : "false") << ",\"games\":";
+    if (o.hoursMs)
+        out << "null,\"hours\":" << static_cast<double>(*o.hoursMs) / 3.6e6;
+    else
+        out << *o.simulate;
+    out << ",\"seed\":" << seed;
     for (std::size_t f = 0; f < std::size(kFields); ++f) {
         out << ",\"" << kExactFigures[f].key << "\":";
         if (done == 0) {
             out << "null";
             continue;
         }
-        const Summary s = sampledOf(res.runs, kFields[f], nullptr).s;
-        writeFiguresJson(out, s.mean, s.sd, done > 1, s.q.data());
+        const Law* law = exact ? &(exact->*kExactFigures[f].law) : nullptr;
+        const Judgement j = judgedOf(res.runs, kFields[f], law);
+        std::ostringstream figures;
+        figures << std::setprecision(10);
+        writeFiguresJson(figures, j.s.mean, j.s.sd, done > 1, j.s.q.data());
+        std::string text = figures.str();
+        text.pop_back();  // the closing brace: the judgement goes inside
+        out << text;
+        auto entries = [&](const char* key, auto value) {
+            out << ",\"" << key << "\":{";
+            for (std::size_t e = 0; e < kJudgedFigures; ++e) {
+                out << (e ? "," : "") << '"'
+                    << (e == 0 ? std::string("mean") : e == 1 ? std::string("sd")
+                                                              : "q" + std::to_string(std::lround(kQuantiles[e - 2] * 100)))
+                    << "\":";
+                value(e);
+            }
+            out << '}';
+        };
+        auto number = [&](double x) {
+            if (std::isnan(x))
+                out << "null";
+            else
+                out << x;
+        };
+        entries("se", [&](std::size_t e) { number(j.se[e]); });
+        entries("z", [&](std::size_t e) { number(j.z[e]); });
+        entries("judged", [&](std::size_t e) { out << (j.judged[e] ? "true" : "false"); });
+        entries("marked", [&](std::size_t e) { out << (j.marked[e] ? "true" : "false"); });
+        out << '}';
     }
     out << ",\"ahead_share\":";
     if (done == 0)
         out << "null";
     else
         out << aheadShare(res.runs);
-    out << ",\"exact_final_points\":{\"mean\":" << moments.mean << ",\"sd\":" << moments.sd << "},\"exact\":";
+    if (done > 0) {
+        const PerHour h = perHourOf(res.runs);
+        out << ",\"per_hour\":{\"games\":" << h.games.mean << ",\"games_se\":";
+        if (std::isnan(h.gamesSe)) out << "null"; else out << h.gamesSe;
+        out << ",\"points\":" << h.points.mean << ",\"points_se\":";
+        if (std::isnan(h.pointsSe)) out << "null"; else out << h.pointsSe;
+        out << '}';
+    }
+    out << ",\"exact_final_points\":";
+    if (o.hoursMs)
+        out << "null";
+    else
+        out << "{\"mean\":" << moments.mean << ",\"sd\":" << moments.sd << '}';
+    out << ",\"exact\":";
     if (exact) {
         out << '{';
         writeExactJson(out, *exact);
@@ -284,7 +344,8 @@ int study(const Options& o, std::ostream& out, std::ostream& err, const StudyPlo
         Progress bar(err, {"study", "runs", *o.runs, 0, 1, progressBar ? Progress::terminalColumns(2) : 80},
                      progressBar);
         try {
-            res = runStudy(*o.simulate, *o.runs, jobs, seed, stop, [&](std::int64_t done) { bar.update(done); });
+            res = runStudy(*o.simulate, *o.runs, jobs, seed, stop, [&](std::int64_t done) { bar.update(done); },
+                           o.hoursMs.value_or(kNoTimeLimit));
         } catch (const std::bad_alloc&) {
             outputs.abandon();
             err << std::fixed << std::setprecision(1) << "kd: --runs " << *o.runs << " needs " << need / 1e9
@@ -298,17 +359,22 @@ int study(const Options& o, std::ostream& out, std::ostream& err, const StudyPlo
         err << "kd: a run of the study stalled; play it alone with --simulate and its seed to see where\n";
         return kExitStalled;
     }
-    const Exact moments = exactFinalPoints(*o.simulate);
+    const Exact moments = o.hoursMs ? Exact{} : exactFinalPoints(*o.simulate);
     // The laws take a second at 10,000 games and grow with N times the depth
     // of the fall; beyond kStudyExactGames only the moments. A Ctrl-C skips them.
     std::optional<ExactDay> day;
-    if (*o.simulate <= kStudyExactGames) day = exactDay(*o.simulate, &stop);
+    if (!o.hoursMs && *o.simulate <= kStudyExactGames) day = exactDay(*o.simulate, &stop);
     const ExactDay* exact = day ? &*day : nullptr;
     if (csv) {
-        *csv << "run,seed,final_points,jackpots,pc_jackpots,deepest_fall,longest_drought\n";
-        for (const RunResult& r : res.runs)
+        // A day of hours has games of its own: they and its time go last.
+        *csv << "run,seed,final_points,jackpots,pc_jackpots,deepest_fall,longest_drought"
+             << (o.hoursMs ? ",games,virtual_ms\n" : "\n");
+        for (const RunResult& r : res.runs) {
             *csv << r.run << ',' << r.seed << ',' << r.finalPoints << ',' << r.jackpots << ',' << r.pcJackpots << ','
-                 << r.deepestFall << ',' << r.longestDrought << '\n';
+                 << r.deepestFall << ',' << r.longestDrought;
+            if (o.hoursMs) *csv << ',' << r.games << ',' << r.virtualMs;
+            *csv << '\n';
+        }
     }
     if (png) {
         StudyPlotData d;

@@ -10,6 +10,7 @@
 
 #include "stats/exact.h"
 #include "stats/study.h"
+#include "sim/run.h"
 
 namespace kd {
 
@@ -23,7 +24,10 @@ struct PlayedRun {
     bool finished = false;
     bool stalled = false;
 };
-PlayedRun playRun(std::int64_t games, std::uint64_t seed, std::int64_t run, const std::atomic<bool>& stop);
+// With `startBefore`, the run also ends where a game would start at or
+// after that virtual ms.
+PlayedRun playRun(std::int64_t games, std::uint64_t seed, std::int64_t run, const std::atomic<bool>& stop,
+                  Millis startBefore = kNoTimeLimit);
 
 // Runs 1..runs on `jobs` threads, each run on a machine of its own. The
 // results come back in run order whatever the threads did; after `stop`,
@@ -35,7 +39,8 @@ struct StudyResults {
     bool stalled = false;
 };
 StudyResults runStudy(std::int64_t games, std::int64_t runs, int jobs, std::uint64_t seed,
-                      const std::atomic<bool>& stop, const std::function<void(std::int64_t)>& progress = {});
+                      const std::atomic<bool>& stop, const std::function<void(std::int64_t)>& progress = {},
+                      Millis startBefore = kNoTimeLimit);
 
 // What --plot draws for a study: histograms of the final points, the deepest
 // fall and the longest drought, with the exact laws when they are known.

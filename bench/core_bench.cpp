@@ -4,6 +4,7 @@
 
 #include "sim/run.h"
 #include "machine/machine.h"
+#include "stats/exact_streak.h"
 #include "stats/luck_meter.h"
 #ifdef KD_BENCH_BASELINE
 #include "baseline_games.h"
@@ -152,6 +153,19 @@ void LuckMeterStart(benchmark::State& state) {
     }
 }
 BENCHMARK(LuckMeterStart)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A quit rule of +X,-X with a cap of a million games: the chain solved once
+// (the aim is under 2 s at X = 10,000), and with a cap near the typical day,
+// played game by game.
+void QuitRuleSolved(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(quitDay(1000000, {state.range(0), state.range(0)}));
+}
+BENCHMARK(QuitRuleSolved)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void QuitRuleByGames(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(quitDay(state.range(0), {10000, 10000}));
+}
+BENCHMARK(QuitRuleByGames)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

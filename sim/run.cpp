@@ -48,8 +48,10 @@ RunStats runWhile(Machine& m, const GoOn& goOn, const std::function<void(Stage)>
     }
 }
 
-RunStats runGames(Machine& m, std::int64_t games, const std::function<void(Stage)>& onTick) {
-    return runWhile(m, [games](Millis, std::int64_t started) { return started < games; }, onTick);
+RunStats runGames(Machine& m, std::int64_t games, const std::function<void(Stage)>& onTick, Millis startBefore) {
+    return runWhile(
+        m, [games, startBefore](Millis due, std::int64_t started) { return started < games && due < startBefore; },
+        onTick);
 }
 
 void appendTraceLine(std::string& out, Millis at, Stage stage) {

@@ -3,6 +3,7 @@
 // search and the page's traces all stop where the next game would start.
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -32,8 +33,11 @@ struct RunStats {
 using GoOn = std::function<bool(Millis due, std::int64_t gamesSoFar)>;
 RunStats runWhile(Machine& machine, const GoOn& goOn, const std::function<void(Stage)>& onTick = {});
 
-// Runs until Timer8 is about to start game games+1 (counted from this call).
-RunStats runGames(Machine& machine, std::int64_t games, const std::function<void(Stage)>& onTick = {});
+// Runs until Timer8 is about to start game games+1 (counted from this call),
+// or a game at or after `startBefore` (virtual ms), whichever comes first.
+inline constexpr Millis kNoTimeLimit = std::numeric_limits<Millis>::max();
+RunStats runGames(Machine& machine, std::int64_t games, const std::function<void(Stage)>& onTick = {},
+                  Millis startBefore = kNoTimeLimit);
 
 // One line of a trace, as every trace writes it: "<ms> <stage>\n".
 void appendTraceLine(std::string& out, Millis at, Stage stage);

@@ -26,6 +26,12 @@ void DataLampModel::takeHit(const GameRecord& g) {
     history_.push_back(LampHit{g.number, g.spinsAtHit, g.jackpot, g.relottery, g.performance, g.pcMode});
     if (history_.size() > kHistory) history_.pop_front();
     longestGap_ = std::max(longestGap_, g.spinsAtHit);
+    if (!g.pcMode) {
+        ++streaks_.firstHits;
+        streaks_.lastFirstHitSpins = g.spinsAtHit;
+        streaks_.current = 0;
+    }
+    streaks_.longest = std::max(streaks_.longest, ++streaks_.current);
     ++(g.pcMode ? hits_.pc : hits_.normal);
     ++version_;
 }
@@ -79,6 +85,10 @@ void DataLampModel::refresh() {
     f.pcGames = games_.pc;
     f.normalModeHits = hits_.normal;
     f.pcModeHits = hits_.pc;
+    f.currentStreak = streaks_.current;
+    f.longestStreak = streaks_.longest;
+    f.firstHits = streaks_.firstHits;
+    f.lastFirstHitSpins = streaks_.lastFirstHitSpins;
     if (f != fig_) {
         fig_ = f;
         ++version_;

@@ -39,6 +39,14 @@ struct LampFigures {
     // Games started in each mode and the hits among them, for the observed odds.
     std::int64_t normalGames = 0, pcGames = 0;
     std::int64_t normalModeHits = 0, pcModeHits = 0;
+    // Streaks as a hall's lamp shows them: a first hit (初当たり) is a
+    // jackpot won in normal mode; its streak (連チャン) counts it and every
+    // jackpot after it until the next first hit. The current streak stays
+    // on show after it ends, until the next first hit.
+    std::int64_t currentStreak = 0;
+    std::int64_t longestStreak = 0;      // the day's
+    std::int64_t firstHits = 0;
+    std::int64_t lastFirstHitSpins = 0;  // spins from the jackpot before to the last first hit
     bool operator==(const LampFigures&) const = default;
 };
 
@@ -101,6 +109,9 @@ private:
     PerMode games_, hits_;
     std::int64_t longestGap_ = 0;  // over finished droughts
     std::int64_t longestDrought() const;  // the finished ones and the open one
+    struct Streaks {
+        std::int64_t current = 0, longest = 0, firstHits = 0, lastFirstHitSpins = 0;
+    } streaks_;
     bool hitTaken_ = false;        // the open game's jackpot is in the history
     struct DayStand {
         std::int64_t games = 0, points = 0, drought = 0;

@@ -1,5 +1,7 @@
 #include "stats/game_log.h"
 
+#include "machine/stages.h"
+
 namespace kd {
 
 std::string_view toString(Performance p) {
@@ -38,6 +40,7 @@ void GameLog::gameStarted(std::int64_t number, bool pcMode) {
     cur_ = {};
     cur_.number = number;
     cur_.pcMode = pcMode;
+    if (clock_) cur_.startMs = clock_();
     open_ = true;
 }
 
@@ -55,12 +58,14 @@ void GameLog::jackpotWon(Jackpot kind, bool relottery, std::int64_t spins) {
 void GameLog::gameEnded(std::int64_t points) {
     if (!open_) return;
     cur_.points = points;
+    // A game ends on the tick that arms the next one's Timer8.
+    if (clock_) cur_.durationMs = clock_() + info(Stage::Timer8).interval - cur_.startMs;
     open_ = false;
     if (onGame_) onGame_(cur_);
 }
 
 std::string_view csvHeader() {
-    return "game,mode,reach,performance,result,jackpot,relottery,points,notice,premium_lamp";
+    return "game,mode,reach,performance,result,jackpot,relottery,points,notice,premium_lamp,start_ms,duration_ms";
 }
 
 std::string csvRow(const GameRecord& g) {
@@ -74,7 +79,10 @@ std::string csvRow(const GameRecord& g) {
     r += std::to_string(g.points);
     r += ',';
     r += toString(g.notice);
-    r += g.premiumLamp ? ",1" : ",0";
+    r += g.premiumLamp ? ",1," : ",0,";
+    r += std::to_string(g.startMs);
+    r += ',';
+    r += std::to_string(g.durationMs);
     return r;
 }
 

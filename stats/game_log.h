@@ -26,6 +26,11 @@ struct GameRecord {
     std::int64_t points = 0;        // after the game, jackpot paid
     Notice notice = Notice::None;
     bool premiumLamp = false;
+    // Virtual time: the game's Timer8 tick, and from there to the next
+    // game's (a normal game without a reach takes 4,800 ms). Kept when the
+    // log has a clock.
+    std::int64_t startMs = 0;
+    std::int64_t durationMs = 0;
 };
 
 // The CSV form of a game, one line without its newline (`kd --simulate
@@ -36,7 +41,10 @@ std::string csvRow(const GameRecord& g);
 // Listen to a machine with Machine::listen; `onGame` gets each finished game.
 class GameLog final : public GameEvents {
 public:
-    explicit GameLog(std::function<void(const GameRecord&)> onGame) : onGame_(std::move(onGame)) {}
+    // `clock`: the machine's virtual time (Machine::now), for the games'
+    // times; without one they stay 0.
+    explicit GameLog(std::function<void(const GameRecord&)> onGame, std::function<std::int64_t()> clock = {})
+        : onGame_(std::move(onGame)), clock_(std::move(clock)) {}
     // A game in progress, if any (the last one of a run, say).
     bool open() const { return open_; }
     const GameRecord& current() const { return cur_; }
@@ -53,6 +61,7 @@ public:
 
 private:
     std::function<void(const GameRecord&)> onGame_;
+    std::function<std::int64_t()> clock_;
     GameRecord cur_;
     bool open_ = false;
 };

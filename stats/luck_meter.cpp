@@ -1,6 +1,7 @@
 #include "stats/luck_meter.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kd {
 
@@ -119,9 +120,11 @@ void LuckMeter::advance(std::int64_t games) {
 
 double LuckMeter::droughtAtMost(std::int64_t games, std::int64_t longest) {
     if (longest >= games) return 1;
-    if (!drought_ || drought_->longest() != longest || drought_->games() > games) drought_.emplace(longest);
-    drought_->advanceTo(games);
-    return drought_->chance();
+    // The meter asks for l - 1 and l: one carried sweep for each parity.
+    auto& d = drought_[static_cast<std::size_t>(longest & 1)];
+    if (!d || d->longest() != longest || d->games() > games) d.emplace(longest);
+    d->advanceTo(games);
+    return d->chance();
 }
 
 Luck LuckMeter::at(std::int64_t games, std::int64_t points, std::int64_t longestDrought) {
@@ -132,8 +135,32 @@ Luck LuckMeter::at(std::int64_t games, std::int64_t points, std::int64_t longest
     for (std::size_t k = 0; k < size_ && lo_ + static_cast<std::int64_t>(k) < points; ++k)
         below += p_[0][first_ + k] + p_[1][first_ + k];
     l.pointsBetterThan = std::clamp(static_cast<double>(below), 0.0, 1.0);
+    if (const std::int64_t k = points - lo_; k >= 0 && k < static_cast<std::int64_t>(size_))
+        l.pointsLevelWith = p_[0][first_ + static_cast<std::size_t>(k)] + p_[1][first_ + static_cast<std::size_t>(k)];
     l.droughtLongerThan = longestDrought <= 1 ? 0 : droughtAtMost(games_, longestDrought - 1);
+    const double atMost = longestDrought >= games_ ? 1 : droughtAtMost(games_, longestDrought);
+    l.droughtLevelWith = std::max(0.0, atMost - l.droughtLongerThan);
     return l;
+}
+
+namespace {
+
+std::string share(const char* word, double chance, double level, std::int64_t games) {
+    std::string s = word;
+    s += ' ';
+    s += std::to_string(static_cast<int>(std::floor(std::clamp(chance, 0.0, 1.0) * 100)));
+    s += " %";
+    const long levelPercent = std::lround(std::clamp(level, 0.0, 1.0) * 100);
+    if (levelPercent >= 1) s += ", level with " + std::to_string(levelPercent) + " %";
+    s += " of days of " + std::to_string(games) + (games == 1 ? " game" : " games");
+    return s;
+}
+
+}  // namespace
+
+LuckLines luckLines(const Luck& l) {
+    return {"ポイント (points): " + share("better than", l.pointsBetterThan, l.pointsLevelWith, l.games),
+            "最大ハマリ (longest drought): " + share("longer than", l.droughtLongerThan, l.droughtLevelWith, l.games)};
 }
 
 }  // namespace kd

@@ -9,6 +9,7 @@
 // longest drought grows. Nothing is worked out until someone asks.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "stats/exact.h"
@@ -17,14 +18,29 @@ namespace kd {
 
 struct Luck {
     std::int64_t games = 0;
-    // The chance that a day of `games` games ends below these points: "better
-    // than 83 % of days this long".
+    // The chance that a day of `games` games ends below these points, and
+    // on exactly these points: "better than 39 %, level with 78 % of days".
+    // Early in a day most days stand level (15 games without a jackpot: 78 %
+    // of days), and "better than 0 %" alone would read as the worst day.
     double pointsBetterThan = 0;
-    // The chance that a day of `games` games has a shorter longest drought:
-    // "longer than 97 % of droughts".
+    double pointsLevelWith = 0;
+    // The chance that a day of `games` games has a shorter longest drought
+    // (最大ハマリ, as the board's longest run without a jackpot), and one as long.
     double droughtLongerThan = 0;
+    double droughtLevelWith = 0;
     bool operator==(const Luck&) const = default;
 };
+
+// The meter's two lines, Japanese with English beside it, as both faces
+// show them: "ポイント (points): better than 0 %, level with 78 % of days of
+// 15 games" and "最大ハマリ (longest drought): longer than 45 %, level with
+// 3 % of days of 15 games". A share of days is floored for "better" and
+// "longer" (never more than it is) and rounded for "level with", which is
+// left out below 0.5 %.
+struct LuckLines {
+    std::string points, drought;
+};
+LuckLines luckLines(const Luck& luck);
 
 class LuckMeter {
 public:
@@ -54,9 +70,9 @@ private:
     std::vector<double> p_[kModes], next_[kModes];
     std::size_t first_ = 0, size_ = 1;
     double lostBelow_ = 0;  // chance dropped from the low tail
-    // The drought's chance for the longest drought last asked, carried on
-    // from game to game while the lamp asks about the same drought.
-    std::optional<DroughtAtMost<1>> drought_;
+    // The drought's chances for the longest drought last asked and one less,
+    // carried on from game to game while the lamp asks about the same drought.
+    std::optional<DroughtAtMost<1>> drought_[2];
 };
 
 }  // namespace kd

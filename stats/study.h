@@ -22,6 +22,8 @@ struct RunResult {
     std::int64_t pcJackpots = 0;      // jackpots that lead to probability-change mode
     std::int64_t deepestFall = 0;     // start minus the lowest points reached; 0 if never below
     std::int64_t longestDrought = 0;  // the highest the spins-since-jackpot counter climbed
+    std::int64_t games = 0;           // games played
+    std::int64_t virtualMs = 0;       // where the next game would start
     bool operator==(const RunResult&) const = default;
 };
 

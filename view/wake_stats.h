@@ -40,7 +40,8 @@ private:
     Driver& driver_;
     Machine& machine_;
     std::string games_;  // the CSV rows of the finished games
-    GameLog log_{[this](const GameRecord& g) { games_ += "kd game: " + csvRow(g) + '\n'; }};
+    GameLog log_{[this](const GameRecord& g) { games_ += "kd game: " + csvRow(g) + '\n'; },
+                 [this] { return machine_.now(); }};
     std::array<std::uint32_t, kBins> bins_{};
     std::uint64_t count_ = 0;
     std::uint64_t over50_ = 0;

@@ -7,6 +7,50 @@
 namespace kd::test {
 namespace {
 
+// Rule: --quit-at takes +X, -Y or both, each bound 1 … 1000000, with
+// --exact only; --hours takes 0 < H <= 100000 hours and plays headless.
+TEST(Options, QuitRulesAndHoursParseOrAreRefused) {
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        std::optional<std::int64_t> win = {}, loss = {}, hoursMs = {};
+    };
+    const Case cases[] = {
+        {{"--exact", "100", "--quit-at", "+5000,-3000"}, true, 5000, 3000},
+        {{"--exact", "100", "--quit-at", "-3000,+5000"}, true, 5000, 3000},
+        {{"--exact", "100", "--quit-at", "+1"}, true, 1, std::nullopt},
+        {{"--exact", "100", "--quit-at", "-1000000"}, true, std::nullopt, 1000000},
+        {{"--exact", "100", "--quit-at", "5000"}, false},
+        {{"--exact", "100", "--quit-at", "+5000,+3000"}, false},
+        {{"--exact", "100", "--quit-at", "+0"}, false},
+        {{"--exact", "100", "--quit-at", "+5000,"}, false},
+        {{"--exact", "100", "--quit-at", "-1000001"}, false},
+        {{"--quit-at", "+5000"}, false},
+        {{"--hours", "5"}, true, {}, {}, 18000000},
+        {{"--hours", "0.5", "--runs", "3", "--json"}, true, {}, {}, 1800000},
+        {{"--simulate", "100", "--hours", "2"}, true, {}, {}, 7200000},
+        {{"--hours", "0"}, false},
+        {{"--hours", "-1"}, false},
+        {{"--hours", "100001"}, false},
+        {{"--hours", "x"}, false},
+        {{"--hours", "5", "--exact", "10"}, false},
+    };
+    for (const Case& c : cases) {
+        const ParseResult r = parseOptions(c.args);
+        EXPECT_EQ(r.error.empty(), c.ok) << ::testing::PrintToString(c.args) << ": " << r.error;
+        if (!c.ok) continue;
+        if (c.win || c.loss) {
+            ASSERT_TRUE(r.options.quitAt) << ::testing::PrintToString(c.args);
+            EXPECT_EQ(r.options.quitAt->win, c.win);
+            EXPECT_EQ(r.options.quitAt->loss, c.loss);
+        }
+        EXPECT_EQ(r.options.hoursMs, c.hoursMs) << ::testing::PrintToString(c.args);
+        if (c.hoursMs) {
+            EXPECT_TRUE(r.options.simulate) << "a day of hours plays headless";
+        }
+    }
+}
+
 TEST(Options, EachCommandLineParsesOrIsRefusedAndSetsThePaceAndSound) {
     struct Case {
         std::vector<std::string> args;

@@ -199,7 +199,7 @@ row "a reader that closes the pipe"      0 "" \
 row "exact: a law to a full device"      4 "cannot write '/dev/full' \(--csv\): $full" 'kd --exact 50 --csv /dev/full' "$nothing"
 row "exact: csv and plot"                0 "" 'kd --exact 100 --csv e.csv --plot q.png > e.txt' \
     "$decodes"' && [ "$(head -1 e.csv)" = law,value,probability,cdf ] &&
-     awk -F, '"'"'NR > 1 { s[$1] += $3; last[$1] = $4 } END { for (k in s) if (s[k] < 1 - 1e-9 || s[k] > 1 + 1e-9 || last[k] < 1 - 1e-9) exit 1; exit length(s) != 5 }'"'"' e.csv &&
+     awk -F, '"'"'NR > 1 { s[$1] += $3; last[$1] = $4 } END { for (k in s) if (s[k] < 1 - 1e-9 || s[k] > 1 + 1e-9 || last[k] < 1 - 1e-9) exit 1; exit length(s) != 11 }'"'"' e.csv &&
      grep -q "^ahead at the end: 46.5053 % of days$" e.txt'
 row "help"                               0 "" 'kd --help > help.txt' \
     'head -1 help.txt | grep -q "^usage: kd" && grep -q "^exit status:" help.txt && grep -q "^  4 " help.txt'
@@ -245,7 +245,25 @@ notices=$(awk -F, 'NR > 1 { lamp += $10; ring += ($9 == "premium-ring")
                 END { printf "%d %d %d", lamp, ring, odd }' "$tmp/g.csv")
 [ "$notices" = "$(json premium_lamp) $(json premium_ring) 0" ]
 check "csv notices ($notices) equal the board's premium rows, mini-characters only in group reaches" $?
-[ "$(head -1 "$tmp/g.csv")" = "game,mode,reach,performance,result,jackpot,relottery,points,notice,premium_lamp" ]
+# Each game starts where the one before ended, the first at 1,500 ms, the
+# last ends at the run's virtual time; a game without a reach lasts 4,800 ms
+# in normal mode and 3,700 ms in probability-change mode.
+times=$(awk -F, 'NR == 2 && $11 != 1500 { bad++ }
+        NR > 2 && $11 != end { bad++ }
+        NR > 1 { end = $11 + $12
+                 if ($3 == 0 && $2 == "normal" && $12 != 4800) bad++
+                 if ($3 == 0 && $2 == "probability-change" && $12 != 3700) bad++ }
+        END { printf "%d %d", bad, end }' "$tmp/g.csv")
+[ "$times" = "0 $(json virtual_ms)" ]
+check "csv times: games follow one another and end at the run's virtual time ($times)" $?
+# A day of one hour: every game starts before the hour, the next one would
+# start at it or after.
+"$kd" --hours 1 --seed 4 --json --csv "$tmp/h.csv" > "$tmp/h.json"
+hour=$(awk -F, 'END { print ($11 < 3600000) }' "$tmp/h.csv")
+next=$(grep -o '"virtual_ms":[0-9]*' "$tmp/h.json" | cut -d: -f2)
+[ "$hour" = 1 ] && [ "$next" -ge 3600000 ] && [ "$(awk -F, 'END { print $11 + $12 }' "$tmp/h.csv")" = "$next" ]
+check "--hours 1: the last game starts before the hour, the next at $next ms" $?
+[ "$(head -1 "$tmp/g.csv")" = "game,mode,reach,performance,result,jackpot,relottery,points,notice,premium_lamp,start_ms,duration_ms" ]
 check "csv header" $?
 [ "$("$image_check" "$tmp/p.png")" = "1200 960" ]
 check "plot decodes as a 1200 x 960 PNG" $?
@@ -356,7 +374,7 @@ row "a second SIGINT ends the study at once" 130 "^kd: interrupted$" '
 row "one run has no sd"                  0 "" 'kd --simulate 100 --runs 1 --seed 2 --json > out.json' \
     'grep -q "\"final_points\":{\"mean\":[-0-9.]*,\"sd\":null," out.json'
 row "a study of 10 games shows the exact law beside the runs" 0 "" 'kd --simulate 10 --runs 40 --seed 2 --json > out.json' \
-    'grep -q "\"exact\":{\"games\":10,\"ahead\":0\.[0-9]*,\"final_points\":{\"mean\":" out.json &&
+    'grep -q "\"exact\":{\"games\":10,\"ahead\":0\.[0-9]*,\"behind\":0\.[0-9]*,\"final_points\":{\"mean\":" out.json &&
      grep -q "\"pc_jackpots\":{\"mean\":[0-9.e-]*,\"sd\":[0-9.e-]*,\"q1\":0," out.json'
 
 echo "$pass passed, $fail failed, $skip skipped"

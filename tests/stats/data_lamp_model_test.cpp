@@ -211,10 +211,58 @@ TEST(DataLampModel, LuckMeterEqualsTheExactLawOfDaysAsLong) {
         EXPECT_EQ(l.games, n);
         EXPECT_NEAR(l.pointsBetterThan, day->finalPoints.cdf(points - 1), 1e-9) << "game " << n << ", points " << points;
         EXPECT_NEAR(l.droughtLongerThan, day->longestDrought.cdf(drought - 1), 1e-9) << "game " << n << ", drought " << drought;
+        EXPECT_NEAR(l.pointsLevelWith, day->finalPoints.cdf(points) - day->finalPoints.cdf(points - 1), 1e-9);
+        EXPECT_NEAR(l.droughtLevelWith, day->longestDrought.cdf(drought) - day->longestDrought.cdf(drought - 1), 1e-9);
+        EXPECT_EQ(count(run.w, row::TotalSpins), n) << "the meter counts the games the board counts";
     }
     // The seed's day went both ways: the meter was not stuck at one end.
     EXPECT_GT(run.lamp.luck()->pointsBetterThan, 0.01);
     EXPECT_LT(run.lamp.luck()->pointsBetterThan, 0.99);
+}
+
+// Rule: ties are said as ties. After 15 games without a jackpot every such
+// day stands on -165 points, 77.9 % of days, none below; its longest drought
+// of 15 is shared by the days whose first jackpot came at game 15 (the
+// counter counts the game that hits), 79.2 % in all.
+TEST(LuckMeter, FifteenGamesWithoutAJackpotReadLevelWithTheExactShare) {
+    LuckMeter meter;
+    const Luck l = meter.at(15, -15 * rules::kGameCost, 15);
+    const double none = std::pow(1 - rules::kHitNormal.value(), 15);
+    const ExactDay day = *exactDay(15);
+    EXPECT_NEAR(none, 0.7788, 1e-4);
+    EXPECT_NEAR(l.pointsBetterThan, 0, 1e-15);
+    EXPECT_NEAR(l.pointsLevelWith, none, 1e-12);
+    EXPECT_NEAR(l.droughtLevelWith, day.longestDrought.pmf.back(), 1e-12);
+    const double noneIn14 = std::pow(1 - rules::kHitNormal.value(), 14);
+    EXPECT_NEAR(l.droughtLevelWith, noneIn14, 1e-12);
+    EXPECT_NEAR(l.droughtLongerThan, 1 - noneIn14, 1e-12);
+    const LuckLines lines = luckLines(l);
+    EXPECT_EQ(lines.points, "ポイント (points): better than 0 %, level with 78 % of days of 15 games");
+    EXPECT_EQ(lines.drought, "最大ハマリ (longest drought): longer than 20 %, level with 79 % of days of 15 games");
+}
+
+// Rule: a first hit is a jackpot won in normal mode; its streak counts it and
+// every jackpot up to the next first hit. The lamp's figures equal the
+// game records' after every game.
+TEST(DataLampModel, StreakFiguresEqualTheGameRecords) {
+    LampRun run(20261219);
+    std::int64_t longestSeen = 0;
+    for (std::int64_t n = 1; n <= 3000; ++n) {
+        run.play(1);
+        std::int64_t firstHits = 0, current = 0, longest = 0, lastSpins = 0;
+        for (const GameRecord& g : run.games) {
+            if (g.jackpot == Jackpot::None) continue;
+            if (!g.pcMode) ++firstHits, current = 0, lastSpins = g.spinsAtHit;
+            longest = std::max(longest, ++current);
+        }
+        const LampFigures& f = run.lamp.figures();
+        ASSERT_EQ(f.firstHits, firstHits) << "game " << n;
+        ASSERT_EQ(f.currentStreak, current) << "game " << n;
+        ASSERT_EQ(f.longestStreak, longest) << "game " << n;
+        ASSERT_EQ(f.lastFirstHitSpins, lastSpins) << "game " << n;
+        longestSeen = longest;
+    }
+    EXPECT_GE(longestSeen, 4) << "the seed should show a streak of a few";
 }
 
 // A meter asked first after many games takes the exact law there instead of
