@@ -4,7 +4,8 @@
 # folder of it), the service worker goes to the root, so that it keeps the
 # root and the homepage too: the version and the list then cover every file
 # under ROOT, named from there. README, when given, is the read-me to use
-# (written with its generated tables).
+# (written with its generated tables). @KD_STYLE@ in a page stands for the
+# stamped style.css.
 # JOIN, when given with NODE and BUNDLER, names page modules ("a.js|b.js|
 # main.js", each after what it imports) that go out joined into the last
 # one (bundle.mjs); the others of them are not laid out.
@@ -74,6 +75,13 @@ foreach(f ${page_files})
   file(READ ${src} text)
   string(REPLACE "@KD_VERSION@" "${version}" text "${text}")
   string(REPLACE "@KD_FILES@" "${files}" text "${text}")
+  if(text MATCHES "@KD_STYLE@")
+    # The stylesheet inside the page: nothing more to wait for before its
+    # first paint.
+    file(READ ${PAGE}/style.css style)
+    string(REPLACE "@KD_VERSION@" "${version}" style "${style}")
+    string(REPLACE "@KD_STYLE@" "${style}" text "${text}")
+  endif()
   if(f IN_LIST joined)
     # Stamped aside, then joined.
     file(WRITE ${SITE}/.join/${f} "${text}")

@@ -555,6 +555,7 @@ async function main() {
   layout();
   laidOut = true;
   boardText();
+  document.body.classList.add("ready");
   $("loading").hidden = true;
   const firstPaint = performance.now();
 
