@@ -285,7 +285,9 @@ const rows = [
       const before = await layout();
       await tap(page, "#touch-End");
       const asking = await page.evaluate(() => ({ confirm: document.getElementById("touch-End").classList.contains("confirm"),
-        ask: getComputedStyle(document.querySelector("#touch-End .ask")).visibility, ended: !document.getElementById("ended").hidden }));
+        ask: getComputedStyle(document.querySelector("#touch-End .ask")).visibility,
+        askShown: document.querySelector("#touch-End .ask").getBoundingClientRect().width > 0,
+        caption: getComputedStyle(document.querySelector("#touch-End .caption")).visibility, ended: !document.getElementById("ended").hidden }));
       const whileAsking = await layout();
       await page.screenshot({ path: path.join(out, `touch-${row.name}-end-asks.png`) });
       await tap(page, "#touch-End");
@@ -301,7 +303,8 @@ const rows = [
       }));
       await page.close();
       check(problems.length === 0, problems.join("; "));
-      check(asking.confirm && asking.ask === "visible" && !asking.ended, `one tap on End: ${JSON.stringify(asking)}`);
+      check(asking.confirm && asking.ask === "visible" && asking.askShown && asking.caption === "hidden" && !asking.ended,
+        `one tap on End: ${JSON.stringify(asking)}`);
       check(whileAsking === before, `asking moved the controls:\n${before}\n${whileAsking}`);
       check(after.ended && !after.confirm && after.caption === "visible", `after the second tap: ${JSON.stringify(after)}`);
       check(inert.inert && inert.focusable === 0, `stage buttons: ${JSON.stringify(inert)}`);
@@ -359,12 +362,30 @@ const rows = [
     },
   },
   // A screen reader hears one text per moment, marked with its language:
-  // at seed 7's first reach, with its notice a few ms behind it, the region
-  // changes once, stepped in 60 Hz frames at x1.
-  ...[{ lang: "ja", reach: "リーチ" }, { lang: "en", reach: "Reach" }].map((row) => ({
+  // seed 7's first super reach is said 2 ms after its reach (found by
+  // running a first page's core alone in 1-ms steps); on a second page,
+  // stepped 1 ms at a time through that moment, as a fast display's frames
+  // may split it, then in 60 Hz frames, the region changes once and says
+  // both.
+  ...[{ lang: "ja", reach: "リーチ", super: "スーパーリーチ" }, { lang: "en", reach: "Reach", super: "Super reach" }].map((row) => ({
     name: `one-joined-announcement-per-moment-in-its-language-${row.lang}`,
     async run() {
-      const reach = firstLine(headlessTrace(7), "Ttai2");
+      const probe = await open(browser, base + "web/?seed=7&manual");
+      const reach = await probe.page.evaluate(async () => {
+        const kd = window.kd;
+        kd.frame(0);
+        await kd.start();
+        let last = -1e9;
+        for (let t = 0; t < 400000; ++t) {
+          kd.game.runUntil(t);
+          const n = JSON.parse(kd.game.takeNews());
+          if (n.includes("super") && t - last <= 10) return last;
+          if (n.includes("reach")) last = t;
+        }
+        return null;
+      });
+      await probe.page.close();
+      check(reach !== null, "no super reach within 10 ms of its reach in seed 7's first 400 s");
       const { page, problems } = await open(browser, base + "web/?seed=7&manual", {
         before: (p) => p.evaluateOnNewDocument((lang) => {
           Object.defineProperty(navigator, "languages", { get: () => [lang] });
@@ -379,7 +400,11 @@ const rows = [
         kd.frame(0);
         await kd.start();
         kd.runTo(reach - 500);
-        for (let t = reach - 500; t < reach + 1500; t += 1000 / 60) {
+        const steps = [];
+        for (let t = reach - 500; t < reach - 20; t += 1000 / 60) steps.push(t);
+        for (let t = reach - 20; t < reach + 40; ++t) steps.push(t);
+        for (let t = reach + 40; t < reach + 1500; t += 1000 / 60) steps.push(t);
+        for (const t of steps) {
           kd.game.runUntil(Math.round(t));
           kd.settle();
           await new Promise((r) => setTimeout(r, 0));
@@ -389,7 +414,8 @@ const rows = [
       await page.close();
       check(problems.length === 0, problems.join("; "));
       const around = r.said.filter((s) => s.at >= reach - 200 && s.at <= reach + 1500);
-      check(around.length === 1 && around[0].text.includes(row.reach), `said around the reach at ${reach}: ${JSON.stringify(r.said)}`);
+      check(around.length === 1 && around[0].text.includes(row.reach) && around[0].text.includes(row.super),
+        `said around the reach at ${reach}: ${JSON.stringify(r.said)}`);
       check(r.lang === row.lang, `the region's language is ${r.lang}`);
     },
   })),
