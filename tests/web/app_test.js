@@ -226,13 +226,23 @@ const rows = [
       for (let i = 0; i < 3; ++i) await page.click("#faster");
       const r = await page.evaluate(() => new Promise((resolve) => {
         const kd = window.kd;
+        // When each paint is made, against the display frames' start times.
+        const painted = [], starts = [];
+        const paint = kd.painter.paint.bind(kd.painter);
+        kd.painter.paint = (...a) => { painted.push(performance.now()); return paint(...a); };
         const paints0 = kd.stats.paints, wakes0 = kd.stats.wakes, t0 = performance.now();
         let frames = 0;
-        const count = () => {
+        const count = (ts) => {
           ++frames;
+          starts.push(ts);
           if (performance.now() - t0 < 10000) requestAnimationFrame(count);
-          else resolve({ frames, paints: kd.stats.paints - paints0, wakes: kd.stats.wakes - wakes0,
-            speed: document.getElementById("speed").textContent, offscreen: !(kd.painter.canvas instanceof HTMLCanvasElement) });
+          else {
+            let most = 0;
+            for (let i = 0; i + 1 < starts.length; ++i)
+              most = Math.max(most, painted.filter((p) => p >= starts[i] && p < starts[i + 1]).length);
+            resolve({ frames, paints: kd.stats.paints - paints0, wakes: kd.stats.wakes - wakes0, most,
+              speed: document.getElementById("speed").textContent, offscreen: !(kd.painter.canvas instanceof HTMLCanvasElement) });
+          }
         };
         requestAnimationFrame(count);
       }));
@@ -240,7 +250,8 @@ const rows = [
       console.log(`  x8 over 10 s: ${JSON.stringify(r)}`);
       check(problems.length === 0, problems.join("; "));
       check(r.speed === "×8" && r.offscreen, `speed ${r.speed}, offscreen ${r.offscreen}`);
-      check(r.paints <= r.frames + 1, `${r.paints} paints in ${r.frames} display frames (${r.wakes} runs of the core)`);
+      check(r.paints <= r.frames + 1 && r.most <= 1,
+        `${r.paints} paints in ${r.frames} display frames, up to ${r.most} in one (${r.wakes} runs of the core)`);
       check(r.paints >= r.frames / 2, `only ${r.paints} paints in ${r.frames} display frames`);
     },
   },
@@ -425,6 +436,9 @@ const rows = [
     name: "board-order-readme-on-a-phone-and-english-names",
     async run() {
       const { page, problems } = await open(browser, base + "web/?seed=7&manual");
+      // Paused, the pause button says so in both languages too.
+      await page.evaluate(async () => { window.kd.frame(0); await window.kd.start(); });
+      await page.click("#pause");
       const r = await page.evaluate(() => {
         const order = [...document.querySelectorAll("#board-list dt")].map((dt) => dt.textContent);
         // Where each caption stands on the board, as painted.
@@ -445,6 +459,8 @@ const rows = [
       }
       check(wide.scroll <= wide.width, `the read-me is ${wide.scroll} px wide on a ${wide.width}-px phone`);
       const jaOnly = r.names.filter(([, n]) => !/[A-Za-z]{2}/.test(n));
+      const pause = r.names.find(([id]) => id === "pause")?.[1];
+      check(pause === "再開 (resume)", `the paused pause button is named ${pause}`);
       check(jaOnly.length === 0, `names without English: ${JSON.stringify(jaOnly)}`);
     },
   },

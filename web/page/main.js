@@ -20,6 +20,9 @@ const HOMEPAGE = "../homepage/index.html";
 const README = "readme.html";
 const FONT_WAIT_MS = 3000;     // then the system's faces stand in
 const END_CONFIRM_MS = 4000;   // a touch End asks again for this long
+// Longer than a 60 Hz display's frame: two paints this far apart never
+// fall in one frame.
+const PAINT_GAP_MS = 1000 / 60 + 1;
 const NEWS_MOMENT_MS = 40;     // news this close together is said as one
 const GENTLE_KEY = "kd-gentle";
 
@@ -344,18 +347,24 @@ async function main() {
   }
 
   // Painted offscreen, the timer may run the core more often than the
-  // display shows frames (at x8 about 130 times a second): what changed is
-  // gathered and painted once in the next display frame.
-  let queued = null, queuedAll = false, paintFrame = 0;
+  // display shows frames (at x8 about 145 times a second): above x1 what
+  // changed is gathered and painted once in the next animation frame. At x1
+  // (about 24 changes a second) a change is painted as it comes, with no
+  // frame of the document for it, unless it follows the last paint within
+  // a display frame.
+  let queued = null, queuedAll = false, paintFrame = 0, lastPaint = -Infinity;
   function paintQueued() {
     paintFrame = 0;
+    lastPaint = performance.now();
     const dirty = queuedAll ? null : queued;
     queued = null;
     queuedAll = false;
     if (painter.paint(model, dirty)) ++stats.paints;
   }
   function queuePaint(dirty) {
-    if (!offscreen || manual) {
+    const now = performance.now();
+    if (!offscreen || manual || (!paintFrame && speed === 1 && now - lastPaint >= PAINT_GAP_MS)) {
+      lastPaint = now;
       if (painter.paint(model, dirty)) ++stats.paints;
       return;
     }
@@ -424,6 +433,7 @@ async function main() {
     sound.setPaused(on);
     $("pause").setAttribute("aria-pressed", String(userPause));
     $("pause").textContent = userPause ? "再開" : "一時停止";
+    $("pause").setAttribute("aria-label", userPause ? "再開 (resume)" : "一時停止 (pause)");
     arm();
   }
   function togglePause() {
