@@ -5,7 +5,9 @@
 #   scripts/web.sh --build-only  build, print where the site is
 # KD_WERROR=1 treats compiler warnings as errors, as in scripts/build.sh.
 # The site (build-web/site/) is static and self-contained: any static host
-# serves it as it is.
+# serves it as it is. Served here by web/serve.mjs as a host should: the
+# brotli or gzip copy made at build time by the browser's Accept-Encoding,
+# versioned requests cached for a year, the rest revalidated.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 port=${KD_WEB_PORT:-8037}
@@ -33,6 +35,4 @@ if [ "$serve" = 0 ]; then
   echo "$site"
   exit 0
 fi
-echo "kd: serving $site at http://127.0.0.1:$port/ (Ctrl+C stops)"
-cd "$site"
-exec python3 -m http.server "$port" --bind 127.0.0.1
+exec node "$top/web/serve.mjs" "$site" --port "$port" --host 127.0.0.1

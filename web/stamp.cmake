@@ -1,12 +1,16 @@
 # Lays the page's files into SITE with @KD_VERSION@ (a hash of every file of
 # the site) and @KD_FILES@ (the site's files, for the service worker) filled
-# in, then writes SITE/version.txt. README, when given, is the read-me to use
-# (written with its generated tables).
+# in, then writes SITE/version.txt. With ROOT (the site's root, SITE being a
+# folder of it), the service worker goes to the root, so that it keeps the
+# root and the homepage too: the version and the list then cover every file
+# under ROOT, named from there. README, when given, is the read-me to use
+# (written with its generated tables). @KD_STYLE@ in a page stands for the
+# stamped style.css.
 # JOIN, when given with NODE and BUNDLER, names page modules ("a.js|b.js|
 # main.js", each after what it imports) that go out joined into the last
 # one (bundle.mjs); the others of them are not laid out.
-#   cmake -DPAGE=dir -DSITE=dir [-DREADME=file] [-DJOIN=list -DNODE=node
-#         -DBUNDLER=bundle.mjs] -P stamp.cmake
+#   cmake -DPAGE=dir -DSITE=dir [-DROOT=dir] [-DREADME=file] [-DJOIN=list
+#         -DNODE=node -DBUNDLER=bundle.mjs] -P stamp.cmake
 cmake_minimum_required(VERSION 3.16)
 file(REMOVE_RECURSE ${SITE}/.join)  # left by a run that failed
 file(GLOB page_files RELATIVE ${PAGE} ${PAGE}/*)
@@ -18,6 +22,17 @@ set(joined_away ${joined})
 list(POP_BACK joined_away join_into)
 file(GLOB_RECURSE site_files RELATIVE ${SITE} ${SITE}/*)
 list(REMOVE_ITEM site_files ${page_files} version.txt)
+# The compressed copies beside the files are the same files.
+list(FILTER site_files EXCLUDE REGEX "\\.(br|gz|tmp)$")
+# SITE's place under ROOT ("web/"), and the root's other files.
+set(prefix "")
+set(root_files)
+if(DEFINED ROOT AND NOT ROOT STREQUAL "")
+  file(RELATIVE_PATH prefix ${ROOT} ${SITE})
+  set(prefix "${prefix}/")
+  file(GLOB_RECURSE root_files RELATIVE ${ROOT} ${ROOT}/*)
+  list(FILTER root_files EXCLUDE REGEX "^${prefix}|\\.(br|gz|tmp)$|^sw\\.js$")
+endif()
 set(all)
 function(source_of f out)
   if(f STREQUAL "readme.html" AND DEFINED README)
@@ -35,12 +50,23 @@ foreach(f ${site_files})
   file(SHA256 ${SITE}/${f} h)
   string(APPEND all "${f} ${h}\n")
 endforeach()
+foreach(f ${root_files})
+  file(SHA256 ${ROOT}/${f} h)
+  string(APPEND all "/${f} ${h}\n")
+endforeach()
 string(SHA256 version "${all}")
 string(SUBSTRING ${version} 0 12 version)
-set(files "\"./\"")
+set(files "\"${prefix}\"")
 foreach(f ${page_files} ${site_files})
-  if(f IN_LIST joined_away)
+  # The folder's own entry stands for its index.html.
+  if(f IN_LIST joined_away OR f STREQUAL "index.html" OR (prefix AND f STREQUAL "sw.js"))
     continue()
+  endif()
+  string(APPEND files ",\n  \"${prefix}${f}\"")
+endforeach()
+foreach(f ${root_files})
+  if(f STREQUAL "index.html")
+    set(f "")  # the root is asked for as itself
   endif()
   string(APPEND files ",\n  \"${f}\"")
 endforeach()
@@ -49,13 +75,24 @@ foreach(f ${page_files})
   file(READ ${src} text)
   string(REPLACE "@KD_VERSION@" "${version}" text "${text}")
   string(REPLACE "@KD_FILES@" "${files}" text "${text}")
+  if(text MATCHES "@KD_STYLE@")
+    # The stylesheet inside the page: nothing more to wait for before its
+    # first paint.
+    file(READ ${PAGE}/style.css style)
+    string(REPLACE "@KD_VERSION@" "${version}" style "${style}")
+    string(REPLACE "@KD_STYLE@" "${style}" text "${text}")
+  endif()
   if(f IN_LIST joined)
     # Stamped aside, then joined.
     file(WRITE ${SITE}/.join/${f} "${text}")
     continue()
   endif()
-  file(WRITE ${SITE}/${f}.tmp "${text}")
-  file(RENAME ${SITE}/${f}.tmp ${SITE}/${f})
+  set(to ${SITE}/${f})
+  if(prefix AND f STREQUAL "sw.js")
+    set(to ${ROOT}/${f})
+  endif()
+  file(WRITE ${to}.tmp "${text}")
+  file(RENAME ${to}.tmp ${to})
 endforeach()
 if(joined)
   set(parts)

@@ -8,7 +8,8 @@
 //   the renderer's CPU for a page (floor.html) that presents as many frames
 //   a second through the same kind of canvas and does nothing else.
 //   node web_bench.js SITE_DIR [seconds] [cold loads, default 5]
-//   (run.sh builds the site first)
+//   (run.sh builds the site first); KD_BENCH_SPEED=2|4|8 plays at that
+//   speed (default x1).
 import fs from "node:fs";
 import { execFileSync } from "node:child_process";
 import { serve, launch, open } from "../../tests/web/harness.js";
@@ -16,6 +17,7 @@ import { serve, launch, open } from "../../tests/web/harness.js";
 const site = process.argv[2];
 const seconds = Number(process.argv[3] ?? 60);
 const coldLoads = Number(process.argv[4] ?? 5);
+const speed = Number(process.env.KD_BENCH_SPEED ?? 1);
 const TICK = 100;  // USER_HZ, the unit of /proc/<pid>/stat times
 
 function cpuTicks(pid) {
@@ -124,6 +126,7 @@ for (let i = 0; i < coldLoads; ++i) {
 const { browser, page, net } = loads.at(-1);
 try {
   await page.click("#Start");
+  for (let f = 1; f < speed; f *= 2) await page.click("#faster");
   await new Promise((r) => setTimeout(r, 1000));  // the cues load after the click
   const transferred = net.bytes;
 
@@ -169,8 +172,10 @@ try {
     renderer_threads_cpu_percent: rendererThreads,
     all_chromium_cpu_percent: +share(procs.filter((p) => fs.existsSync(`/proc/${p.pid}`))).toFixed(1),
     seconds: +wall.toFixed(1),
+    speed: await page.evaluate(() => document.getElementById("speed").textContent),
     games: statsAfter.games,
     paints: statsAfter.paints - statsBefore.paints,
+    paints_per_s: +((statsAfter.paints - statsBefore.paints) / wall).toFixed(1),
     frames: statsAfter.frames - statsBefore.frames,
     wakeups: statsAfter.wakes - statsBefore.wakes,
     clock_holds: statsAfter.holds - statsBefore.holds,

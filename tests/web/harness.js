@@ -1,35 +1,16 @@
-// Shared by the browser tests and the benchmark: a static server over the
-// built site (as any static host would serve it) and one headless Chromium.
-import http from "node:http";
+// Shared by the browser tests and the benchmark: the site's server over the
+// built site and one headless Chromium.
 import fs from "node:fs";
 import path from "node:path";
 import os from "node:os";
 import puppeteer from "puppeteer-core";
+import { serveSite } from "../../web/serve.mjs";
 
-const TYPES = {
-  ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm",
-  ".woff2": "font/woff2", ".jpg": "image/jpeg", ".gif": "image/gif", ".bmp": "image/bmp", ".png": "image/png",
-  ".mp3": "audio/mpeg", ".txt": "text/plain; charset=utf-8", ".svg": "image/svg+xml",
-  ".webmanifest": "application/manifest+json",
-};
-
-export function serve(root) {
-  const server = http.createServer((req, res) => {
-    let p = decodeURIComponent(new URL(req.url, "http://x").pathname);
-    if (p.endsWith("/")) p += "index.html";
-    const file = path.join(root, path.normalize(p));
-    if (!file.startsWith(root) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
-      res.writeHead(404);
-      res.end();
-      return;
-    }
-    const body = fs.readFileSync(file);
-    res.writeHead(200, { "Content-Type": TYPES[path.extname(file)] ?? "application/octet-stream",
-      "Content-Length": body.length });
-    res.end(body);
-  });
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () =>
-    resolve({ server, url: `http://127.0.0.1:${server.address().port}/` })));
+// The site served by the project's own server (scripts/web.sh runs it):
+// the compressed copies and cache lifetimes the tests see are a host's.
+// `log(req, status, bytes)` sees every answer.
+export function serve(root, log) {
+  return serveSite(root, { log });
 }
 
 export async function launch() {

@@ -2,6 +2,8 @@
 # The web edition's browser tests: builds the site (scripts/web.sh), installs
 # the test's npm packages from the lock file, runs every row in one headless
 # Chromium.  run.sh KD DESKTOP_REFERENCE OUT [row...]
+# KD_WEB_TEST names the rows' file (default web_test.js; app_test.js holds
+# the checkers', the server's and the phone's rows).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
@@ -20,4 +22,4 @@ cd "$here"
 if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
   npm ci --no-audit --no-fund --loglevel=error >/dev/null
 fi
-exec node web_test.js --site "$site" --kd "$kd" --reference "$reference" --out "$out" "$@"
+exec node "${KD_WEB_TEST:-web_test.js}" --site "$site" --kd "$kd" --reference "$reference" --out "$out" "$@"

@@ -972,17 +972,19 @@ const rows = [
         });
         // The next version: every stamp in the page's files changes.
         const next = "0123456789ab";
-        for (const f of ["sw.js", "index.html", "main.js"]) {
-          const file = path.join(copy, "web", f);
+        for (const f of ["sw.js", "web/index.html", "web/main.js"]) {
+          const file = path.join(copy, f);
           fs.writeFileSync(file, fs.readFileSync(file, "utf8").replaceAll(before, next));
+          // The compressed copies would still be the old version.
+          for (const ext of [".br", ".gz"]) fs.rmSync(file + ext, { force: true });
         }
         await page.reload({ waitUntil: "load" });
         await page.waitForFunction(() => document.documentElement.dataset.ready === "1");
         const stillOld = await page.evaluate(() => window.kd.version);
-        const offered = await page.waitForSelector("#update button", { timeout: 15000 }).then(() => true, () => false);
+        const offered = await page.waitForSelector("#update-take", { timeout: 15000 }).then(() => true, () => false);
         let after = null;
         if (offered) {
-          await Promise.all([page.waitForNavigation({ waitUntil: "load" }), page.click("#update button")]);
+          await Promise.all([page.waitForNavigation({ waitUntil: "load" }), page.click("#update-take")]);
           await page.waitForFunction(() => document.documentElement.dataset.ready === "1");
           after = await page.evaluate(() => window.kd.version);
         }

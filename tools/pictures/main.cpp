@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImageWriter>
+#include <QPainter>
 
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +65,20 @@ int main(int argc, char** argv) {
         save(icon, stage.filePath(QString::asprintf("icon-%03d.png", s)), "png");
         if (s == 16 || s == 32 || s == 48 || s == 64 || s == 128 || s == 256)
             save(icon, out.filePath(QString::asprintf("icons/kd-%d.png", s)), "png");
+    }
+    // The installed web app's icons: larger than an ICO holds, and a
+    // maskable one whose jewel keeps inside the circle a launcher may cut
+    // (the middle 80 %), on the page's own background.
+    for (int s : {192, 512})
+        save(pics::appIcon(s).convertToFormat(QImage::Format_ARGB32),
+             out.filePath(QString::asprintf("icons/kd-%d.png", s)), "png");
+    {
+        QImage maskable(512, 512, QImage::Format_ARGB32);
+        maskable.fill(QColor(0x20, 0x20, 0x20));
+        QPainter p(&maskable);
+        p.drawImage(76, 76, pics::appIcon(360));
+        p.end();
+        save(maskable, out.filePath("icons/kd-maskable-512.png"), "png");
     }
     return 0;
 }

@@ -13,6 +13,7 @@ import { Lamp } from "./lamp.js?v=@KD_VERSION@";
 import { DayRecord } from "./days.js?v=@KD_VERSION@";
 import { newsText, english } from "./words.js?v=@KD_VERSION@";
 import { pictures as loadPictures } from "./pictures.js?v=@KD_VERSION@";
+import { ScreenAwake, fullscreenButton, shareSeed } from "./habits.js?v=@KD_VERSION@";
 
 const VERSION = "@KD_VERSION@";
 const CUE_FILES = ["sto.mp3", "ri.mp3", "kal.mp3", "kal2.mp3", "sai.mp3"];
@@ -20,6 +21,10 @@ const HOMEPAGE = "../homepage/index.html";
 const README = "readme.html";
 const FONT_WAIT_MS = 3000;     // then the system's faces stand in
 const END_CONFIRM_MS = 4000;   // a touch End asks again for this long
+// Longer than a 60 Hz display's frame: two paints this far apart never
+// fall in one frame.
+const PAINT_GAP_MS = 1000 / 60 + 1;
+const NEWS_MOMENT_MS = 40;     // news this close together is said as one
 const GENTLE_KEY = "kd-gentle";
 
 const params = new URLSearchParams(location.search);
@@ -102,6 +107,13 @@ async function main() {
   replay.search = `?seed=${seed}`;
   $("replay").href = replay.pathname + replay.search;
   $("again").href = replay.pathname + replay.search;
+  // A seed drawn here goes into the address too, so that a reload, a
+  // bookmark or a copied address plays this same machine.
+  if (!params.has("seed")) {
+    const here = new URL(location.href);
+    here.searchParams.set("seed", seed);
+    history.replaceState(history.state, "", here.pathname + here.search + here.hash);
+  }
 
   const game = new Kd.Game(seed);
   // The core decides the sound by the lengths the page has decoded.
@@ -153,7 +165,18 @@ async function main() {
     const el = document.createElement("button");
     el.type = "button";
     el.id = "touch-" + b.name;
-    el.textContent = b.caption;
+    // End's question shares the cell of its caption: asking moves nothing.
+    const caption = document.createElement("span");
+    caption.className = "caption";
+    caption.textContent = b.caption;
+    el.append(caption);
+    if (b.name === "End") {
+      const ask = document.createElement("span");
+      ask.className = "ask";
+      ask.lang = "ja";
+      ask.innerHTML = "本当に終了?<br><span lang=\"en\">(End?)</span>";
+      el.append(ask);
+    }
     el.disabled = !b.enabled;
     $("touchbar").append(el);
     touch[b.name] = el;
@@ -197,6 +220,9 @@ async function main() {
     const portrait = isTouch && innerHeight > innerWidth;
     document.body.classList.toggle("touch", isTouch);
     document.body.classList.toggle("portrait", portrait);
+    // On touch the bar's buttons stand in for the stage's, which are too
+    // small to tap: those only show the machine as it looks.
+    controls.inert = isTouch;
     const room = $("room");
     let s;
     if (portrait) {
@@ -209,6 +235,7 @@ async function main() {
     if (portrait) $("touchbar").style.flexDirection = "";
     s = s > 0 ? s : 1;
     stage.style.transform = `scale(${s})`;
+    stage.style.setProperty("--unscale", String(1 / s));
     stage.style.marginRight = `${WIDTH * (s - 1)}px`;
     stage.style.marginBottom = `${HEIGHT * (s - 1)}px`;
     painter.resize(s, window.devicePixelRatio || 1);
@@ -217,13 +244,36 @@ async function main() {
 
   // ---- what a screen reader hears and reads ----
   const newsEl = $("news");
+  newsEl.lang = english() ? "en" : "ja";
   let newsTurn = 0;
-  function announce(keys) {
-    if (!keys.length) return;
-    const text = keys.map(newsText).join(english() ? ". " : "。");
+  function say(text) {
     // A repeated text is said again: the region changes every time.
     newsEl.textContent = text + (++newsTurn % 2 ? "" : "\u00a0");
   }
+  // What comes within one moment (NEWS_MOMENT_MS of the machine's time, e.g.
+  // a reach and its notice 5 ms apart) is said as one text: a second change
+  // of the region so soon would cut the first short.
+  let pending = null, pendingTimer = 0;
+  function flushNews() {
+    clearTimeout(pendingTimer);
+    if (!pending) return;
+    const keys = pending.keys;
+    pending = null;
+    say(keys.map(newsText).join(english() ? ". " : "。"));
+  }
+  function announce(keys) {
+    const now = game.now();
+    if (pending && now - pending.at >= NEWS_MOMENT_MS) flushNews();
+    if (keys.length) {
+      if (!pending) {
+        pending = { at: now, keys: [] };
+        // Nothing more may run soon (paused, idle): said on the wall clock then.
+        pendingTimer = setTimeout(flushNews, Math.ceil(NEWS_MOMENT_MS / speed) + 20);
+      }
+      pending.keys.push(...keys);
+    }
+  }
+  const sayNotice = (ja, en) => say(english() ? en : ja);
   const boardList = $("board-list");
   let boardShown = "";
   // Each caption of the board with the number on its right, as the window
@@ -236,9 +286,10 @@ async function main() {
       if (/^-?\d/.test(c.w.text)) continue;
       const v = labels.filter(({ w }) => /^-?\d/.test(w.text) && w.r[1] === c.w.r[1] && w.r[0] > c.w.r[0])
         .sort((a, b) => a.w.r[0] - b.w.r[0])[0];
-      if (v) pairs.push([c.i, v.i]);
+      if (v) pairs.push([c.i, v.i, c.w.r]);
     }
-    return pairs;
+    // In the board's reading order: row by row, left to right.
+    return pairs.sort((a, b) => a[2][1] - b[2][1] || a[2][0] - b[2][0]).map(([c, v]) => [c, v]);
   })();
   const boardNames = new Set(boardIndex.flat());
   function boardText() {
@@ -262,6 +313,8 @@ async function main() {
   let started = false, ended = false, hiddenPause = false, userPause = false;
   let speed = 1, muted = false;
   const stats = { frames: 0, wakes: 0, holds: 0, paints: 0, busyMs: 0 };
+  // The screen stays on while the machine plays (not paused, hidden or ended).
+  const awake = new ScreenAwake();
 
   function virtualNow() { return game.virtualAt(wallNow()); }
 
@@ -278,7 +331,7 @@ async function main() {
     const cues = game.takeCues();
     if (cues !== "[]") sound.perform(JSON.parse(cues));
     const news = game.takeNews();
-    if (news !== "[]") announce(JSON.parse(news));
+    announce(news !== "[]" ? JSON.parse(news) : []);
     syncButtons();
     const v = game.version();
     if (v !== version) {
@@ -289,12 +342,39 @@ async function main() {
       model.buttons = c.buttons;
       for (const [i, w] of c.stack) model.stack[i] = w;
       link.hidden = !model.stack[oyomiIndex].visible;
-      if (painter.paint(model, c.dirty)) ++stats.paints;
+      queuePaint(c.dirty);
       if (c.stack.some(([, w]) => boardNames.has(w.name))) boardText();
     }
     if (lamp.visible && game.takeLampChanged()) lamp.show(JSON.parse(game.lamp()));
     const dayGames = game.takeDayGames();
     if (dayGames !== "[]") days.take(dayGames);
+  }
+
+  // Painted offscreen, the timer may run the core more often than the
+  // display shows frames (at x8 about 145 times a second): above x1 what
+  // changed is gathered and painted once in the next animation frame. At x1
+  // (about 24 changes a second) a change is painted as it comes, with no
+  // frame of the document for it, unless it follows the last paint within
+  // a display frame.
+  let queued = null, queuedAll = false, paintFrame = 0, lastPaint = -Infinity;
+  function paintQueued() {
+    paintFrame = 0;
+    lastPaint = performance.now();
+    const dirty = queuedAll ? null : queued;
+    queued = null;
+    queuedAll = false;
+    if (painter.paint(model, dirty)) ++stats.paints;
+  }
+  function queuePaint(dirty) {
+    const now = performance.now();
+    if (!offscreen || manual || (!paintFrame && speed === 1 && now - lastPaint >= PAINT_GAP_MS)) {
+      lastPaint = now;
+      if (painter.paint(model, dirty)) ++stats.paints;
+      return;
+    }
+    if (dirty) (queued ??= []).push(...dirty);
+    else queuedAll = true;
+    paintFrame ||= requestAnimationFrame(paintQueued);
   }
 
   // One frame: the core runs every tick its clock says is due, each at its
@@ -352,10 +432,12 @@ async function main() {
   }
   function applyPause() {
     const on = userPause || hiddenPause;
+    awake.want(started && !ended && !on);
     game.setPaused(on, wallNow());
     sound.setPaused(on);
     $("pause").setAttribute("aria-pressed", String(userPause));
     $("pause").textContent = userPause ? "再開" : "一時停止";
+    $("pause").setAttribute("aria-label", userPause ? "再開 (resume)" : "一時停止 (pause)");
     arm();
   }
   function togglePause() {
@@ -388,6 +470,7 @@ async function main() {
   setGentle(stored() !== null ? stored() === "1" : reduce.matches);
   reduce.addEventListener("change", () => { if (stored() === null) setGentle(reduce.matches); });
   function toggleGentle() {
+    if (ended) return;  // as the other play keys
     localStorage.setItem(GENTLE_KEY, gentle ? "0" : "1");
     setGentle(!gentle);
   }
@@ -402,6 +485,7 @@ async function main() {
     // the page follows the very timeline of `kd --simulate --seed S`.
     game.anchor(wallNow());
     $("pause").disabled = false;
+    awake.want(!userPause && !hiddenPause);
     game.clickStart();
     afterRun();
     arm();
@@ -416,27 +500,27 @@ async function main() {
     sound.setPaused(true);
     syncButtons();
     for (const el of barButtons) el.disabled = true;
+    disarmEnd();
+    awake.want(false);
     $("ended").hidden = false;
     $("again").focus();
   }
   // On touch, End asks again before it ends: a stray tap near Start must
   // not end the machine.
   let endArmed = 0;
+  function disarmEnd() {
+    clearTimeout(endArmed);
+    endArmed = 0;
+    touch.End.classList.remove("confirm");
+  }
   function touchEnd() {
-    const el = touch.End;
     if (endArmed) {
-      clearTimeout(endArmed);
-      endArmed = 0;
+      disarmEnd();
       clickEnd();
       return;
     }
-    el.classList.add("confirm");
-    el.textContent = "本当に終了? (End?)";
-    endArmed = setTimeout(() => {
-      endArmed = 0;
-      el.classList.remove("confirm");
-      el.textContent = model.buttons.find((b) => b.name === "End").caption;
-    }, END_CONFIRM_MS);
+    touch.End.classList.add("confirm");
+    endArmed = setTimeout(disarmEnd, END_CONFIRM_MS);
   }
   const openHomepage = () => window.open(HOMEPAGE, "_blank", "noopener");
   buttons.Start.addEventListener("click", clickStart);
@@ -454,6 +538,10 @@ async function main() {
   $("slower").addEventListener("click", () => setSpeed(Kd.slowerThan(speed)));
   $("mute").addEventListener("click", toggleMute);
   $("gentle").addEventListener("click", toggleGentle);
+  fullscreenButton($("fullscreen"));
+  const replayUrl = new URL($("replay").getAttribute("href"), location.href).href;
+  $("share").addEventListener("click", () => shareSeed(replayUrl, seed, sayNotice));
+  $("share").disabled = false;
 
   document.addEventListener("keydown", (e) => {
     if (e.ctrlKey || e.altKey || e.metaKey) return;
@@ -486,6 +574,7 @@ async function main() {
   layout();
   laidOut = true;
   boardText();
+  document.body.classList.add("ready");
   $("loading").hidden = true;
   const firstPaint = performance.now();
 
@@ -512,7 +601,7 @@ async function main() {
 
   // For tests and the benchmark.
   window.kd = {
-    Kd, game, seed, stats, sound, days, firstPaint, painter, pixelRect, version: VERSION,
+    Kd, game, seed, stats, sound, days, firstPaint, painter, pixelRect, version: VERSION, awake,
     allPictures: rest,  // every picture in (and painted)
     model: () => model,
     virtualNow,
@@ -535,27 +624,46 @@ async function main() {
   document.documentElement.dataset.ready = "1";
 }
 
+// The offer of a new version: taken on request, or put away until the next
+// visit.
+function offerUpdate(worker) {
+  if (document.getElementById("update")) return;
+  const en = english();
+  const box = document.createElement("div");
+  box.id = "update";
+  box.lang = en ? "en" : "ja";
+  box.setAttribute("role", "status");
+  const text = document.createElement("span");
+  text.textContent = en ? "An update of kd is ready." : "kd の更新があります。";
+  const take = document.createElement("button");
+  take.type = "button";
+  take.id = "update-take";
+  take.textContent = en ? "Reload" : "再読み込み";
+  take.addEventListener("click", () => worker.postMessage("update"));
+  const later = document.createElement("button");
+  later.type = "button";
+  later.id = "update-later";
+  later.textContent = "×";
+  later.setAttribute("aria-label", en ? "Not now" : "あとで");
+  later.addEventListener("click", () => box.remove());
+  box.append(text, take, later);
+  document.body.append(box);
+  navigator.serviceWorker.addEventListener("controllerchange", () => location.reload());
+}
+
 async function registerWorker() {
   try {
-    const reg = await navigator.serviceWorker.register("sw.js", { updateViaCache: "none" });
-    const offer = (worker) => {
-      const box = document.createElement("div");
-      box.id = "update";
-      box.setAttribute("role", "status");
-      box.textContent = english() ? "An update of kd is ready." : "kd の更新があります。";
-      const b = document.createElement("button");
-      b.type = "button";
-      b.textContent = english() ? "Reload" : "再読み込み";
-      b.addEventListener("click", () => worker.postMessage("update"));
-      box.append(b);
-      document.body.append(box);
-      navigator.serviceWorker.addEventListener("controllerchange", () => location.reload());
-    };
-    if (reg.waiting && navigator.serviceWorker.controller) offer(reg.waiting);
+    // The worker stands at the site's root, to keep the root and the
+    // homepage offline too; one registered here by an older version steps
+    // aside for it.
+    for (const r of await navigator.serviceWorker.getRegistrations())
+      if (new URL(r.scope).pathname === location.pathname.replace(/[^/]*$/, "")) await r.unregister();
+    const reg = await navigator.serviceWorker.register("../sw.js", { scope: "../", updateViaCache: "none" });
+    if (reg.waiting && navigator.serviceWorker.controller) offerUpdate(reg.waiting);
     reg.addEventListener("updatefound", () => {
       const w = reg.installing;
       w?.addEventListener("statechange", () => {
-        if (w.state === "installed" && navigator.serviceWorker.controller) offer(w);
+        if (w.state === "installed" && navigator.serviceWorker.controller) offerUpdate(w);
       });
     });
   } catch (e) {

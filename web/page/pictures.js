@@ -1,7 +1,8 @@
-// The pictures from their pack, by file name: image(file) waits for one
-// (null for one that is missing or cannot show). A picture is made once it
-// has come in and been asked for, or as it comes in when the pack marks it
-// as one the window opens on: the others do not hold up the first frame.
+// The pictures from their packs, by file name: image(file) waits for one
+// (null for one that is missing or cannot show). The pictures the window
+// opens on come first, in a pack of their own, each made as it comes in;
+// the others' pack is fetched when one of them is first asked for, and a
+// picture of it is made once it has come in and been asked for.
 // Where the browser can, a picture is decoded off the main thread as it is
 // made (an image element is decoded when first drawn, in the middle of the
 // first frame).
@@ -49,19 +50,27 @@ function unpackPictures() {
     e.bytes = null;
     e.resolve(typeof createImageBitmap === "function" ? createImageBitmap(blob).catch(() => null) : fromElement(blob));
   };
-  unpack(`pictures.pack?v=${VERSION}`, (file, bytes, lead) => {
+  const take = (file, bytes, lead) => {
     const e = entry(file);
     e.bytes = bytes;
     if (lead) e.wanted = true;
     make(file, e);
-  }).catch((e) => console.info("kd: pictures:", e.message))
-    // What never came shows nothing (one that came waits to be asked for).
-    .then(() => { for (const e of byFile.values()) if (!e.bytes && !e.loading) e.resolve(null); });
+  };
+  // What never came shows nothing (one that came waits to be asked for).
+  const settle = () => { for (const e of byFile.values()) if (!e.bytes && !e.loading) e.resolve(null); };
+  const opening = unpack(`opening.pack?v=${VERSION}`, take).catch((e) => console.info("kd: pictures:", e.message));
+  // The others once one of them is asked for.
+  let rest = null;
+  const more = () => {
+    rest ??= opening.then(() => unpack(`pictures.pack?v=${VERSION}`, take))
+      .catch((e) => console.info("kd: pictures:", e.message)).then(settle);
+  };
   return {
     image(file) {
       const e = entry(file);
       e.wanted = true;
       make(file, e);
+      if (!e.loading) opening.then(() => { if (!e.loading) more(); });
       return e.promise;
     },
   };
