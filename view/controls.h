@@ -79,6 +79,9 @@ public:
     // between runs; on a screen where the window fits it changes nothing.
     void setFitted(bool on);
     bool fitted() const { return fitted_; }
+    // The scale the window has when not fitted (1 unless the user asked for
+    // a smaller window, QT_SCALE_FACTOR under 1).
+    void setOwnScale(qreal scale);
 
     void openReadme();
     void quit();
@@ -124,6 +127,7 @@ private:
     QAction* gentleAction_ = nullptr;
     QAction* fitAction_ = nullptr;
     bool fitted_ = false;
+    qreal ownScale_ = 1;
     bool gentle_ = false;
     GentleView shown_{machine_};
     std::uint32_t heldShown_ = 0;  // shown_.holds() when last painted

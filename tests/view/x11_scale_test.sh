@@ -6,7 +6,9 @@
 #   fit  on a 640 x 500 screen, "Fit the screen" (Z) draws the window at 0.75,
 #        all of it in proportion: its pixels are those of the full-size
 #        window resampled (mean difference and share of pixels far apart
-#        both small), and Z again gives the full-size window back.
+#        both small), and Z again gives the full-size window back;
+#   factor QT_SCALE_FACTOR=0.75 gives the same window, scaled whole (Qt
+#        itself would paint its top left unscaled).
 #   x11_scale_test.sh KD SHOT_CHECK ROW
 set -uo pipefail
 kd=$(realpath "$1")
@@ -88,6 +90,18 @@ case $row in
     x11 xdotool key --window "$id" z
     for _ in $(seq 50); do [ "$(size)" = 703x666 ] && break; sleep 0.1; done
     [ "$(size)" = 703x666 ] || fail "Z again did not give the full size back: $(size)"
+    stop
+    ;;
+  factor)
+    start
+    grab "$work/full.png"
+    stop
+    start QT_SCALE_FACTOR=0.75
+    [ "$(size)" = 527x500 ] || fail "the window at QT_SCALE_FACTOR=0.75 is $(size)"
+    grab "$work/small.png"
+    read -r mean far <<<"$("$shot" compare "$work/full.png" "$work/small.png")"
+    echo "  at QT_SCALE_FACTOR=0.75 against the full window resampled: mean difference $mean, $far of the pixels far apart"
+    awk -v m="$mean" -v f="$far" 'BEGIN { exit !(m <= 10 && f <= 0.06) }' || fail "the window is not the window in proportion"
     stop
     ;;
   *) echo "unknown row $row"; exit 2 ;;
