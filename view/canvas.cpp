@@ -55,6 +55,11 @@ void drawLabelText(QPainter& p, const Label& l, Color color, const QRect& r, qre
     p.scale(1 / dpr, 1 / dpr);
     QFont device = font;
     device.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * dpr))));
+    // Glyphs come in whole pixel sizes: rounded up (15 px at 0.85 is 12.75,
+    // drawn at 13) a caption fitted to its box would lose its last glyph.
+    // It is narrowed back into the box instead.
+    if (const int room = int(std::floor(r.width() * dpr)); QFontMetrics(device).horizontalAdvance(text) > room)
+        device = fitted(device, text, room);
     const bool outline = font.weight() >= QFont::Bold && device.pixelSize() > kLargestEmboldenedGlyph;
     if (outline) {
         QPainterPath path;

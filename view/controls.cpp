@@ -302,8 +302,14 @@ void Controls::setFitted(bool on) {
     refreshMenu();
 }
 
+void Controls::setOwnScale(qreal scale) {
+    ownScale_ = scale > 0 ? scale : 1;
+    applyScale();
+    refreshMenu();
+}
+
 void Controls::applyScale() {
-    const qreal scale = fitted_ ? window_.fittingScale() : 1;
+    const qreal scale = fitted_ ? std::min(ownScale_, window_.fittingScale()) : ownScale_;
     if (scale == window_.scale()) return;
     window_.setScale(scale);
     marks_->setGeometry(Canvas::scaled(StatusMarks::area(), scale));

@@ -84,6 +84,9 @@ public:
     // between runs; on a screen where the window fits it changes nothing.
     void setFitted(bool on);
     bool fitted() const { return fitted_; }
+    // The scale the window has when not fitted (1 unless the user asked for
+    // a smaller window, QT_SCALE_FACTOR under 1).
+    void setOwnScale(qreal scale);
 
     void openReadme();
     void quit();
@@ -143,6 +146,7 @@ private:
     DaysPanel* days_ = nullptr;
     std::uint64_t daysSeen_ = 0, gamesSeen_ = 0;
     std::string toldNotice_;
+    qreal ownScale_ = 1;
     bool gentle_ = false;
     GentleView shown_{machine_};
     std::uint32_t heldShown_ = 0;  // shown_.holds() when last painted

@@ -1,14 +1,12 @@
 #include "view/data_lamp.h"
 
 #include <QGuiApplication>
-#include <QMoveEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <utility>
 
 #include "machine/rules.h"
 #include "view/fonts.h"
@@ -214,16 +212,12 @@ void DataLampPanel::placeBeside(QWidget& main) {
     }
     if (mainAt != m.topLeft()) main.move(mainAt);
     const int y = std::clamp(m.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - h));
-    move(x, y);
-    placedAt_ = QPoint(x, y);
-}
-
-void DataLampPanel::moveEvent(QMoveEvent* e) {
-    QWidget::moveEvent(e);
-    if (!placedAt_ || !isVisible() || frameGeometry().size() == size()) return;  // not framed yet
-    // Framed: once, where placeBeside meant the frame to be.
-    const QPoint at = *std::exchange(placedAt_, std::nullopt);
-    if (frameGeometry().topLeft() != at) move(at);
+    // (x, y) is where the frame goes. The client area is placed, by the main
+    // window's frame (the same manager frames both alike): a panel shown
+    // again keeps no frame of its own in Qt's sight, and moved by its frame
+    // it came back a caption's height too high.
+    const QPoint frame = main.geometry().topLeft() - main.frameGeometry().topLeft();
+    setGeometry(QRect(QPoint(x, y) + frame, size()));
 }
 
 void DataLampPanel::setRecordLine(const QString& line) {

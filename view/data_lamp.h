@@ -56,13 +56,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
-    void moveEvent(QMoveEvent* e) override;
 
 private:
-    // Where placeBeside put the frame's top left, until the window manager
-    // has framed the panel there (it may put a panel shown again by its
-    // client area instead).
-    std::optional<QPoint> placedAt_;
     void paintHeader(QPainter& p) const;
     void paintCounters(QPainter& p) const;
     void paintOdds(QPainter& p) const;

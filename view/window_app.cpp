@@ -1,6 +1,8 @@
 #include "view/window_app.h"
 
 #include <QApplication>
+#include <QByteArray>
+#include <algorithm>
 
 #include "days/keeper.h"
 #include "host/shell/commands.h"
@@ -16,7 +18,17 @@
 namespace kd {
 int runWindow(int argc, char** argv, const WindowSettings& options) {
     if (!view::prepareLifecycle()) return 1;
+    // Qt draws no window below ratio 1: with QT_SCALE_FACTOR under 1 the
+    // window came out smaller but painted unscaled, its top left only. Such
+    // a factor is the window's own scale instead (the data lamp and menus
+    // keep their size); the variable is kept for the programs kd starts.
+    const QByteArray factorSet = qgetenv("QT_SCALE_FACTOR");
+    bool factorOk = false;
+    const double factor = factorSet.toDouble(&factorOk);
+    const qreal ownScale = factorOk && factor > 0 && factor < 1 ? std::max(0.25, factor) : 1;
+    if (ownScale != 1) qunsetenv("QT_SCALE_FACTOR");
     QApplication app(argc, argv);
+    if (ownScale != 1) qputenv("QT_SCALE_FACTOR", factorSet);
     view::watchSignals(app);
     app.setApplicationName(QStringLiteral("kd"));
     // The installed .desktop file's id: Wayland docks and task bars take the
@@ -41,6 +53,7 @@ int runWindow(int argc, char** argv, const WindowSettings& options) {
     controls.setSpeed(options.speed);
     controls.setMuted(options.mute);
     controls.attachDays(days);
+    controls.setOwnScale(ownScale);
     const auto stats = view::WakeStats::fromEnvironment(window.driver(), machine);
     window.centre();
     window.show();

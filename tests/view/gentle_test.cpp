@@ -6,7 +6,10 @@
 // in front of it; a flash is a change there and back.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QSettings>
 #include <QStandardPaths>
 #include <algorithm>
@@ -187,6 +190,45 @@ TEST(Gentle, NoWidgetFlashesMoreThanThreeTimesASecondAtAnySpeed) {
         }
         EXPECT_EQ(plain.ticks, gentle.ticks) << "gentle changed the machine's timeline";
     }
+}
+
+}  // namespace
+}  // namespace kd::view
+
+namespace kd::view {
+namespace {
+
+// A hold can begin with no change to the model: the jackpot's frames swap
+// every 700 ms, gentle enough at x1 and too fast at x8. Sped up between two
+// swaps, the window repaints the frames at once, held.
+TEST(Gentle, AHoldThatBeginsWithASpeedChangeRepaintsItsLights) {
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings(QStringLiteral("kd"), QStringLiteral("kd")).remove(QStringLiteral("gentleFlashing"));
+    Stepper r;
+    r.controls.setGentle(true);
+    r.window.show();
+    r.driver().act([&r] { r.machine.clickStart(); });
+    const Millis jackpot = 17'000;  // seed 182's jackpot frames swap from 16702 on
+    r.wallTo(std::int64_t(jackpot) * 1'000'000);
+    ASSERT_TRUE(r.machine.timers().enabled(Stage::Hitiv2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(r.controls.shown().holds() & GentleView::kFrames, 0u) << "held at x1";
+    // Every area the canvas paints from here on.
+    struct Painted : QObject {
+        QRegion all;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) all += static_cast<QPaintEvent*>(e)->region();
+            return false;
+        }
+    } painted;
+    r.window.canvas().installEventFilter(&painted);
+    r.controls.setSpeed(8);
+    QCoreApplication::processEvents();
+    r.window.canvas().removeEventFilter(&painted);
+    EXPECT_NE(r.controls.shown().holds() & GentleView::kFrames, 0u) << "not held at x8";
+    for (const Label& f : r.model.Waku2)
+        EXPECT_TRUE((QRegion(pixelRect(f.r)) - painted.all).isEmpty()) << f.name << " not repainted";
+    r.window.hide();
 }
 
 }  // namespace

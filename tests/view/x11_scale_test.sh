@@ -6,7 +6,9 @@
 #   fit  on a 640 x 500 screen, "Fit the screen" (Z) draws the window at 0.75,
 #        all of it in proportion: its pixels are those of the full-size
 #        window resampled (mean difference and share of pixels far apart
-#        both small), and Z again gives the full-size window back.
+#        both small), and Z again gives the full-size window back;
+#   factor QT_SCALE_FACTOR=0.75 gives the same window, scaled whole (Qt
+#        itself would paint its top left unscaled).
 #   x11_scale_test.sh KD SHOT_CHECK ROW
 set -uo pipefail
 kd=$(realpath "$1")
@@ -85,9 +87,35 @@ case $row in
     read -r mean far <<<"$("$shot" compare "$work/full.png" "$work/fit.png")"
     echo "  at 0.75 against the full window resampled: mean difference $mean, $far of the pixels far apart"
     awk -v m="$mean" -v f="$far" 'BEGIN { exit !(m <= 10 && f <= 0.06) }' || fail "the fitted window is not the window in proportion"
+    # Start, clicked where the fitted window shows it, starts a game: its
+    # caption greys out (less than half its ink; hovering alone keeps it).
+    ink_start() { "$shot" ink "$1" 0.75 | awk '$1 == "Start" { print $2 }'; }
+    before=$(ink_start "$work/fit.png")
+    x11 xdotool mousemove --window "$id" $((10177 * 3 / 60)) $((787 * 3 / 60)) click 1
+    started=""
+    for _ in $(seq 50); do
+      "$shot" grab "$id" "$work/after.png"
+      after=$(ink_start "$work/after.png")
+      awk -v a="$after" -v b="$before" 'BEGIN { exit !(a < b / 2) }' && { started=1; break; }
+      sleep 0.1
+    done
+    echo "  Start's caption ink $before before the click, ${after:-?} after"
+    [ -n "$started" ] || fail "a click on the fitted Start did not start a game"
     x11 xdotool key --window "$id" z
     for _ in $(seq 50); do [ "$(size)" = 703x666 ] && break; sleep 0.1; done
     [ "$(size)" = 703x666 ] || fail "Z again did not give the full size back: $(size)"
+    stop
+    ;;
+  factor)
+    start
+    grab "$work/full.png"
+    stop
+    start QT_SCALE_FACTOR=0.75
+    [ "$(size)" = 527x500 ] || fail "the window at QT_SCALE_FACTOR=0.75 is $(size)"
+    grab "$work/small.png"
+    read -r mean far <<<"$("$shot" compare "$work/full.png" "$work/small.png")"
+    echo "  at QT_SCALE_FACTOR=0.75 against the full window resampled: mean difference $mean, $far of the pixels far apart"
+    awk -v m="$mean" -v f="$far" 'BEGIN { exit !(m <= 10 && f <= 0.06) }' || fail "the window is not the window in proportion"
     stop
     ;;
   *) echo "unknown row $row"; exit 2 ;;
