@@ -120,8 +120,12 @@ const std::vector<Row>& rows() {
          }},
         {"--exact", nullptr, "N",
          "prints the exact law of a day of N games (1 … 1000000) from Start, worked out from the odds: mean, sd "
-         "and quantiles of the final points, the deepest fall, the longest drought and the jackpots, and the "
-         "chance to end ahead",
+         "and quantiles of the final points, the deepest fall, the longest drought and the jackpots, the "
+         "chance to end ahead (and behind, where ahead rounds to 1) and the first hits of the day; and, not cut "
+         "by a day's end, the streaks: a first hit (初当たり) is a jackpot won in normal mode, its streak "
+         "(連チャン) is it and every jackpot after it while probability-change mode lasts, which goes on at each "
+         "jackpot with the continuation rate; jackpots, points paid and probability-change games per streak, "
+         "the spins from Start to the first jackpot and between jackpots (the next one's game included)",
          [](Options& o, const std::string& v) {
              std::int64_t n = 0;
              std::string e = readNumber<std::int64_t>("--exact", v, 1, kMaxExactGames, n);
@@ -144,8 +148,10 @@ const std::vector<Row>& rows() {
              return std::string();
          }},
         {"--csv", nullptr, "FILE",
-         "with --simulate: writes one row per game (with --runs: per run) to FILE; with --exact: each law's "
-         "chances and CDF",
+         "with --simulate: writes one row per game (with --runs: per run) to FILE, the game's start_ms (virtual, "
+         "from the Start click) and duration_ms (to the next game's start) last; with --exact: each law's "
+         "values of chance at least 1e-14 (or the law's own error bound, if larger) with their CDF, and one "
+         "\"beyond\" row for the rest",
          [](Options& o, const std::string& v) {
              o.csv = v;
              return std::string();
@@ -158,7 +164,10 @@ const std::vector<Row>& rows() {
              return std::string();
          }},
         {"--runs", nullptr, "R",
-         "with --simulate: a study of R runs (1 … 2^63−1) of N games each, summed up beside the exact figures",
+         "with --simulate: a study of R runs (1 … 2^63−1) of N games each, summed up beside the exact figures: "
+         "standard errors from the exact law where it is known (a quantile's from the law of its rank among the "
+         "runs), ! where a figure is more than 4 of them off (a mean judged from 10 runs, an sd from 30), and "
+         "games and points per hour of virtual time",
          [](Options& o, const std::string& v) {
              std::int64_t n = 0;
              std::string e = readNumber<std::int64_t>("--runs", v, 1, std::numeric_limits<std::int64_t>::max(), n);
@@ -278,8 +287,8 @@ std::string missing(const Row& r) {
 }  // namespace
 
 const char* usage() {
-    return "usage: kd [--seed S] [--speed 1|2|4|8] [--mute] [--simulate N [--json] [--trace FILE] [--csv FILE] "
-           "[--plot FILE.png] [--runs R [--jobs J]]] [--exact N [--json] [--csv FILE] [--plot FILE.png]] "
+    return "usage: kd [--seed S] [--speed 1|2|4|8] [--mute] [--simulate N | --hours H [--json] [--trace FILE] [--csv FILE] "
+           "[--plot FILE.png] [--runs R [--jobs J]]] [--exact N [--quit-at +X,-Y] [--json] [--csv FILE] [--plot FILE.png]] "
            "[--record FILE.mp4|FILE.webm --seed S (--games A-B | --event KIND [--nth K]) [--before MS] [--after MS] "
            "[--long] [--fps 30|60] [--scale 1|2] [--mute]] [--days [--json] [--csv FILE] | --days --forget [--yes]]";
 }

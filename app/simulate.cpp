@@ -85,7 +85,7 @@ int simulate(const Options& o, std::ostream& out, std::ostream& err, const PlotW
             if (g.number % plotData.stride == 0) plotData.points.push_back(g.points);
             if (g.jackpot != Jackpot::None) plotData.gaps.push_back(g.spinsAtHit);
         }
-    }, [&] { return m.now(); });
+    }, [&] { return m.now() - m.startedAt(); });
 
     if (o.csv || o.plot) m.listen(log);
     std::function<void(Stage)> onTick;

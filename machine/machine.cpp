@@ -13,6 +13,7 @@ void Machine::clickStart() {
     if (!w_.Start.enabled) return;
     t_.enable(Stage::Timer8);
     w_.Start.enabled = false;
+    startedAt_ = t_.now();
 }
 
 void Machine::ignore(GameEvents& listener) {

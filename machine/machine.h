@@ -49,6 +49,8 @@ public:
 
     // The Start button: runs once for the life of the window.
     void clickStart();
+    // When it was clicked, in virtual ms since the window opened (0 before).
+    Millis startedAt() const { return startedAt_; }
 
     // Runs one stage's handler (the scheduler calls this on each tick).
     // Here, with the reel step, so that the loop that runs the ticks builds
@@ -190,6 +192,7 @@ private:
     Scheduler t_;
     std::vector<GameEvents*> listeners_;
     bool gameOver_ = false;
+    Millis startedAt_ = 0;
 };
 
 }  // namespace kd

@@ -26,9 +26,9 @@ struct GameRecord {
     std::int64_t points = 0;        // after the game, jackpot paid
     Notice notice = Notice::None;
     bool premiumLamp = false;
-    // Virtual time: the game's Timer8 tick, and from there to the next
-    // game's (a normal game without a reach takes 4,800 ms). Kept when the
-    // log has a clock.
+    // Virtual time from the Start click: the game's Timer8 tick, and from
+    // there to the next game's (a normal game without a reach takes 4,800
+    // ms). Kept when the log has a clock.
     std::int64_t startMs = 0;
     std::int64_t durationMs = 0;
 };
@@ -41,8 +41,8 @@ std::string csvRow(const GameRecord& g);
 // Listen to a machine with Machine::listen; `onGame` gets each finished game.
 class GameLog final : public GameEvents {
 public:
-    // `clock`: the machine's virtual time (Machine::now), for the games'
-    // times; without one they stay 0.
+    // `clock`: the virtual ms since Start (Machine::now() - startedAt()),
+    // for the games' times; without one they stay 0.
     explicit GameLog(std::function<void(const GameRecord&)> onGame, std::function<std::int64_t()> clock = {})
         : onGame_(std::move(onGame)), clock_(std::move(clock)) {}
     // A game in progress, if any (the last one of a run, say).

@@ -81,9 +81,10 @@ Judgement judge(std::vector<double> v, const Law* exact) {
     const auto R = static_cast<double>(n);
     std::sort(v.begin(), v.end());
     if (!exact) {
-        // The runs' own spread: the sd's error needs a fourth moment of a few runs at least.
+        // The runs' own spread: the sd's error needs a fourth moment of many
+        // runs (of a few it comes out 0 or imaginary).
         if (n >= 2) j.se[0] = j.s.sd / std::sqrt(R);
-        if (n >= 4) {
+        if (n >= kRunsToJudgeSd) {
             double m4 = 0;
             for (double x : v) m4 += std::pow(x - j.s.mean, 4);
             m4 /= R;

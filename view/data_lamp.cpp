@@ -166,6 +166,10 @@ QString DataLampPanel::text(Figure f) const {
         case Figure::Mode: return x.pcMode ? QStringLiteral("確変中") : QStringLiteral("通常");
         case Figure::ObservedNormal: return oddsText(model_.observedOdds(false));
         case Figure::ObservedPc: return oddsText(model_.observedOdds(true));
+        case Figure::CurrentStreak: return number(x.currentStreak);
+        case Figure::LongestStreak: return number(x.longestStreak);
+        case Figure::FirstHits: return number(x.firstHits);
+        case Figure::LastFirstHitSpins: return number(x.lastFirstHitSpins);
     }
     return {};
 }
@@ -236,8 +240,9 @@ const struct {
     QRectF totalSpins{kMargin + 234, 52, kInner - 234, 104};
     QRectF hitCounters{kMargin, 164, kInner, 82};  // four counters in a row
     QRectF odds{kMargin, 254, kInner, 88};
-    QRectF slump{kMargin, 350, kInner, 170};
-    QRectF history{kMargin, 528, kInner, DataLampPanel::kHeight - 528 - 8};  // ten rows; fewer on a shorter panel
+    QRectF streaks{kMargin, 350, kInner, 22};
+    QRectF slump{kMargin, 378, kInner, 166};
+    QRectF history{kMargin, 552, kInner, DataLampPanel::kHeight - 552 - 8};  // ten rows; fewer on a shorter panel
 } kLayout;
 }  // namespace
 
@@ -250,6 +255,7 @@ void DataLampPanel::paintEvent(QPaintEvent*) {
     paintHeader(p);
     paintCounters(p);
     paintOdds(p);
+    paintStreaks(p);
     paintSlump(p);
     paintHistory(p);
 }
@@ -330,6 +336,33 @@ void DataLampPanel::paintOdds(QPainter& p) const {
     cell(3, hy + 40, text(Figure::ObservedPc), kGreen.on, body, Qt::AlignRight);
 }
 
+// Streaks, as a hall's lamp shows them: the current 連チャン, the day's
+// longest, the first hits and the spins of the last one.
+void DataLampPanel::paintStreaks(QPainter& p) const {
+    const QRectF r = kLayout.streaks;
+    p.setPen(QPen(kEdge, 1));
+    p.setBrush(kPanel);
+    p.drawRoundedRect(r, 6, 6);
+    struct Item {
+        const char* caption;
+        Figure figure;
+    };
+    const Item items[] = {{"連チャン", Figure::CurrentStreak},
+                          {"最大連チャン", Figure::LongestStreak},
+                          {"初当たり", Figure::FirstHits},
+                          {"初当たり回転数", Figure::LastFirstHitSpins}};
+    const double w = (r.width() - 12) / 4;
+    for (int i = 0; i < 4; ++i) {
+        const QRectF cell(r.left() + 6 + i * w, r.top(), w - 4, r.height());
+        p.setFont(gothic(10, false));
+        p.setPen(kDim);
+        p.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(items[i].caption));
+        p.setFont(gothic(13));
+        p.setPen(i < 2 ? kRed.on : kAmber.on);
+        p.drawText(cell, Qt::AlignRight | Qt::AlignVCenter, text(items[i].figure));
+    }
+}
+
 // Slump graph: points against total spins.
 void DataLampPanel::paintSlump(QPainter& p) const {
     const LampFigures& f = model_.figures();
@@ -338,7 +371,10 @@ void DataLampPanel::paintSlump(QPainter& p) const {
     p.setFont(gothic(12));
     p.setPen(f.points < 0 ? kBlue.on : kAmber.on);
     p.drawText(slump.adjusted(0, 6, -10, 0), Qt::AlignRight | Qt::AlignTop, QStringLiteral("ポイント %1").arg(f.points));
-    const QRectF g(slump.left() + 44, slump.top() + 28, slump.width() - 54, slump.height() - 48);
+    // The luck meter's two lines stand between the title and the graph, clear
+    // of the plot and its labels.
+    constexpr double kLuckLines = 30;
+    const QRectF g(slump.left() + 44, slump.top() + 28 + kLuckLines, slump.width() - 54, slump.height() - 48 - kLuckLines);
     const auto& pts = model_.slump();
     std::int64_t lo = 0, hi = 0;
     for (const SlumpPoint& s : pts) {
@@ -365,18 +401,20 @@ void DataLampPanel::paintSlump(QPainter& p) const {
     p.setFont(gothic(10, false));
     p.setPen(kDim);
     p.drawText(QRectF(slump.left() + 2, g.top() - 7, 40, 14), Qt::AlignRight | Qt::AlignVCenter, number(top));
-    p.drawText(QRectF(slump.left() + 2, at(0, 0).y() - 7, 40, 14), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("0"));
+    // The zero line's label, where it does not run into the edges' labels.
+    if (std::abs(at(0, 0).y() - g.top()) >= 14 && std::abs(at(0, 0).y() - g.bottom()) >= 14)
+        p.drawText(QRectF(slump.left() + 2, at(0, 0).y() - 7, 40, 14), Qt::AlignRight | Qt::AlignVCenter,
+                   QStringLiteral("0"));
     p.drawText(QRectF(slump.left() + 2, g.bottom() - 7, 40, 14), Qt::AlignRight | Qt::AlignVCenter, number(bottom));
     p.drawText(QRectF(g.left(), g.bottom() + 2, g.width(), 14), Qt::AlignRight | Qt::AlignTop,
                QStringLiteral("総回転数 %1").arg(f.totalSpins));
-    // The luck meter, in the graph's top-left corner: where the day stands
-    // among days as long, from their exact law.
+    // The luck meter: where the day stands among days as long, from their exact law.
     if (const std::optional<Luck> luck = model_.luck()) {
-        const QRectF corner(g.left() + 4, g.top() + 2, g.width() - 8, 13);
-        p.drawText(corner, Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("points: better than %1 % of days this long").arg(std::floor(luck->pointsBetterThan * 100)));
-        p.drawText(corner.translated(0, 13), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("this drought: longer than %1 % of droughts").arg(std::floor(luck->droughtLongerThan * 100)));
+        const LuckLines lines = luckLines(*luck);
+        p.setFont(gothic(9, false));
+        const QRectF first(slump.left() + 10, slump.top() + 26, slump.width() - 20, 13);
+        p.drawText(first, Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(lines.points));
+        p.drawText(first.translated(0, 13), Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(lines.drought));
     }
     // Long runs keep each pixel column's lowest and highest point only.
     QPainterPath path;

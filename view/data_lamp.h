@@ -24,14 +24,14 @@ class DataLampPanel : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int kWidth = 400, kHeight = 744;
-    static constexpr int kMinHeight = 582;  // down to the history's title and one row
+    static constexpr int kWidth = 400, kHeight = 768;
+    static constexpr int kMinHeight = 606;  // down to the history's title and one row
 
     // A tool window of `owner` (kept above it, no taskbar entry of its own).
     DataLampPanel(const DataLampModel& model, QWidget* owner);
 
     enum class Figure { CurrentSpins, TotalSpins, PcHits, OrdinaryHits, Relotteries, LongestDrought, Mode,
-                        ObservedNormal, ObservedPc };
+                        ObservedNormal, ObservedPc, CurrentStreak, LongestStreak, FirstHits, LastFirstHitSpins };
     // The text shown for a figure (tests compare them with the board).
     QString text(Figure f) const;
     // The history as shown, newest first: "<spins> <kind> <performance>".
@@ -61,6 +61,7 @@ private:
     void paintHeader(QPainter& p) const;
     void paintCounters(QPainter& p) const;
     void paintOdds(QPainter& p) const;
+    void paintStreaks(QPainter& p) const;
     void paintSlump(QPainter& p) const;
     void paintHistory(QPainter& p) const;
 

@@ -41,7 +41,7 @@ private:
     Machine& machine_;
     std::string games_;  // the CSV rows of the finished games
     GameLog log_{[this](const GameRecord& g) { games_ += "kd game: " + csvRow(g) + '\n'; },
-                 [this] { return machine_.now(); }};
+                 [this] { return machine_.now() - machine_.startedAt(); }};
     std::array<std::uint32_t, kBins> bins_{};
     std::uint64_t count_ = 0;
     std::uint64_t over50_ = 0;

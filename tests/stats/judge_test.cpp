@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "app/study.h"
@@ -44,6 +45,7 @@ TEST(Judge, TwentyStudiesOfThreeAndOfTenRunsMarkAtMostOneFigureInAll) {
                                          &RunResult::jackpots, &RunResult::pcJackpots};
     const std::atomic<bool> stop{false};
     int marks = 0, figures = 0, judged = 0;
+    std::string which;
     for (std::int64_t runs : {3, 10})
         for (std::uint64_t study = 1; study <= 20; ++study) {
             const StudyResults res = runStudy(kGames, runs, 4, 900 + study * 31 + static_cast<std::uint64_t>(runs), stop);
@@ -56,13 +58,15 @@ TEST(Judge, TwentyStudiesOfThreeAndOfTenRunsMarkAtMostOneFigureInAll) {
                     ++figures;
                     judged += j.judged[e];
                     marks += j.marked[e];
-                    if (j.marked[e]) ADD_FAILURE() << "marked: R " << runs << " study " << study << " figure " << f << " entry " << e;
+                    if (j.marked[e])
+                        which += " (R " + std::to_string(runs) + ", study " + std::to_string(study) + ", figure " +
+                                 std::to_string(f) + ", entry " + std::to_string(e) + ")";
                 }
                 EXPECT_FALSE(j.judged[1]) << "an sd of " << runs << " runs is not judged";
                 EXPECT_EQ(j.judged[0], runs >= kRunsToJudgeMean);
             }
         }
-    EXPECT_LE(marks, 1) << "of " << figures << " figures, " << judged << " judged";
+    EXPECT_LE(marks, 1) << "of " << figures << " figures, " << judged << " judged; marked:" << which;
     EXPECT_GT(judged, figures / 2) << "the quantiles are judged at any number of runs";
 }
 

@@ -529,6 +529,12 @@ TEST(DataLamp, FiguresEqualTheBoardAtEveryGameStartAndJackpotEnd) {
         ASSERT_EQ(lamp.text(F::OrdinaryHits), board(row::OrdinaryHits));
         ASSERT_EQ(lamp.text(F::Relotteries), board(row::Relotteries));
         ASSERT_EQ(lamp.text(F::Mode), r.machine.pcMode() ? QStringLiteral("確変中") : QStringLiteral("通常"));
+        // The streak row shows the model's streak figures.
+        const LampFigures& fig = r.controls.lampModel().figures();
+        ASSERT_EQ(lamp.text(F::CurrentStreak), QString::number(fig.currentStreak));
+        ASSERT_EQ(lamp.text(F::LongestStreak), QString::number(fig.longestStreak));
+        ASSERT_EQ(lamp.text(F::FirstHits), QString::number(fig.firstHits));
+        ASSERT_EQ(lamp.text(F::LastFirstHitSpins), QString::number(fig.lastFirstHitSpins));
         pcSeen += r.machine.pcMode();
     });
     EXPECT_GT(pcSeen, 0) << "the seed reaches probability-change mode";

@@ -433,6 +433,10 @@ const rows = [
         total: document.querySelector('[data-figure="totalSpins"]')?.textContent,
         core: JSON.parse(window.kd.game.lamp()).totalSpins,
         holds: window.kd.stats.holds,
+        firstHits: document.querySelector('[data-figure="firstHits"]')?.textContent,
+        coreFirstHits: JSON.parse(window.kd.game.lamp()).firstHits,
+        luck: document.querySelector('[data-figure="luck"]')?.textContent,
+        coreLuck: JSON.parse(window.kd.game.lamp()).luck,
       }));
       await page.screenshot({ path: path.join(out, "page-lamp.png") });
       await page.click("#End");
@@ -443,6 +447,11 @@ const rows = [
       check(lamp.holds === 0, `60 Hz frames held the clock ${lamp.holds} times`);
       check(t2 <= t1 + 10, `paused, the clock still ran ${t2 - t1} ms`);
       check(lamp.shown && Number(lamp.total) === lamp.core && lamp.core > 0, `lamp ${JSON.stringify(lamp)}`);
+      // The streak row and the luck meter's lines are the core's, as on the desktop.
+      check(Number(lamp.firstHits) === lamp.coreFirstHits, `first hits ${JSON.stringify(lamp)}`);
+      check(lamp.coreLuck && lamp.luck === lamp.coreLuck.points + lamp.coreLuck.drought &&
+            lamp.luck.startsWith("ポイント (points): better than") && lamp.luck.includes("最大ハマリ (longest drought): longer than"),
+            `luck meter ${JSON.stringify(lamp)}`);
       check(ended, "End did not show that the machine has ended");
     },
   },

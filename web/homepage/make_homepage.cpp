@@ -13,6 +13,7 @@
 #include "machine/rules.h"
 #include "model/model.h"
 #include "stats/exact.h"
+#include "stats/exact_streak.h"
 
 namespace {
 
@@ -82,6 +83,53 @@ std::string exactTable() {
     return t;
 }
 
+// Streaks (連チャン) per first hit, and the spins between jackpots.
+std::string streakTable() {
+    const kd::StreakLaws& s = kd::streakLaws();
+    std::string t = "<table class=\"exact\">\n";
+    auto row = [&](const std::string& caption, const std::string& value) {
+        t += "    <tr><td>" + caption + "</td><td>" + value + "</td></tr>\n";
+    };
+    auto lawCell = [](const kd::Law& law, int digits) {
+        const kd::LawFigures f = kd::figuresOf(law);
+        return fixed(f.mean, digits) + " <small>(median " + grouped(f.q[3]) + ", 95 % " + grouped(f.q[5]) + ")</small>";
+    };
+    static_assert(kd::kQuantiles[3] == 0.50 && kd::kQuantiles[5] == 0.95);
+    row("継続率 · continuation: a jackpot leads to another", fixed(100 * s.continuation, 2) + " %");
+    row("連チャン · jackpots per first hit, mean", lawCell(s.jackpots, 3));
+    std::string tail;
+    for (std::int64_t k : {2, 3, 5, 10})
+        tail += (tail.empty() ? "" : " · ") + std::to_string(k) + ": " + fixed(100 * kd::streakAtLeast(k), 2) + " %";
+    row("連チャン · a streak of at least", tail);
+    row("獲得ポイント · points paid per streak, mean", lawCell(s.points, 1));
+    row("確変中の回転数 · probability-change games per streak, mean", lawCell(s.pcGames, 2));
+    row("初当たりまで · spins from Start to the first jackpot, mean", lawCell(s.firstSpins, 2));
+    row("大当たり間 · spins between jackpots, mean", lawCell(s.between, 2));
+    const kd::Law firstHits = *kd::firstHitsLaw(3000);
+    row("初当たり · first hits in a day of 3,000 games, mean", lawCell(firstHits, 1));
+    t += "  </table>";
+    return t;
+}
+
+// Quit rules on a day of at most 10,000 games: the chance of each end, the
+// games and the points expected.
+std::string quitTable() {
+    constexpr std::int64_t kCap = 10000;
+    const kd::QuitRule rules[] = {{1000, 1000}, {3000, 3000}, {5000, 2000}, {5000, 5000}, {10000, std::nullopt}};
+    std::string t = "<table class=\"exact\">\n    <tr><th>quit at</th><th>+X reached</th><th>−Y reached</th>"
+                    "<th>10,000 games played</th><th>games, mean</th><th>points at the end, mean</th></tr>\n";
+    for (const kd::QuitRule& r : rules) {
+        const kd::QuitDay d = *kd::quitDay(kCap, r);
+        std::string at = r.win ? "+" + grouped(*r.win) : "";
+        if (r.loss) at += (at.empty() ? "" : ", ") + std::string("−") + grouped(*r.loss);
+        t += "    <tr><td>" + at + "</td><td>" + (r.win ? fixed(100 * d.win, 1) + " %" : std::string("–")) + "</td><td>" + fixed(100 * d.loss, 1) +
+             " %</td><td>" + fixed(100 * d.atCap, 1) + " %</td><td>" + grouped(std::llround(d.games)) + "</td><td>" +
+             grouped(std::llround(d.points)) + "</td></tr>\n";
+    }
+    t += "  </table>";
+    return t;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,6 +172,8 @@ int main(int argc, char** argv) {
     };
     // Worked out only for a page that shows it: 10,000 games take a second.
     if (page.find("@EXACT_TABLE@") != std::string::npos) fields.push_back({"@EXACT_TABLE@", exactTable()});
+    if (page.find("@STREAK_TABLE@") != std::string::npos) fields.push_back({"@STREAK_TABLE@", streakTable()});
+    if (page.find("@QUIT_TABLE@") != std::string::npos) fields.push_back({"@QUIT_TABLE@", quitTable()});
     for (const auto& [key, value] : fields)
         for (std::size_t at = page.find(key); at != std::string::npos; at = page.find(key, at + value.size()))
             page.replace(at, key.size(), value);

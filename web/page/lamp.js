@@ -37,7 +37,13 @@ export class Lamp {
         <tr><td>確変</td><td>1/${f.printedPc}</td><td>${odds(f.truePc)}</td><td>${odds(f.observedPc)}</td></tr>
       </table>
       <canvas width="560" height="180" aria-label="スランプグラフ"></canvas>
-      <div data-figure="luck">${f.luck ? `points: better than ${Math.floor(f.luck.pointsBetterThan * 100)} % of days this long · this drought: longer than ${Math.floor(f.luck.droughtLongerThan * 100)} % of droughts` : ""}</div>
+      <dl class="streaks">
+        <dt>連チャン</dt><dd data-figure="currentStreak">${f.currentStreak}</dd>
+        <dt>最大連チャン</dt><dd data-figure="longestStreak">${f.longestStreak}</dd>
+        <dt>初当たり</dt><dd data-figure="firstHits">${f.firstHits}</dd>
+        <dt>初当たり回転数</dt><dd data-figure="lastFirstHitSpins">${f.lastFirstHitSpins}</dd>
+      </dl>
+      <div data-figure="luck">${f.luck ? `${f.luck.points}<br>${f.luck.drought}` : ""}</div>
       <div>大当たり履歴 (回転数・種別・演出)</div>
       <ol reversed>${history}</ol>`;
     this.plot(this.el.querySelector("canvas"), f.slump);

@@ -365,7 +365,9 @@ public:
         o << "{\"currentSpins\":" << f.currentSpins << ",\"totalSpins\":" << f.totalSpins
           << ",\"pcHits\":" << f.pcHits << ",\"ordinaryHits\":" << f.ordinaryHits
           << ",\"relotteries\":" << f.relotteries << ",\"points\":" << f.points << ",\"pcMode\":" << f.pcMode
-          << ",\"longestDrought\":" << f.longestDrought << ",\"printedNormal\":" << rules::kPrintedNormalOdds
+          << ",\"longestDrought\":" << f.longestDrought << ",\"currentStreak\":" << f.currentStreak
+          << ",\"longestStreak\":" << f.longestStreak << ",\"firstHits\":" << f.firstHits
+          << ",\"lastFirstHitSpins\":" << f.lastFirstHitSpins << ",\"printedNormal\":" << rules::kPrintedNormalOdds
           << ",\"printedPc\":" << rules::kPrintedPcOdds << ",\"trueNormal\":" << rules::kHitNormal.inverse()
           << ",\"truePc\":" << rules::kHitPc.inverse();
         for (bool pc : {false, true}) {
@@ -375,11 +377,16 @@ public:
             else
                 o << "null";
         }
-        // The luck meter: shares of days as long below the day's points and
-        // below its longest drought; null before the first game ends.
-        if (const std::optional<Luck> luck = lamp_.luck())
-            o << ",\"luck\":{\"pointsBetterThan\":" << luck->pointsBetterThan
-              << ",\"droughtLongerThan\":" << luck->droughtLongerThan << '}';
+        // The luck meter: shares of days as long below and level with the
+        // day's points and its longest drought, and the core's two lines
+        // (no quotes or backslashes in them); null before the first game ends.
+        if (const std::optional<Luck> luck = lamp_.luck()) {
+            const LuckLines lines = luckLines(*luck);
+            o << ",\"luck\":{\"games\":" << luck->games << ",\"pointsBetterThan\":" << luck->pointsBetterThan
+              << ",\"pointsLevelWith\":" << luck->pointsLevelWith << ",\"droughtLongerThan\":" << luck->droughtLongerThan
+              << ",\"droughtLevelWith\":" << luck->droughtLevelWith << ",\"points\":\"" << lines.points
+              << "\",\"drought\":\"" << lines.drought << "\"}";
+        }
         else
             o << ",\"luck\":null";
         o << ",\"history\":[";
