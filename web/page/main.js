@@ -20,8 +20,8 @@ const HOMEPAGE = "../homepage/index.html";
 const README = "readme.html";
 const FONT_WAIT_MS = 3000;     // then the system's faces stand in
 const END_CONFIRM_MS = 4000;   // a touch End asks again for this long
-// Longer than a 60 Hz display's frame: two paints this far apart never
-// fall in one frame.
+// Paints at least this far apart: never two in one frame of a 60 Hz
+// display.
 const PAINT_GAP_MS = 1000 / 60 + 1;
 const NEWS_MOMENT_MS = 40;     // news this close together is said as one
 const GENTLE_KEY = "kd-gentle";
@@ -249,7 +249,7 @@ async function main() {
     newsEl.textContent = text + (++newsTurn % 2 ? "" : "\u00a0");
   }
   // What comes within one moment (NEWS_MOMENT_MS of the machine's time, e.g.
-  // a reach and its notice 5 ms apart) is said as one text: a second change
+  // a reach and its notice 2 ms apart) is said as one text: a second change
   // of the region so soon would cut the first short.
   let pending = null, pendingTimer = 0;
   function flushNews() {
@@ -347,14 +347,13 @@ async function main() {
   }
 
   // Painted offscreen, the timer may run the core more often than the
-  // display shows frames (at x8 about 145 times a second): above x1 what
-  // changed is gathered and painted once in the next animation frame. At x1
-  // (about 24 changes a second) a change is painted as it comes, with no
-  // frame of the document for it, unless it follows the last paint within
-  // a display frame.
-  let queued = null, queuedAll = false, paintFrame = 0, lastPaint = -Infinity;
+  // display shows frames (at x8 about 150 times a second): a change that
+  // comes sooner than a display frame after the last paint is gathered with
+  // those after it and painted once that frame is over. Timed, not woken by
+  // animation frames, which would bring a frame of the document each time.
+  let queued = null, queuedAll = false, paintTimer = 0, lastPaint = -Infinity;
   function paintQueued() {
-    paintFrame = 0;
+    paintTimer = 0;
     lastPaint = performance.now();
     const dirty = queuedAll ? null : queued;
     queued = null;
@@ -363,14 +362,14 @@ async function main() {
   }
   function queuePaint(dirty) {
     const now = performance.now();
-    if (!offscreen || manual || (!paintFrame && speed === 1 && now - lastPaint >= PAINT_GAP_MS)) {
+    if (!offscreen || manual || (!paintTimer && now - lastPaint >= PAINT_GAP_MS)) {
       lastPaint = now;
       if (painter.paint(model, dirty)) ++stats.paints;
       return;
     }
     if (dirty) (queued ??= []).push(...dirty);
     else queuedAll = true;
-    paintFrame ||= requestAnimationFrame(paintQueued);
+    paintTimer ||= setTimeout(paintQueued, Math.max(0, Math.ceil(lastPaint + PAINT_GAP_MS - now)));
   }
 
   // One frame: the core runs every tick its clock says is due, each at its
