@@ -23,7 +23,8 @@ const END_CONFIRM_MS = 4000;   // a touch End asks again for this long
 // Paints at least this far apart: never two in one frame of a 60 Hz
 // display.
 const PAINT_GAP_MS = 1000 / 60 + 1;
-const NEWS_MOMENT_MS = 40;     // news this close together is said as one
+const NEWS_MOMENT_MS = 40;
+const BEHIND_FIRST_MS = 100;   // the other pictures and the sounds wait this after the first frame     // news this close together is said as one
 const GENTLE_KEY = "kd-gentle";
 
 const params = new URLSearchParams(location.search);
@@ -574,7 +575,16 @@ async function main() {
   // page's thread a millisecond or so, and a click on Start should not wait
   // for all of them.
   const nextTask = () => new Promise((r) => setTimeout(r, 0));
+  // A moment after the first frame has gone to the screen (two animation
+  // frames on, and the browser's presenting it, which lags them; in a hidden
+  // tab, which has no animation frames, a moment): nothing else is on the
+  // line while it is shown.
+  const shownFirst = Promise.race([
+    new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, BEHIND_FIRST_MS)))),
+    new Promise((r) => setTimeout(r, 250 + BEHIND_FIRST_MS)),
+  ]);
   const rest = (async () => {
+    await shownFirst;
     const files = [...new Set(pictureList.map((p) => p.file))];
     const batches = [];
     for (let i = 0; i < files.length; i += 4) {
@@ -584,10 +594,10 @@ async function main() {
     await Promise.all(batches);
     painter.paint(model, null);
   })();
-  sound.prefetch();
+  const sounds = shownFirst.then(() => sound.prefetch());
   // Installable and offline: the service worker caches this version, once
   // the page has what it needs (its copying competes with the first load).
-  if ("serviceWorker" in navigator && !manual) Promise.all([rest, sound.prefetch()]).then(registerWorker);
+  if ("serviceWorker" in navigator && !manual) Promise.all([rest, sounds]).then(registerWorker);
 
   // For tests and the benchmark.
   window.kd = {
