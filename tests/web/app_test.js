@@ -216,8 +216,8 @@ const rows = [
     },
   },
   // At x8 the core runs more often than a display shows frames; the page
-  // paints at most once per display frame (counted over 10 s of the
-  // browser's 60 Hz animation frames) and still paints in most of them.
+  // paints at most once per display frame (over 10 s of the browser's 60 Hz
+  // animation frames: in all, and in each one) and still in most of them.
   {
     name: "x8-paints-at-most-once-per-display-frame-over-10-s",
     async run() {
@@ -237,9 +237,12 @@ const rows = [
           starts.push(ts);
           if (performance.now() - t0 < 10000) requestAnimationFrame(count);
           else {
+            // In each frame of a regular length (one the browser showed
+            // late, with a frame lost before it, is left out).
             let most = 0;
             for (let i = 0; i + 1 < starts.length; ++i)
-              most = Math.max(most, painted.filter((p) => p >= starts[i] && p < starts[i + 1]).length);
+              if (starts[i + 1] - starts[i] <= 20)
+                most = Math.max(most, painted.filter((p) => p >= starts[i] && p < starts[i + 1]).length);
             resolve({ frames, paints: kd.stats.paints - paints0, wakes: kd.stats.wakes - wakes0, most,
               speed: document.getElementById("speed").textContent, offscreen: !(kd.painter.canvas instanceof HTMLCanvasElement) });
           }

@@ -991,15 +991,18 @@ const rows = [
         await page.waitForFunction(() => document.documentElement.dataset.ready === "1");
         const stillOld = await page.evaluate(() => window.kd.version);
         const offered = await page.waitForSelector("#update-take", { timeout: 15000 }).then(() => true, () => false);
-        let after = null;
+        let after = null, pageAfter = false;
         if (offered) {
           await Promise.all([page.waitForNavigation({ waitUntil: "load" }), page.click("#update-take")]);
           await page.waitForFunction(() => document.documentElement.dataset.ready === "1");
           after = await page.evaluate(() => window.kd.version);
+          // The page itself is the new one too, not the first visit's copy.
+          pageAfter = await page.evaluate((next) => document.querySelector('link[rel="manifest"]').href.includes(next), next);
         }
         check(stillOld === before, `the reload mixed in the new version (${stillOld}) before it was asked for`);
         check(offered, "no update was offered");
         check(after === next, `after the update the page runs ${after}`);
+        check(pageAfter, "after the update the page's own file is still the old version's");
       } finally {
         await context.close();
         await new Promise((r) => { own.server.close(r); own.server.closeAllConnections(); });

@@ -19,6 +19,7 @@ try {
   for (const v of views) {
     const { page, problems } = await open(browser, url + "web/?seed=7&manual", v);
     await page.evaluate(async (at, lamp) => {
+      await window.kd.allPictures;  // the pictures after the opening ones come in behind the first frame
       window.kd.frame(0);
       await window.kd.start();
       window.kd.runTo(at);

@@ -21,10 +21,11 @@ const HOMEPAGE = "../homepage/index.html";
 const README = "readme.html";
 const FONT_WAIT_MS = 3000;     // then the system's faces stand in
 const END_CONFIRM_MS = 4000;   // a touch End asks again for this long
-// Longer than a 60 Hz display's frame: two paints this far apart never
-// fall in one frame.
+// Paints at least this far apart: never two in one frame of a 60 Hz
+// display.
 const PAINT_GAP_MS = 1000 / 60 + 1;
-const NEWS_MOMENT_MS = 40;     // news this close together is said as one
+const NEWS_MOMENT_MS = 40;
+const BEHIND_FIRST_MS = 100;   // the other pictures and the sounds wait this after the first frame     // news this close together is said as one
 const GENTLE_KEY = "kd-gentle";
 
 const params = new URLSearchParams(location.search);
@@ -251,7 +252,7 @@ async function main() {
     newsEl.textContent = text + (++newsTurn % 2 ? "" : "\u00a0");
   }
   // What comes within one moment (NEWS_MOMENT_MS of the machine's time, e.g.
-  // a reach and its notice 5 ms apart) is said as one text: a second change
+  // a reach and its notice 2 ms apart) is said as one text: a second change
   // of the region so soon would cut the first short.
   let pending = null, pendingTimer = 0;
   function flushNews() {
@@ -351,14 +352,13 @@ async function main() {
   }
 
   // Painted offscreen, the timer may run the core more often than the
-  // display shows frames (at x8 about 145 times a second): above x1 what
-  // changed is gathered and painted once in the next animation frame. At x1
-  // (about 24 changes a second) a change is painted as it comes, with no
-  // frame of the document for it, unless it follows the last paint within
-  // a display frame.
-  let queued = null, queuedAll = false, paintFrame = 0, lastPaint = -Infinity;
+  // display shows frames (at x8 about 150 times a second): a change that
+  // comes sooner than a display frame after the last paint is gathered with
+  // those after it and painted once that frame is over. Timed, not woken by
+  // animation frames, which would bring a frame of the document each time.
+  let queued = null, queuedAll = false, paintTimer = 0, lastPaint = -Infinity;
   function paintQueued() {
-    paintFrame = 0;
+    paintTimer = 0;
     lastPaint = performance.now();
     const dirty = queuedAll ? null : queued;
     queued = null;
@@ -367,14 +367,14 @@ async function main() {
   }
   function queuePaint(dirty) {
     const now = performance.now();
-    if (!offscreen || manual || (!paintFrame && speed === 1 && now - lastPaint >= PAINT_GAP_MS)) {
+    if (!offscreen || manual || (!paintTimer && now - lastPaint >= PAINT_GAP_MS)) {
       lastPaint = now;
       if (painter.paint(model, dirty)) ++stats.paints;
       return;
     }
     if (dirty) (queued ??= []).push(...dirty);
     else queuedAll = true;
-    paintFrame ||= requestAnimationFrame(paintQueued);
+    paintTimer ||= setTimeout(paintQueued, Math.max(0, Math.ceil(lastPaint + PAINT_GAP_MS - now)));
   }
 
   // One frame: the core runs every tick its clock says is due, each at its
@@ -584,7 +584,16 @@ async function main() {
   // page's thread a millisecond or so, and a click on Start should not wait
   // for all of them.
   const nextTask = () => new Promise((r) => setTimeout(r, 0));
+  // A moment after the first frame has gone to the screen (two animation
+  // frames on, and the browser's presenting it, which lags them; in a hidden
+  // tab, which has no animation frames, a moment): nothing else is on the
+  // line while it is shown.
+  const shownFirst = Promise.race([
+    new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, BEHIND_FIRST_MS)))),
+    new Promise((r) => setTimeout(r, 250 + BEHIND_FIRST_MS)),
+  ]);
   const rest = (async () => {
+    await shownFirst;
     const files = [...new Set(pictureList.map((p) => p.file))];
     const batches = [];
     for (let i = 0; i < files.length; i += 4) {
@@ -594,10 +603,10 @@ async function main() {
     await Promise.all(batches);
     painter.paint(model, null);
   })();
-  sound.prefetch();
+  const sounds = shownFirst.then(() => sound.prefetch());
   // Installable and offline: the service worker caches this version, once
   // the page has what it needs (its copying competes with the first load).
-  if ("serviceWorker" in navigator && !manual) Promise.all([rest, sound.prefetch()]).then(registerWorker);
+  if ("serviceWorker" in navigator && !manual) Promise.all([rest, sounds]).then(registerWorker);
 
   // For tests and the benchmark.
   window.kd = {

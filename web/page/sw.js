@@ -8,9 +8,11 @@ const CACHE = "kd-" + VERSION;
 const FILES = [
   @KD_FILES@
 ];
-// Asked for by the page with its version in the query (served for a year),
-// so the browser's own cache still holds what the first visit fetched:
-// copied from there, the site is downloaded once, not twice.
+// Asked for by the page with its version in the query: the same address is
+// the same bytes, so what the browser's own cache holds from the first
+// visit is taken as it is, and the site is downloaded once, not twice. The
+// pages (no version in their address) are asked again of the server, which
+// answers "not modified" for the one the visit has just fetched.
 const versioned = (f) => !(f === "" || f.endsWith("/") || f.endsWith(".html") || f.endsWith(".txt"));
 
 self.addEventListener("install", (e) => {
@@ -26,7 +28,7 @@ self.addEventListener("install", (e) => {
     await Promise.all(FILES.map(async (f) => {
       const key = new URL(f, registration.scope);
       const url = versioned(f) ? `${key.href}?v=${VERSION}` : opened.get(key.pathname) ?? key.href;
-      const res = await fetch(url, { cache: "force-cache" });
+      const res = await fetch(url, { cache: versioned(f) ? "force-cache" : "no-cache" });
       if (!res.ok) throw new Error(`${f}: HTTP ${res.status}`);
       await cache.put(key.href, res);
     }));
