@@ -54,6 +54,31 @@ RunStats runGames(Machine& m, std::int64_t games, const std::function<void(Stage
         onTick);
 }
 
+std::optional<Millis> nextTickDue(const Machine& m) {
+    const auto e = m.timers().next();
+    return e ? std::optional<Millis>(e->due) : std::nullopt;
+}
+
+Wake wakeAt(const Machine& m, RealtimeClock& clock, std::int64_t wallNs) {
+    const auto due = nextTickDue(m);
+    const Millis to = clock.wake(wallNs, due, m.now());
+    return {to, due && *due <= to};
+}
+
+std::optional<std::int64_t> wallUntilNextTick(const Machine& m, const RealtimeClock& clock, std::int64_t wallNs) {
+    const auto due = nextTickDue(m);
+    return due ? clock.wallUntil(*due, wallNs) : std::nullopt;
+}
+
+void runUntil(Machine& m, Millis t, const std::function<void(Stage)>& afterTick) {
+    m.timers().runUntil(t, [&](Stage s) {
+        m(s);
+        afterTick(s);
+    });
+}
+
+std::uint64_t ticksRun(const Machine& m) { return m.timers().ticks(); }
+
 void appendTraceLine(std::string& out, Millis at, Stage stage) {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, at).ptr;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/realtime_clock.h"
 #include "machine/machine.h"
 
 namespace kd {
@@ -38,6 +39,28 @@ RunStats runWhile(Machine& machine, const GoOn& goOn, const std::function<void(S
 inline constexpr Millis kNoTimeLimit = std::numeric_limits<Millis>::max();
 RunStats runGames(Machine& machine, std::int64_t games, const std::function<void(Stage)>& onTick = {},
                   Millis startBefore = kNoTimeLimit);
+
+// ---- what the real-time faces (the window, the page) ask of a run ----
+
+// When the next tick that can change anything is due; nothing when none is
+// (only sleeping polls, or nothing, enabled).
+std::optional<Millis> nextTickDue(const Machine& machine);
+// A wake-up at wall `wallNs`: the virtual ms to run to, as `clock` judges
+// it against the next due tick (a wake-up far behind holds the clock there),
+// and whether a tick is due by then.
+struct Wake {
+    Millis to;
+    bool tickDue;
+};
+Wake wakeAt(const Machine& machine, RealtimeClock& clock, std::int64_t wallNs);
+// Wall ns from `wallNs` until the next tick is due on `clock` (0: due now);
+// nothing when none is due or the clock is paused.
+std::optional<std::int64_t> wallUntilNextTick(const Machine& machine, const RealtimeClock& clock, std::int64_t wallNs);
+// Every tick due at or before t, each at its time; `afterTick` after each
+// handler, idle poll checks included. Then the clock shows t.
+void runUntil(Machine& machine, Millis t, const std::function<void(Stage)>& afterTick);
+// Ticks run so far, idle poll checks not counted.
+std::uint64_t ticksRun(const Machine& machine);
 
 // One line of a trace, as every trace writes it: "<ms> <stage>\n".
 void appendTraceLine(std::string& out, Millis at, Stage stage);

@@ -39,6 +39,13 @@ public:
     void clickStart() { machine_.clickStart(); }
     // Every tick due at or before t, at its exact time.
     void runUntil(Millis t) { machine_.runUntil(t); }
+    // A real-time face's wake-up at wall `wallNs` on its `clock`, and when
+    // the next tick is due (sim/run.h).
+    Wake wake(RealtimeClock& clock, std::int64_t wallNs) const { return wakeAt(machine_, clock, wallNs); }
+    std::optional<Millis> nextTickDue() const { return kd::nextTickDue(machine_); }
+    std::optional<std::int64_t> wallUntilNextTick(const RealtimeClock& clock, std::int64_t wallNs) const {
+        return kd::wallUntilNextTick(machine_, clock, wallNs);
+    }
     // Flat out until the next game after `games` more would start.
     RunStats runGames(std::int64_t games, const std::function<void(Stage)>& onTick = {}) {
         return kd::runGames(machine_, games, onTick);

@@ -1,5 +1,7 @@
 #include "view/driver.h"
 
+#include "sim/run.h"
+
 #include <QMetaMethod>
 #include <algorithm>
 #include <cmath>
@@ -37,8 +39,7 @@ void Driver::setPaused(bool on) {
 
 void Driver::act(const std::function<void()>& work) {
     // Bring the clock up to now first, so what the click enables counts from now.
-    const auto due = machine_.timers().next();
-    runDue(clock_.wake(wall_(), due ? std::optional<Millis>(due->due) : std::nullopt, machine_.now()));
+    runDue(wakeAt(machine_, clock_, wall_()).to);
     work();
     arm();
     if (afterRun_) afterRun_();
@@ -47,27 +48,21 @@ void Driver::act(const std::function<void()>& work) {
 void Driver::wake() {
     ++wakeups_;
     const std::int64_t wall = wall_();
-    const auto due = machine_.timers().next();
-    if (due) emit woke(due->due, virtualNow());
-    runDue(clock_.wake(wall, due ? std::optional<Millis>(due->due) : std::nullopt, machine_.now()));
+    if (const auto due = nextTickDue(machine_)) emit woke(*due, virtualNow());
+    runDue(wakeAt(machine_, clock_, wall).to);
     arm();
     if (afterRun_) afterRun_();
 }
 
 void Driver::runDue(Millis until) {
-    Scheduler& t = machine_.timers();
-    // Without a listener the scheduler calls the machine directly.
+    // Without a listener the ticks run without a word after each.
     static const QMetaMethod tickedSignal = QMetaMethod::fromSignal(&Driver::ticked);
-    if (!isSignalConnected(tickedSignal)) return t.runUntil(until, machine_);
-    t.runUntil(until, [this](Stage s) {
-        machine_(s);
-        emit ticked(s);
-    });
+    if (!isSignalConnected(tickedSignal)) return machine_.runUntil(until);
+    kd::runUntil(machine_, until, [this](Stage s) { emit ticked(s); });
 }
 
 void Driver::arm() {
-    const auto next = machine_.timers().next();
-    const auto ns = next ? clock_.wallUntil(next->due, wall_()) : std::nullopt;
+    const auto ns = wallUntilNextTick(machine_, clock_, wall_());
     if (!ns) {
         timer_.stop();
         return;

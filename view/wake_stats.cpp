@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "model/board.h"
+#include "sim/run.h"
 
 namespace kd::view {
 
@@ -57,7 +58,7 @@ void WakeStats::print(std::ostream& out) const {
     std::snprintf(line, sizeof line,
                   "kd stats: stages %llu, wake-ups %llu, late max %.1f ms, p99 %.1f ms, over 50 ms %llu, "
                   "virtual %lld ms, speed %g, spins %lld, holds %llu\n",
-                  static_cast<unsigned long long>(machine_.timers().ticks()), static_cast<unsigned long long>(count_),
+                  static_cast<unsigned long long>(ticksRun(machine_)), static_cast<unsigned long long>(count_),
                   max_, percentileMs(0.99), static_cast<unsigned long long>(over50_),
                   static_cast<long long>(machine_.now()), driver_.speed(),
                   static_cast<long long>(count(machine_.window(), row::TotalSpins)),

@@ -76,5 +76,38 @@ TEST(Session, WithoutAPerformerNothingIsDecided) {
     EXPECT_EQ(session.voices().state("sto.mp3", session.now(), 200), Voices::State::Idle);
 }
 
+// A real-time face's wake-up, as the session gives it: the clock's time when
+// the next tick is not yet due, the tick's time when a wake-up comes more
+// than the hold limit (250 ms of wall time) after it, and the wall time
+// until the next tick.
+TEST(Session, AWakeRunsToTheClocksTimeOrHoldsAtTheDueTickAndSaysWhenTheNextIsDue) {
+    constexpr std::int64_t kMs = 1000000;  // ns
+    struct Case {
+        const char* name;
+        std::int64_t wallMs;
+        Millis to;
+        bool tickDue;
+    };
+    for (const Case& c : {Case{"not yet due", 1000, 1000, false}, Case{"due, on time", 1600, 1600, true},
+                          Case{"due, within the hold limit", 1750, 1750, true},
+                          Case{"far behind: held at the due tick", 1751, 1500, true}}) {
+        Session session(7);
+        RealtimeClock clock;
+        clock.anchor(0, 0);
+        session.clickStart();  // Timer8 due at 1500
+        EXPECT_EQ(session.nextTickDue(), Millis{1500}) << c.name;
+        EXPECT_EQ(session.wallUntilNextTick(clock, 1000 * kMs), 500 * kMs) << c.name;
+        const Wake w = session.wake(clock, c.wallMs * kMs);
+        EXPECT_EQ(w.to, c.to) << c.name;
+        EXPECT_EQ(w.tickDue, c.tickDue) << c.name;
+        EXPECT_EQ(clock.holds(), c.to == 1500 && c.wallMs > 1750 ? 1u : 0u) << c.name;
+    }
+    Session idle(7);  // nothing enabled before Start
+    RealtimeClock clock;
+    EXPECT_FALSE(idle.nextTickDue().has_value());
+    EXPECT_FALSE(idle.wallUntilNextTick(clock, 0).has_value());
+    EXPECT_FALSE(idle.wake(clock, 5000 * kMs).tickDue);
+}
+
 }  // namespace
 }  // namespace kd

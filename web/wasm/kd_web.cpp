@@ -192,7 +192,7 @@ public:
     double now() const { return double(machine_.now()); }
     // Exact run to t, as the headless simulator does.
     void runUntil(double t) {
-        machine_.timers().runUntil(Millis(t), [this](Stage s) { tick(s); });
+        kd::runUntil(machine_, Millis(t), [this](Stage s) { traced(s); });
         flushPending();
     }
 
@@ -214,18 +214,15 @@ public:
     // time (a frame far behind holds the clock at the due tick). True when a
     // tick ran.
     bool wakeAt(double wallMs) {
-        const auto e = machine_.timers().next();
-        const auto due = e ? std::optional<Millis>(e->due) : std::nullopt;
-        const Millis to = clock_.wake(wallNs(wallMs), due, machine_.now());
-        if (!due || *due > to) return false;
-        runUntil(double(to));
+        const Wake w = session_.wake(clock_, wallNs(wallMs));
+        if (!w.tickDue) return false;
+        runUntil(double(w.to));
         return true;
     }
     // Wall ms from `wallMs` until the next tick is due (0: due now); -1 when
     // nothing is due or the clock is paused.
     double wallUntilNext(double wallMs) const {
-        const auto e = machine_.timers().next();
-        const auto ns = e ? clock_.wallUntil(e->due, wallNs(wallMs)) : std::nullopt;
+        const auto ns = session_.wallUntilNextTick(clock_, wallNs(wallMs));
         return ns ? double(*ns) / 1e6 : -1;
     }
     // Times the clock was held, frames too late to catch up.
@@ -454,16 +451,14 @@ private:
         }
         o.raw("]");
     }
-    // Runs a stage and feeds the data lamp; the trace takes a tick once the
-    // scheduler has counted it (an idle poll check is not counted).
-    void tick(Stage s) {
+    // After a stage's handler: the trace takes the tick once the scheduler
+    // has counted it (an idle poll check is not counted).
+    void traced(Stage s) {
         flushPending();
-        const std::uint64_t before = machine_.timers().ticks();
-        machine_(s);
-        if (tracing_) pending_ = Pending{machine_.now(), s, before};
+        if (tracing_) pending_ = Pending{machine_.now(), s, ticksRun(machine_)};
     }
     void flushPending() {
-        if (pending_ && machine_.timers().ticks() != pending_->ticksBefore)
+        if (pending_ && ticksRun(machine_) != pending_->ticksBefore)
             appendTraceLine(trace_, pending_->at, pending_->stage);
         pending_.reset();
     }
