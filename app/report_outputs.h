@@ -51,8 +51,15 @@ public:
     // The plot writer failed: nothing is replaced.
     int plotFailed() {
         set_.abandon();
-        err_ << "kd: --plot: the plot could not be drawn\n";
+        err_ << "kd: --plot: the plot could not be drawn" << (plotFailure().empty() ? "" : ": " + plotFailure())
+             << '\n';
         return kExitWriteFailed;
+    }
+
+    // Why the last plot could not be drawn, as the plot writer says it ("" when it did not).
+    static std::string& plotFailure() {
+        static std::string why;
+        return why;
     }
 
     // Ends with nothing replaced (an interrupted or refused report).

@@ -111,9 +111,13 @@ bool ignoredAtStart(int sig) {
     return sig >= 0 && sig < 65 && ignored[sig];
 }
 
-void endBy(int sig) {
+void removeTemporaries() {
     for (int i = 0; i < kSlots; ++i)
         if (tempLive[i]) ::unlink(tempNames[i]);
+}
+
+void endBy(int sig) {
+    removeTemporaries();
     static const char msg[] = "kd: interrupted\n";
     [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, msg, sizeof msg - 1);
     // Ends with the signal's own status (130 for SIGINT, 143 for SIGTERM in a shell).

@@ -317,7 +317,7 @@ check "study stopped by SIGINT: status $status, $done_runs runs reported" $?
 
 # ---- studies that cannot be, or stop early ----
 # Runs that cannot fit in memory are refused up front, never aborted.
-row "a study too big for memory"         2 "^kd: --runs 1000000000000 would keep [0-9.]+ GB of figures in memory, more than the [0-9.]+ GB this machine has$usage" \
+row "a study too big for memory"         2 "^kd: --runs 1000000000000 would keep [0-9.]+ GB of figures in memory, more than the [0-9.]+ GB free for it$usage" \
     'kd --simulate 10 --runs 1000000000000 --csv s.csv' "$nothing"
 # Stopped before any run finished: no invented figures. Games of 10^9 take an
 # hour, so none finishes; the exact moments take no O(N) loop, so the
