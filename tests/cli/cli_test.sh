@@ -312,7 +312,8 @@ wait "$pid"
 status=$?
 done_runs=$(sed -n 's/^PARTIAL: interrupted after \([0-9]*\) of 100000 runs$/\1/p' "$tmp/p.txt")
 [ "$status" -eq 130 ] && [ -n "$done_runs" ] && [ "$(($(wc -l < "$tmp/p.csv") - 1))" -eq "$done_runs" ] \
-    && grep -q "^study: $done_runs runs of 3000 games" "$tmp/p.txt" && [ ! -s "$tmp/p.err" ]
+    && grep -q "^study: $done_runs runs of 3000 games" "$tmp/p.txt" && [ ! -s "$tmp/p.err" ] \
+    && grep -q "the exact law.s (not worked out: the study was interrupted)" "$tmp/p.txt"
 check "study stopped by SIGINT: status $status, $done_runs runs reported" $?
 
 # ---- studies that cannot be, or stop early ----
