@@ -26,7 +26,16 @@ constexpr std::int64_t kMaxExactGames = 1000000;
 // A value that starts like an option ("--json", "-x", "-") is an option the
 // user forgot a value before; only a negative number is read as a value.
 bool looksLikeOption(const std::string& v) {
-    return !v.empty() && v[0] == '-' && !(v.size() > 1 && std::isdigit(static_cast<unsigned char>(v[1])));
+    return v.size() > 1 && v[0] == '-' && !std::isdigit(static_cast<unsigned char>(v[1]));
+}
+
+// An output's file name. "-" is refused rather than made a file of that
+// name: the report itself goes to the standard output, so a file there
+// is asked for by name (/dev/stdout), which puts it before the report.
+std::string fileName(const char* option, const std::string& v, std::optional<std::string>& out) {
+    if (v == "-") return std::string(option) + ": '-' is not a file name (the standard output is /dev/stdout)";
+    out = v;
+    return {};
 }
 
 // Every numeric option reads its value the one way (sim/number.h) and
@@ -99,24 +108,15 @@ const std::vector<Row>& rows() {
              return std::string();
          }},
         {"--trace", nullptr, "FILE", "with --simulate: writes \"<ms> <stage>\" for every stage tick to FILE",
-         [](Options& o, const std::string& v) {
-             o.trace = v;
-             return std::string();
-         }},
+         [](Options& o, const std::string& v) { return fileName("--trace", v, o.trace); }},
         {"--csv", nullptr, "FILE",
          "with --simulate: writes one row per game (with --runs: per run) to FILE; with --exact: each law's "
          "chances and CDF",
-         [](Options& o, const std::string& v) {
-             o.csv = v;
-             return std::string();
-         }},
+         [](Options& o, const std::string& v) { return fileName("--csv", v, o.csv); }},
         {"--plot", nullptr, "FILE.png",
          "with --simulate: draws the slump graph and the spins between jackpots into a PNG; with --exact: "
          "each law",
-         [](Options& o, const std::string& v) {
-             o.plot = v;
-             return std::string();
-         }},
+         [](Options& o, const std::string& v) { return fileName("--plot", v, o.plot); }},
         {"--runs", nullptr, "R",
          "with --simulate: a study of R runs (1 … 2^63−1) of N games each, summed up beside the exact figures",
          [](Options& o, const std::string& v) {

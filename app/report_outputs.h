@@ -15,6 +15,7 @@ class ReportOutputs {
 public:
     ReportOutputs(std::ostream& out, std::ostream& err) : err_(err) {
         set_.addStdout(dynamic_cast<FdBuf*>(out.rdbuf()));
+        set_.setNotice([&err](const std::string& line) { err << "kd: " << line << std::endl; });
     }
 
     // Refuses --plot where no plot writer was built in; false after saying so.

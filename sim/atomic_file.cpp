@@ -65,6 +65,9 @@ namespace {
 
 std::string reason(int err) { return std::strerror(err); }
 
+// The names of the standard output that a user gives as an output.
+bool namesStdout(const std::string& p) { return p == "/dev/stdout" || p == "/dev/fd/1" || p == "/proc/self/fd/1"; }
+
 std::string dirName(const std::string& p) {
     const auto slash = p.find_last_of('/');
     if (slash == std::string::npos) return ".";
@@ -97,6 +100,7 @@ struct OutputSet::Output {
     std::string temp;    // empty when written in place (devices, pipes)
     int slot = -1;
     bool byName = false;  // written by another library through temp's name
+    bool toStdout = false;  // /dev/stdout and its other names: kd's own stdout
     Identity id;
     bool regular = false;  // a plain file (compared with the others)
     FdBuf buf;
@@ -151,6 +155,19 @@ bool OutputSet::open() {
         Output& o = *op;
         struct stat st {};
         if (o.path.empty() || o.path.back() == '/') return cannot(o, EISDIR);
+        if (!o.byName && namesStdout(o.path)) {
+            // The standard output by name: written in place, on kd's own
+            // stdout (a file it goes to is not opened a second time).
+            o.toStdout = true;
+            o.target = o.path;
+            for (const auto& other : outputs_) {
+                if (other.get() == &o) break;
+                if (other->toStdout)
+                    return fail(other->what + " " + quote(other->path) + " and " + o.what + " " + quote(o.path) +
+                                " are the same file");
+            }
+            continue;
+        }
         if (::stat(o.path.c_str(), &st) == 0) {
             if (S_ISDIR(st.st_mode)) return cannot(o, EISDIR);
             if (S_ISREG(st.st_mode)) {
@@ -158,8 +175,10 @@ bool OutputSet::open() {
                 if (!real) return cannot(o, errno);
                 o.target = real;
                 std::free(real);
-                // A file its owner made read-only is not replaced behind their back.
+                // A file its owner made read-only is not replaced behind their
+                // back, not even by root (whom access() lets write anything).
                 if (::access(o.target.c_str(), W_OK) != 0) return cannot(o, errno);
+                if (::geteuid() == 0 && (st.st_mode & S_IWUSR) == 0) return cannot(o, EACCES);
                 o.regular = true;
                 o.id = Identity{st.st_dev, st.st_ino, {}};
             } else if (o.byName) {
@@ -224,8 +243,18 @@ bool OutputSet::open() {
                 ::close(fd);  // the library opens it by name
                 continue;
             }
+        } else if (o.toStdout) {
+            fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+            if (fd < 0) return cannot(o, errno);
         } else {
-            fd = ::open(o.target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+            fd = ::open(o.target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+            if (fd < 0 && errno == ENXIO) {
+                // A pipe that nobody reads yet: kd says why it waits.
+                if (notice_) notice_("waiting for a reader of " + quote(o.path) + " (" + o.what + ")");
+                fd = ::open(o.target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+            } else if (fd >= 0) {
+                ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            }
             if (fd < 0) return cannot(o, errno);
         }
         o.buf.reset(fd);

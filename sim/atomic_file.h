@@ -7,7 +7,9 @@
 // rename has succeeded, and put back if one fails. A failure, SIGINT,
 // SIGTERM or SIGHUP removes the temporaries and leaves existing files as
 // they were. A link is followed (the file it points to is replaced) and a
-// replaced file keeps its mode; devices and pipes are written as they are.
+// replaced file keeps its mode; devices and pipes are written as they are,
+// and /dev/stdout (or /dev/fd/1) is kd's own standard output, in place.
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <streambuf>
@@ -62,6 +64,8 @@ public:
     int addByName(std::string what, std::string path);
     const std::string& temporary(int index) const;
 
+    // Where open() says why it waits (for a reader of a named pipe).
+    void setNotice(std::function<void(const std::string&)> notice) { notice_ = std::move(notice); }
     // Checks and opens everything, or nothing: false with error() set.
     bool open();
     // True as soon as any output failed; the run can stop early.
@@ -95,6 +99,7 @@ private:
     std::string error_;
     bool brokenPipe_ = false;
     int failRename_ = 0;
+    std::function<void(const std::string&)> notice_;
 };
 
 }  // namespace kd
