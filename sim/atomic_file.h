@@ -9,6 +9,8 @@
 // they were. A link is followed (the file it points to is replaced) and a
 // replaced file keeps its mode; devices and pipes are written as they are,
 // and /dev/stdout (or /dev/fd/1) is kd's own standard output, in place.
+#include <sys/types.h>
+
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -17,6 +19,8 @@
 #include <vector>
 
 #include "sim/exit_status.h"
+
+struct stat;
 
 namespace kd {
 
@@ -92,6 +96,15 @@ public:
 
 private:
     struct Output;
+    // The steps of open().
+    bool checkStdoutStream();
+    bool resolve(Output& o);
+    bool resolveExisting(Output& o, const struct stat& st);
+    bool resolveNew(Output& o);
+    bool distinct(const Output& o);
+    bool openTemporary(Output& o, mode_t mask);
+    bool openInPlace(Output& o);
+    bool cannot(const Output& o, int err);
     bool fail(const std::string& message, bool pipe = false);
     bool failedWrite(const std::string& name, int err);
     std::vector<std::unique_ptr<Output>> outputs_;
@@ -100,6 +113,9 @@ private:
     bool brokenPipe_ = false;
     int failRename_ = 0;
     std::function<void(const std::string&)> notice_;
+    bool stdoutRegular_ = false;  // stdout goes to a plain file: this one
+    dev_t stdoutDev_ = 0;
+    ino_t stdoutIno_ = 0;
 };
 
 }  // namespace kd

@@ -32,7 +32,7 @@ std::atomic<bool> stopping{false};
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
               "set from a signal handler");
 
-// Which signals were ignored before kd's first look; -1 not yet looked at.
+// Which signals were ignored when kd first looked, before it changed any.
 volatile std::sig_atomic_t ignored[65];
 bool looked = false;
 
