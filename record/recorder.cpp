@@ -25,6 +25,7 @@ extern "C" {
 #include "sim/atomic_file.h"
 #include "sim/exit_status.h"
 #include "sim/progress.h"
+#include "sim/quote.h"
 #include "sim/signals.h"
 #include "view/geometry.h"
 #include "view/main_window.h"
@@ -200,7 +201,7 @@ int recordClip(int argc, char** argv, const ClipSettings& r) {
     auto writeFailed = [&] {
         encoder.abandon();
         out.abandon();
-        say("cannot write '" + file + "': " + encoder.error());
+        say("cannot write " + quote(file) + ": " + encoder.error());
         return kExitWriteFailed;
     };
     if (!encoder.open(out.temporary(clipFile), set)) return writeFailed();
