@@ -278,7 +278,7 @@ int recordClip(int argc, char** argv, const ClipSettings& r) {
     }
     std::error_code ec;
     const std::uintmax_t bytes = std::filesystem::file_size(file, ec);
-    say("wrote " + file + ": " + shown + ", " + clipLength(span.to - span.from) + (ec ? "" : ", " + fileSize(bytes)));
+    say("wrote " + escaped(file) + ": " + shown + ", " + clipLength(span.to - span.from) + (ec ? "" : ", " + fileSize(bytes)));
     return kExitOk;
 }
 
