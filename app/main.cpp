@@ -2,6 +2,8 @@
 // --record a clip of it (made by kd-record, which this runs).
 #include <cstring>
 #include <filesystem>
+#include <new>
+#include <system_error>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -21,7 +23,6 @@
 #include "days/store.h"
 #include "sim/atomic_file.h"
 #include "sim/signals.h"
-#include "view/lifecycle.h"
 #include "view/window_app.h"
 
 namespace {
@@ -49,7 +50,7 @@ template <class Data>
 auto plotWriter(char** argv, bool (*write)(const Data&, std::ostream&)) {
     return [argv, write](const Data& d, std::ostream& out) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        kd::view::quietRuntimeDirNotice();
+        kd::quietPlotMessages();
         int qtArgc = 1;
         QGuiApplication app(qtArgc, argv);
         return write(d, out);
@@ -58,13 +59,23 @@ auto plotWriter(char** argv, bool (*write)(const Data&, std::ostream&)) {
 
 // A headless report (--simulate, a study, --exact) on a checked stdout; a
 // reader that went away ends kd as a program that wrote into a closed pipe
-// does: quietly, by the signal.
+// does: quietly, by the signal. Out of memory or threads anywhere in it, the
+// outputs are abandoned as the stack unwinds and kd says so in one line.
 template <class Report>
 int report(bool stdoutOpen, Report run) {
     kd::FdBuf outBuf(STDOUT_FILENO);
     if (!stdoutOpen) outBuf.fail(EBADF);
     std::ostream out(&outBuf);
-    const int status = run(out);
+    int status = kd::kExitOk;
+    try {
+        status = run(out);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "kd: out of memory; no file was replaced\n";
+        return kd::kExitNoResources;
+    } catch (const std::system_error& e) {
+        std::cerr << "kd: out of resources (" << e.what() << "); no file was replaced\n";
+        return kd::kExitNoResources;
+    }
     return status == kd::kExitBrokenPipe ? kd::sig::endByBrokenPipe() : status;
 }
 
@@ -121,8 +132,12 @@ int main(int argc, char** argv) {
         // Once the files are open, a first Ctrl-C stops the runs and what
         // finished is written; a second one ends the program at once.
         return report(stdoutOpen, [&](std::ostream& out) {
-            return kd::study(o, out, std::cerr, plotWriter(argv, &kd::writeStudyPlot), kd::sig::stopFlag(),
-                             [] { kd::sig::askToStop(true); }, isatty(STDERR_FILENO) == 1);
+            const int status = kd::study(o, out, std::cerr, plotWriter(argv, &kd::writeStudyPlot),
+                                         kd::sig::stopFlag(), [] { kd::sig::askToStop(true); },
+                                         isatty(STDERR_FILENO) == 1);
+            // Cut short, it ends with the status of the signal that stopped it.
+            const int by = kd::sig::stopSignal();
+            return status == kd::kExitInterrupted && by != 0 ? kd::exitForSignal(by) : status;
         });
     if (o.simulate)
         return report(stdoutOpen, [&](std::ostream& out) {

@@ -27,7 +27,16 @@ constexpr std::int64_t kMaxExactGames = 1000000;
 // A value that starts like an option ("--json", "-x", "-") is an option the
 // user forgot a value before; only a negative number is read as a value.
 bool looksLikeOption(const std::string& v) {
-    return !v.empty() && v[0] == '-' && !(v.size() > 1 && std::isdigit(static_cast<unsigned char>(v[1])));
+    return v.size() > 1 && v[0] == '-' && !std::isdigit(static_cast<unsigned char>(v[1]));
+}
+
+// An output's file name. "-" is refused rather than made a file of that
+// name: the report itself goes to the standard output, so a file there
+// is asked for by name (/dev/stdout), which puts it before the report.
+std::string fileName(const char* option, const std::string& v, std::optional<std::string>& out) {
+    if (v == "-") return std::string(option) + ": '-' is not a file name (the standard output is /dev/stdout)";
+    out = v;
+    return {};
 }
 
 // Every numeric option reads its value the one way (sim/number.h) and
@@ -143,26 +152,17 @@ const std::vector<Row>& rows() {
              return std::string();
          }},
         {"--trace", nullptr, "FILE", "with --simulate: writes \"<ms> <stage>\" for every stage tick to FILE",
-         [](Options& o, const std::string& v) {
-             o.trace = v;
-             return std::string();
-         }},
+         [](Options& o, const std::string& v) { return fileName("--trace", v, o.trace); }},
         {"--csv", nullptr, "FILE",
          "with --simulate: writes one row per game (with --runs: per run) to FILE, the game's start_ms (virtual, "
          "from the Start click) and duration_ms (to the next game's start) last; with --exact: each law's "
          "values of chance at least 1e-14 (or the law's own error bound, if larger) with their CDF, and one "
          "\"beyond\" row for the rest",
-         [](Options& o, const std::string& v) {
-             o.csv = v;
-             return std::string();
-         }},
+         [](Options& o, const std::string& v) { return fileName("--csv", v, o.csv); }},
         {"--plot", nullptr, "FILE.png",
          "with --simulate: draws the slump graph and the spins between jackpots into a PNG; with --exact: "
          "each law",
-         [](Options& o, const std::string& v) {
-             o.plot = v;
-             return std::string();
-         }},
+         [](Options& o, const std::string& v) { return fileName("--plot", v, o.plot); }},
         {"--runs", nullptr, "R",
          "with --simulate: a study of R runs (1 … 2^63−1) of N games each, summed up beside the exact figures: "
          "standard errors from the exact law where it is known (a quantile's from the law of its rank among the "
@@ -333,15 +333,17 @@ const Help& help() {
             {"Ctrl+Q", "quit (as End and the close box)"},
         };
         x.exits = {
-            {"0", "done"},
+            {"0", "done; the window ends so too on SIGINT, SIGTERM or SIGHUP, which close it as End does"},
             {"1", "the window could not open a display, or its display went away"},
             {"2", "refused before anything ran: bad arguments, or an output that cannot be written "
                   "(the line says which and why)"},
             {"3", "the machine stalled (no progress for 60 s of virtual time); the files hold the run up to there"},
-            {"4", "an output could not be written (disk full, I/O error, closed stdout); no file was replaced, or "
-                  "every replaced one was put back"},
-            {"129, 130, 143", "ended by SIGHUP (a closed terminal), SIGINT (Ctrl-C) or SIGTERM; unfinished files "
-                              "removed"},
+            {"4", "an output could not be written or made (disk full, I/O error, closed stdout, a plot that could "
+                  "not be drawn); no file was replaced, or every replaced one was put back"},
+            {"5", "out of memory or threads during the run (the line says which); no file was replaced"},
+            {"129, 130, 143", "the headless runs and clips ended by SIGHUP (a closed terminal), SIGINT (Ctrl-C) or "
+                              "SIGTERM; unfinished files removed. A signal ignored when kd started (nohup, a "
+                              "script's background job) stays ignored"},
             {"141", "the reader of a pipe went away (quietly, as by SIGPIPE); unfinished files removed"},
         };
         return x;

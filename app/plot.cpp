@@ -8,11 +8,19 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThreadPool>
+#include <QtGlobal>
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <ostream>
 
+#include "app/report_outputs.h"
+#include "sim/signals.h"
 #include "stats/exact.h"
 #include "view/fonts.h"
 
@@ -21,6 +29,11 @@ namespace kd {
 namespace {
 
 constexpr int kWidth = 1200, kHeight = 960;
+// Memory the painter may take beyond the picture, and per point of a path
+// it strokes (measured under ulimit -v: a slump path of 200,000 points,
+// antialiased, needs some 80 MB), with a margin.
+constexpr std::size_t kPaintingRoom = std::size_t(32) << 20;
+constexpr std::size_t kRoomPerPoint = 512;
 // Per-game hit chances by mode; after a probability-change jackpot the next
 // run is in that mode, after an ordinary one in normal mode.
 constexpr double kNormalHit = rules::kHitNormal.value(), kPcHit = rules::kHitPc.value(), kPcShare = rules::kJackpotToPc.value();
@@ -142,18 +155,93 @@ void gaps(QPainter& p, const QRectF& area, const PlotData& d) {
 
 }  // namespace
 
+namespace {
+
+bool threadRefused = false;  // the toolkit could not start a thread
+
+// The last words of a plot that cannot go on: one line, the temporaries
+// removed, status 4, at once (the toolkit's own shutdown would wait for
+// what it could not start).
+[[noreturn]] void endPlot(const QByteArray& why) {
+    const QByteArray line = "kd: --plot: the plot could not be drawn: " + why + '\n';
+    sig::removeTemporaries();
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line.constData(), static_cast<std::size_t>(line.size()));
+    _exit(kExitWriteFailed);
+}
+
+void onPlotMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (message.startsWith(QLatin1String("QThread::start: Thread creation error"))) threadRefused = true;
+    if (type == QtFatalMsg) endPlot(message.section(QLatin1Char('\n'), 0, 0).toLocal8Bit());
+}
+
+// The raster engine hands big fills to the toolkit's thread pool and waits
+// for them: a pool that cannot start a thread would keep it waiting for
+// ever. So the pool gets one thread, kept for good, seen to start before
+// any painting; every fill then runs there in turn (the picture is the same).
+void poolStarted() {
+    static bool started = false;
+    if (started) return;
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->setExpiryTimeout(-1);
+    pool->setMaxThreadCount(1);
+    threadRefused = false;
+    pool->start([] {});
+    // Its task would never run, and the toolkit waits for it when it ends.
+    if (threadRefused) endPlot("no thread could be started to paint it (out of memory or threads)");
+    pool->waitForDone();
+    started = true;
+}
+
+// A white page of the plot's size, or nothing (with the reason) when there
+// is no memory for it or no thread to paint with.
+std::optional<QImage> canvas(std::size_t points = 0) {
+    poolStarted();
+    // The toolkit's painter does not check every allocation it makes (a long
+    // path stroked with too little memory crashes), so the plot is painted
+    // only with room to spare; without a limit on memory this always holds.
+    if (void* room = std::malloc(kPaintingRoom + points * kRoomPerPoint)) {
+        std::free(room);
+    } else {
+        ReportOutputs::plotFailure() = "not enough memory to paint it";
+        return std::nullopt;
+    }
+    QImage img(kWidth, kHeight, QImage::Format_RGB32);
+    if (img.isNull()) {
+        ReportOutputs::plotFailure() = "not enough memory for the picture";
+        return std::nullopt;
+    }
+    img.fill(Qt::white);
+    return img;
+}
+
 // The picture as PNG on `out`; false when it could not be encoded.
-static bool writePng(const QImage& img, std::ostream& out) {
+bool writePng(const QImage& img, std::ostream& out) {
     QByteArray png;
     QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly) || !img.save(&buffer, "PNG")) return false;
+    // The PNG library prints its own errors on stderr; kd says its line.
+    const int err = ::dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (err >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    const bool saved = buffer.open(QIODevice::WriteOnly) && img.save(&buffer, "PNG");
+    if (err >= 0 && null >= 0) ::dup2(err, STDERR_FILENO);
+    if (err >= 0) ::close(err);
+    if (null >= 0) ::close(null);
+    if (!saved) {
+        ReportOutputs::plotFailure() = "it could not be encoded as PNG (out of memory?)";
+        return false;
+    }
     out.write(png.constData(), png.size());
     return true;
 }
 
+}  // namespace
+
+void quietPlotMessages() { qInstallMessageHandler(onPlotMessage); }
+
 bool writePlot(const PlotData& data, std::ostream& out) {
-    QImage img(kWidth, kHeight, QImage::Format_RGB32);
-    img.fill(Qt::white);
+    std::optional<QImage> page = canvas(data.points.size());
+    if (!page) return false;
+    QImage& img = *page;
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     // The proportional gothic compiled into the program, as in the window.
@@ -215,9 +303,8 @@ void histogram(QPainter& p, const QRectF& area, const std::vector<std::int64_t>&
     bars(p, area, bins, counts, line, title, xLabel, QStringLiteral("runs"));
 }
 
-// A white page with the program's own font, for a plot to go on.
+// The program's own font on a white page, for a plot to go on.
 void blankPlot(QPainter& p, QImage& img) {
-    img.fill(Qt::white);
     p.begin(&img);
     p.setRenderHint(QPainter::Antialiasing);
     view::registerEmbeddedFonts();
@@ -229,7 +316,9 @@ void blankPlot(QPainter& p, QImage& img) {
 }  // namespace
 
 bool writeStudyPlot(const StudyPlotData& d, std::ostream& out) {
-    QImage img(kWidth, kHeight, QImage::Format_RGB32);
+    std::optional<QImage> page = canvas();
+    if (!page) return false;
+    QImage& img = *page;
     QPainter p;
     blankPlot(p, img);
     const QString line = d.exact ? QStringLiteral(" (line: the exact law)") : QString();
@@ -247,7 +336,9 @@ bool writeStudyPlot(const StudyPlotData& d, std::ostream& out) {
 }
 
 bool writeExactPlot(const ExactDay& day, std::ostream& out) {
-    QImage img(kWidth, kHeight, QImage::Format_RGB32);
+    std::optional<QImage> page = canvas();
+    if (!page) return false;
+    QImage& img = *page;
     QPainter p;
     blankPlot(p, img);
     struct Panel {

@@ -13,4 +13,8 @@ bool writePlot(const PlotData& data, std::ostream& out);
 bool writeStudyPlot(const StudyPlotData& data, std::ostream& out);
 // The exact laws of a day, one panel each, as a PNG into `out`.
 bool writeExactPlot(const ExactDay& day, std::ostream& out);
+// Before the QGuiApplication of a plot: the toolkit's messages stay off the
+// terminal (kd says its own line); a fatal one ends kd with that line, its
+// temporaries removed, status 4.
+void quietPlotMessages();
 }

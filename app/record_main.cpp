@@ -2,6 +2,8 @@
 // that only a clip loads FFmpeg's libraries; the window and the simulator
 // start without them.
 #include <iostream>
+#include <new>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -34,5 +36,13 @@ int main(int argc, char** argv) {
     clip.scale = r.scale;
     clip.mute = o.mute;
     clip.allowLong = r.allowLong;
-    return kd::recordClip(argc, argv, clip);
+    // Out of memory or threads, the clip's temporary goes as the stack unwinds.
+    try {
+        return kd::recordClip(argc, argv, clip);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "kd: out of memory; no clip written\n";
+    } catch (const std::system_error& e) {
+        std::cerr << "kd: out of resources (" << e.what() << "); no clip written\n";
+    }
+    return kd::kExitNoResources;
 }

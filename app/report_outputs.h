@@ -15,6 +15,7 @@ class ReportOutputs {
 public:
     ReportOutputs(std::ostream& out, std::ostream& err) : err_(err) {
         set_.addStdout(dynamic_cast<FdBuf*>(out.rdbuf()));
+        set_.setNotice([&err](const std::string& line) { err << "kd: " << line << std::endl; });
     }
 
     // Refuses --plot where no plot writer was built in; false after saying so.
@@ -51,8 +52,15 @@ public:
     // The plot writer failed: nothing is replaced.
     int plotFailed() {
         set_.abandon();
-        err_ << "kd: --plot: the plot could not be drawn\n";
+        err_ << "kd: --plot: the plot could not be drawn" << (plotFailure().empty() ? "" : ": " + plotFailure())
+             << '\n';
         return kExitWriteFailed;
+    }
+
+    // Why the last plot could not be drawn, as the plot writer says it ("" when it did not).
+    static std::string& plotFailure() {
+        static std::string why;
+        return why;
     }
 
     // Ends with nothing replaced (an interrupted or refused report).

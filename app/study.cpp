@@ -4,12 +4,16 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <exception>
 #include <iomanip>
 #include <mutex>
 #include <ostream>
+#include <fstream>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "app/exact.h"
@@ -69,26 +73,55 @@ StudyResults runStudy(std::int64_t games, std::int64_t runs, int jobs, std::uint
                       Millis startBefore) {
     std::vector<PlayedRun> played(static_cast<std::size_t>(runs));
     std::atomic<std::int64_t> next{0}, done{0};
-    std::atomic<bool> stalled{false};
+    std::atomic<bool> stalled{false}, failed{false};
+    std::exception_ptr failure;  // the first run that could not be played (out of memory)
     std::mutex mu;
     std::condition_variable cv;
-    int working = std::max(1, static_cast<int>(std::min<std::int64_t>(jobs, runs)));
-    auto worker = [&] {
-        for (;;) {
-            const std::int64_t i = next.fetch_add(1);
-            if (i >= runs || stop.load() || stalled.load()) break;
-            PlayedRun p = playRun(games, seed, i + 1, stop, startBefore);
-            if (p.stalled) stalled = true;
-            played[static_cast<std::size_t>(i)] = std::move(p);
-            if (played[static_cast<std::size_t>(i)].finished) ++done;
+    int working = 0;
+    auto work = [&] {
+        try {
+            for (;;) {
+                const std::int64_t i = next.fetch_add(1);
+                if (i >= runs || stop.load() || stalled.load() || failed.load()) break;
+                PlayedRun p = playRun(games, seed, i + 1, stop, startBefore);
+                if (p.stalled) stalled = true;
+                played[static_cast<std::size_t>(i)] = std::move(p);
+                if (played[static_cast<std::size_t>(i)].finished) ++done;
+            }
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(mu);
+            if (!failure) failure = std::current_exception();
+            failed = true;
         }
+    };
+    auto worker = [&] {
+        work();
         const std::lock_guard<std::mutex> lock(mu);
         --working;
         cv.notify_all();
     };
+    // As many threads as asked for and the system gives: a system out of
+    // threads or memory for their stacks gives fewer, down to none, and then
+    // the calling thread plays every run itself.
     std::vector<std::thread> threads;
-    for (int k = working; k > 0; --k) threads.emplace_back(worker);
-    {
+    const int wanted = std::max(1, static_cast<int>(std::min<std::int64_t>(jobs, runs)));
+    threads.reserve(static_cast<std::size_t>(wanted));
+    for (int k = 0; k < wanted; ++k) {
+        {
+            const std::lock_guard<std::mutex> lock(mu);
+            ++working;
+        }
+        try {
+            threads.emplace_back(worker);
+        } catch (const std::system_error&) {
+            const std::lock_guard<std::mutex> lock(mu);
+            --working;
+            break;
+        }
+    }
+    if (threads.empty()) {
+        work();
+    } else {
         std::unique_lock<std::mutex> lock(mu);
         while (working > 0) {
             cv.wait_for(lock, std::chrono::milliseconds(100));
@@ -100,7 +133,9 @@ StudyResults runStudy(std::int64_t games, std::int64_t runs, int jobs, std::uint
         }
     }
     for (std::thread& t : threads) t.join();
+    if (failure) std::rethrow_exception(failure);
     StudyResults res;
+    res.threads = std::max<int>(1, static_cast<int>(threads.size()));
     res.stalled = stalled;
     for (const PlayedRun& p : played)
         if (p.finished) res.runs.push_back(p.result);
@@ -166,8 +201,12 @@ void printText(std::ostream& out, const Options& o, std::uint64_t seed, const St
     if (done == 0) {
         out << "no runs finished\n";
     } else {
-        out << "each figure: the runs', then the exact law's"
-            << (exact ? "" : o.hoursMs ? " (not worked out for a day of hours)" : " (not worked out for this many games)")
+        // The exact laws are left out for a day of hours, beyond kStudyExactGames, or when a Ctrl-C cut the
+        // study short.
+        const char* noExact = o.hoursMs                         ? " (not worked out for a day of hours)"
+                              : *o.simulate <= kStudyExactGames ? " (not worked out: the study was interrupted)"
+                                                                : " (not worked out for this many games)";
+        out << "each figure: the runs', then the exact law's" << (exact ? "" : noExact)
             << ", then its standard error" << (exact ? " from the exact law" : " from the runs' spread")
             << "; ! marks a figure more than 4 standard errors off (a quantile: beyond the exact law of its rank "
                "among the runs, at the same chance)\n";
@@ -312,20 +351,49 @@ void printJson(std::ostream& out, const Options& o, std::uint64_t seed, const St
 
 }  // namespace
 
-double studyBytes(std::int64_t runs) {
+double studyBytes(std::int64_t runs, bool plot) {
     // A slot per run, its copy among the results, and while the figures are
-    // summed up or drawn, a value or two per run.
+    // summed up, a value or two per run; a plot holds three more.
     constexpr std::size_t kPerRun = sizeof(PlayedRun) + sizeof(RunResult) + 2 * sizeof(double) + sizeof(std::int64_t);
-    return static_cast<double>(runs) * kPerRun;
+    constexpr std::size_t kPerPlottedRun = 3 * sizeof(std::int64_t);
+    return static_cast<double>(runs) * static_cast<double>(kPerRun + (plot ? kPerPlottedRun : 0));
 }
+
+namespace {
+
+// The memory a study can still take: what the system has free and what is
+// left under this process's limits.
+double freeBytes() {
+    const double page = static_cast<double>(sysconf(_SC_PAGE_SIZE));
+    double left = static_cast<double>(sysconf(_SC_PHYS_PAGES)) * page;
+    if (std::ifstream info("/proc/meminfo"); info) {
+        std::string key;
+        double kb = 0;
+        std::string unit;
+        while (info >> key >> kb >> unit)
+            if (key == "MemAvailable:") left = std::min(left, kb * 1024);
+    }
+    // What this process already holds counts against its limits: the
+    // address space (ulimit -v) and the data segment (ulimit -d).
+    double size = 0, resident = 0, shared = 0, text = 0, lib = 0, data = 0;
+    if (std::ifstream statm("/proc/self/statm"); statm) statm >> size >> resident >> shared >> text >> lib >> data;
+    for (const auto& [resource, used] : {std::pair{RLIMIT_AS, size * page}, std::pair{RLIMIT_DATA, data * page}}) {
+        rlimit rl{};
+        if (getrlimit(resource, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY)
+            left = std::min(left, std::max(0.0, static_cast<double>(rl.rlim_cur) - used));
+    }
+    return left;
+}
+
+}  // namespace
 
 int study(const Options& o, std::ostream& out, std::ostream& err, const StudyPlotWriter& plot,
           const std::atomic<bool>& stop, const std::function<void()>& armStop, bool progressBar) {
-    const double need = studyBytes(*o.runs);
-    const double have = static_cast<double>(sysconf(_SC_PHYS_PAGES)) * static_cast<double>(sysconf(_SC_PAGE_SIZE));
+    const double need = studyBytes(*o.runs, o.plot.has_value());
+    const double have = freeBytes();
     if (need > have) {
         err << std::fixed << std::setprecision(1) << "kd: --runs " << *o.runs << " would keep " << need / 1e9
-            << " GB of figures in memory, more than the " << have / 1e9 << " GB this machine has; see kd --help\n";
+            << " GB of figures in memory, more than the " << have / 1e9 << " GB free for it; see kd --help\n";
         return kExitUsage;
     }
     if (!ReportOutputs::plotAvailable(o.plot.has_value(), static_cast<bool>(plot), err)) return kExitUsage;
@@ -348,9 +416,10 @@ int study(const Options& o, std::ostream& out, std::ostream& err, const StudyPlo
                            o.hoursMs.value_or(kNoTimeLimit));
         } catch (const std::bad_alloc&) {
             outputs.abandon();
-            err << std::fixed << std::setprecision(1) << "kd: --runs " << *o.runs << " needs " << need / 1e9
-                << " GB of memory for its figures, more than there is free; see kd --help\n";
-            return kExitUsage;
+            bar.end();
+            err << std::fixed << std::setprecision(1) << "kd: out of memory during the study (--runs " << *o.runs
+                << " keeps " << need / 1e9 << " GB of figures); no file was replaced\n";
+            return kExitNoResources;
         }
     }
     const double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();

@@ -32,11 +32,14 @@ PlayedRun playRun(std::int64_t games, std::uint64_t seed, std::int64_t run, cons
 // Runs 1..runs on `jobs` threads, each run on a machine of its own. The
 // results come back in run order whatever the threads did; after `stop`,
 // only the runs that finished. `progress(done)` is called on the calling
-// thread about ten times a second.
+// thread about ten times a second. With fewer threads to be had than `jobs`,
+// it plays on those (down to the calling thread alone); a run that could not
+// be played (out of memory) is thrown here once every thread has ended.
 struct StudyResults {
     std::vector<RunResult> runs;
     bool partial = false;
     bool stalled = false;
+    int threads = 1;  // the threads it was played on (fewer than asked when the system had no more)
 };
 StudyResults runStudy(std::int64_t games, std::int64_t runs, int jobs, std::uint64_t seed,
                       const std::atomic<bool>& stop, const std::function<void(std::int64_t)>& progress = {},
@@ -58,8 +61,8 @@ using StudyPlotWriter = std::function<bool(const StudyPlotData&, std::ostream& o
 inline constexpr std::int64_t kStudyExactGames = 100000;
 
 // The memory a study of `runs` runs keeps, in bytes: each run's figures, held
-// until all are summed up.
-double studyBytes(std::int64_t runs);
+// until all are summed up (and drawn, with `plot`).
+double studyBytes(std::int64_t runs, bool plot);
 
 // kd --simulate N --runs R: returns the exit status (app/outputs.h; 130 when
 // `stop` cut it short, the finished runs written all the same). `armStop` is

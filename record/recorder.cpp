@@ -26,6 +26,7 @@ extern "C" {
 #include "sim/atomic_file.h"
 #include "sim/exit_status.h"
 #include "sim/progress.h"
+#include "sim/quote.h"
 #include "sim/signals.h"
 #include "view/geometry.h"
 #include "view/main_window.h"
@@ -188,7 +189,7 @@ int recordClip(int argc, char** argv, const ClipSettings& r) {
     auto writeFailed = [&] {
         encoder.abandon();
         out.abandon();
-        say("cannot write '" + file + "': " + encoder.error());
+        say("cannot write " + quote(file) + ": " + encoder.error());
         return kExitWriteFailed;
     };
     if (!encoder.open(out.temporary(clipFile), set)) return writeFailed();
@@ -265,7 +266,7 @@ int recordClip(int argc, char** argv, const ClipSettings& r) {
     }
     std::error_code ec;
     const std::uintmax_t bytes = std::filesystem::file_size(file, ec);
-    say("wrote " + file + ": " + shown + ", " + clipLength(span.to - span.from) + (ec ? "" : ", " + fileSize(bytes)));
+    say("wrote " + escaped(file) + ": " + shown + ", " + clipLength(span.to - span.from) + (ec ? "" : ", " + fileSize(bytes)));
     return kExitOk;
 }
 

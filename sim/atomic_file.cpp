@@ -65,6 +65,9 @@ namespace {
 
 std::string reason(int err) { return std::strerror(err); }
 
+// The names of the standard output that a user gives as an output.
+bool namesStdout(const std::string& p) { return p == "/dev/stdout" || p == "/dev/fd/1" || p == "/proc/self/fd/1"; }
+
 std::string dirName(const std::string& p) {
     const auto slash = p.find_last_of('/');
     if (slash == std::string::npos) return ".";
@@ -97,6 +100,7 @@ struct OutputSet::Output {
     std::string temp;    // empty when written in place (devices, pipes)
     int slot = -1;
     bool byName = false;  // written by another library through temp's name
+    bool toStdout = false;  // /dev/stdout and its other names: kd's own stdout
     Identity id;
     bool regular = false;  // a plain file (compared with the others)
     FdBuf buf;
@@ -135,101 +139,153 @@ bool OutputSet::fail(const std::string& message, bool pipe) {
 
 bool OutputSet::open() {
     sig::endAtOnce();
-    auto cannot = [&](const Output& o, int err) {
-        return fail("cannot write " + quote(o.path) + " (" + o.what + "): " + reason(err));
-    };
-    std::optional<Identity> stdoutId;
-    if (stdout_) {
-        struct stat st {};
-        if (stdout_->error() != 0) return fail("cannot write the standard output: " + reason(stdout_->error()));
-        if (fstat(stdout_->fd(), &st) != 0) return fail("cannot write the standard output: " + reason(errno));
-        if (S_ISREG(st.st_mode)) stdoutId = Identity{st.st_dev, st.st_ino, {}};
-    }
-
+    if (!checkStdoutStream()) return false;
     // First every name is worked out and compared, before any file is made.
-    for (const auto& op : outputs_) {
-        Output& o = *op;
-        struct stat st {};
-        if (o.path.empty() || o.path.back() == '/') return cannot(o, EISDIR);
-        if (::stat(o.path.c_str(), &st) == 0) {
-            if (S_ISDIR(st.st_mode)) return cannot(o, EISDIR);
-            if (S_ISREG(st.st_mode)) {
-                char* real = ::realpath(o.path.c_str(), nullptr);
-                if (!real) return cannot(o, errno);
-                o.target = real;
-                std::free(real);
-                // A file its owner made read-only is not replaced behind their back.
-                if (::access(o.target.c_str(), W_OK) != 0) return cannot(o, errno);
-                o.regular = true;
-                o.id = Identity{st.st_dev, st.st_ino, {}};
-            } else if (o.byName) {
-                // Another library seeks and renames within it: a plain file only.
-                return fail("cannot write " + quote(o.path) + " (" + o.what + "): it is not a regular file");
-            } else {
-                o.target = o.path;  // a device or pipe: written as it is
-            }
-        } else if (errno == ENOENT) {
-            // A new file, possibly named through links that point to nothing yet.
-            std::string p = o.path;
-            for (int hops = 0;; ++hops) {
-                struct stat lst {};
-                if (::lstat(p.c_str(), &lst) != 0 || !S_ISLNK(lst.st_mode)) break;
-                if (hops == 40) return cannot(o, ELOOP);
-                std::string to(PATH_MAX, '\0');
-                const ssize_t n = ::readlink(p.c_str(), to.data(), to.size());
-                if (n < 0) return cannot(o, errno);
-                to.resize(std::size_t(n));
-                p = (to.front() == '/' || p.find('/') == std::string::npos) ? to : dirName(p) + "/" + to;
-            }
-            struct stat dir {};
-            if (::stat(dirName(p).c_str(), &dir) != 0) return cannot(o, errno);
-            if (!S_ISDIR(dir.st_mode)) return cannot(o, ENOTDIR);
-            if (p.back() == '/' || baseName(p).empty()) return cannot(o, EISDIR);
-            o.target = p;
-            o.regular = true;
-            o.id = Identity{dir.st_dev, dir.st_ino, baseName(p)};
-        } else {
-            return cannot(o, errno);
-        }
-        if (o.regular && stdoutId && o.id == *stdoutId)
-            return fail(o.what + " " + quote(o.path) + " is the file the standard output goes to");
-        for (const auto& other : outputs_) {
-            if (other.get() == &o) break;
-            if (other->regular && o.regular && other->id == o.id)
-                return fail(other->what + " " + quote(other->path) + " and " + o.what + " " + quote(o.path) +
-                            " are the same file");
-        }
-    }
-
+    for (const auto& o : outputs_)
+        if (!resolve(*o) || !distinct(*o)) return false;
     // Then every file is opened: plain files as temporaries beside their target.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    for (const auto& op : outputs_) {
-        Output& o = *op;
-        int fd = -1;
-        if (o.regular) {
-            struct stat st {};
-            const mode_t mode = ::stat(o.target.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~mask);
-            std::string name = dirName(o.target) + "/." + baseName(o.target).substr(0, 40) + ".kd-XXXXXX";
-            const sig::Held held;
-            const int slot = sig::holdTemporary(name);
-            if (slot < 0) return cannot(o, ENAMETOOLONG);
-            fd = ::mkostemp(sig::temporaryName(slot), O_CLOEXEC);
-            if (fd < 0) return cannot(o, errno);
-            sig::markTemporaryLive(slot);
-            o.slot = slot;
-            o.temp = sig::temporaryName(slot);
-            if (::fchmod(fd, mode) != 0) return cannot(o, errno);
-            if (o.byName) {
-                ::close(fd);  // the library opens it by name
-                continue;
-            }
-        } else {
-            fd = ::open(o.target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-            if (fd < 0) return cannot(o, errno);
-        }
-        o.buf.reset(fd);
+    for (const auto& o : outputs_)
+        if (!(o->regular ? openTemporary(*o, mask) : openInPlace(*o))) return false;
+    return true;
+}
+
+bool OutputSet::cannot(const Output& o, int err) {
+    return fail("cannot write " + quote(o.path) + " (" + o.what + "): " + reason(err));
+}
+
+// The report's stream: not failed already (a closed stdout), and which
+// file it goes to, if a plain one, so that no output replaces it.
+bool OutputSet::checkStdoutStream() {
+    if (!stdout_) return true;
+    struct stat st {};
+    if (stdout_->error() != 0) return fail("cannot write the standard output: " + reason(stdout_->error()));
+    if (fstat(stdout_->fd(), &st) != 0) return fail("cannot write the standard output: " + reason(errno));
+    stdoutRegular_ = S_ISREG(st.st_mode);
+    stdoutDev_ = st.st_dev;
+    stdoutIno_ = st.st_ino;
+    return true;
+}
+
+// What the output's name comes to: kd's stdout, an existing file, a device
+// or pipe, or a new file.
+bool OutputSet::resolve(Output& o) {
+    if (o.path.empty() || o.path.back() == '/') return cannot(o, EISDIR);
+    if (!o.byName && namesStdout(o.path)) {
+        // The standard output by name: written in place, on kd's own
+        // stdout (a file it goes to is not opened a second time).
+        o.toStdout = true;
+        o.target = o.path;
+        return true;
     }
+    struct stat st {};
+    if (::stat(o.path.c_str(), &st) == 0) return resolveExisting(o, st);
+    if (errno == ENOENT) return resolveNew(o);
+    return cannot(o, errno);
+}
+
+bool OutputSet::resolveExisting(Output& o, const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) return cannot(o, EISDIR);
+    if (S_ISREG(st.st_mode)) {
+        char* real = ::realpath(o.path.c_str(), nullptr);
+        if (!real) return cannot(o, errno);
+        o.target = real;
+        std::free(real);
+        // A file its owner made read-only is not replaced behind their
+        // back, not even by root (whom access() lets write anything).
+        if (::access(o.target.c_str(), W_OK) != 0) return cannot(o, errno);
+        if (::geteuid() == 0 && (st.st_mode & S_IWUSR) == 0) return cannot(o, EACCES);
+        o.regular = true;
+        o.id = Identity{st.st_dev, st.st_ino, {}};
+        return true;
+    }
+    // Another library seeks and renames within it: a plain file only.
+    if (o.byName) return fail("cannot write " + quote(o.path) + " (" + o.what + "): it is not a regular file");
+    o.target = o.path;  // a device or pipe: written as it is
+    return true;
+}
+
+// A new file, possibly named through links that point to nothing yet.
+bool OutputSet::resolveNew(Output& o) {
+    std::string p = o.path;
+    for (int hops = 0;; ++hops) {
+        struct stat lst {};
+        if (::lstat(p.c_str(), &lst) != 0 || !S_ISLNK(lst.st_mode)) break;
+        if (hops == 40) return cannot(o, ELOOP);
+        std::string to(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(p.c_str(), to.data(), to.size());
+        if (n < 0) return cannot(o, errno);
+        to.resize(std::size_t(n));
+        p = (to.front() == '/' || p.find('/') == std::string::npos) ? to : dirName(p) + "/" + to;
+    }
+    struct stat dir {};
+    if (::stat(dirName(p).c_str(), &dir) != 0) return cannot(o, errno);
+    if (!S_ISDIR(dir.st_mode)) return cannot(o, ENOTDIR);
+    if (p.back() == '/' || baseName(p).empty()) return cannot(o, EISDIR);
+    o.target = p;
+    o.regular = true;
+    o.id = Identity{dir.st_dev, dir.st_ino, baseName(p)};
+    return true;
+}
+
+// No two outputs are one file, and none is the file stdout goes to.
+bool OutputSet::distinct(const Output& o) {
+    auto same = [&](const Output& other) {
+        return fail(other.what + " " + quote(other.path) + " and " + o.what + " " + quote(o.path) + " are the same file");
+    };
+    if (o.regular && stdoutRegular_ && o.id == Identity{stdoutDev_, stdoutIno_, {}})
+        return fail(o.what + " " + quote(o.path) + " is the file the standard output goes to");
+    for (const auto& other : outputs_) {
+        if (other.get() == &o) break;
+        if ((o.toStdout && other->toStdout) || (other->regular && o.regular && other->id == o.id)) return same(*other);
+    }
+    return true;
+}
+
+// A plain file: a temporary beside its target, with the target's mode (or
+// a new file's), registered for the signal handler to remove.
+bool OutputSet::openTemporary(Output& o, mode_t mask) {
+    struct stat st {};
+    const mode_t mode = ::stat(o.target.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~mask);
+    std::string name = dirName(o.target) + "/." + baseName(o.target).substr(0, 40) + ".kd-XXXXXX";
+    const sig::Held held;
+    const int slot = sig::holdTemporary(name);
+    if (slot < 0) return cannot(o, ENAMETOOLONG);
+    const int fd = ::mkostemp(sig::temporaryName(slot), O_CLOEXEC);
+    if (fd < 0) return cannot(o, errno);
+    sig::markTemporaryLive(slot);
+    o.slot = slot;
+    o.temp = sig::temporaryName(slot);
+    if (::fchmod(fd, mode) != 0) {
+        ::close(fd);
+        return cannot(o, errno);
+    }
+    if (o.byName) {
+        ::close(fd);  // the library opens it by name
+        return true;
+    }
+    o.buf.reset(fd);
+    return true;
+}
+
+// kd's stdout, a device or a pipe: written as it is.
+bool OutputSet::openInPlace(Output& o) {
+    int fd = -1;
+    if (o.toStdout) {
+        fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    } else {
+        fd = ::open(o.target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0 && errno == ENXIO) {
+            // A pipe that nobody reads yet: kd says why it waits.
+            if (notice_) notice_("waiting for a reader of " + quote(o.path) + " (" + o.what + ")");
+            fd = ::open(o.target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        } else if (fd >= 0) {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        }
+    }
+    if (fd < 0) return cannot(o, errno);
+    o.buf.reset(fd);
     return true;
 }
 

@@ -7,7 +7,11 @@
 // rename has succeeded, and put back if one fails. A failure, SIGINT,
 // SIGTERM or SIGHUP removes the temporaries and leaves existing files as
 // they were. A link is followed (the file it points to is replaced) and a
-// replaced file keeps its mode; devices and pipes are written as they are.
+// replaced file keeps its mode; devices and pipes are written as they are,
+// and /dev/stdout (or /dev/fd/1) is kd's own standard output, in place.
+#include <sys/types.h>
+
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <streambuf>
@@ -15,6 +19,8 @@
 #include <vector>
 
 #include "sim/exit_status.h"
+
+struct stat;
 
 namespace kd {
 
@@ -62,6 +68,8 @@ public:
     int addByName(std::string what, std::string path);
     const std::string& temporary(int index) const;
 
+    // Where open() says why it waits (for a reader of a named pipe).
+    void setNotice(std::function<void(const std::string&)> notice) { notice_ = std::move(notice); }
     // Checks and opens everything, or nothing: false with error() set.
     bool open();
     // True as soon as any output failed; the run can stop early.
@@ -88,6 +96,15 @@ public:
 
 private:
     struct Output;
+    // The steps of open().
+    bool checkStdoutStream();
+    bool resolve(Output& o);
+    bool resolveExisting(Output& o, const struct stat& st);
+    bool resolveNew(Output& o);
+    bool distinct(const Output& o);
+    bool openTemporary(Output& o, mode_t mask);
+    bool openInPlace(Output& o);
+    bool cannot(const Output& o, int err);
     bool fail(const std::string& message, bool pipe = false);
     bool failedWrite(const std::string& name, int err);
     std::vector<std::unique_ptr<Output>> outputs_;
@@ -95,6 +112,10 @@ private:
     std::string error_;
     bool brokenPipe_ = false;
     int failRename_ = 0;
+    std::function<void(const std::string&)> notice_;
+    bool stdoutRegular_ = false;  // stdout goes to a plain file: this one
+    dev_t stdoutDev_ = 0;
+    ino_t stdoutIno_ = 0;
 };
 
 }  // namespace kd

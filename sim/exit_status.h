@@ -9,6 +9,7 @@ enum ExitStatus : int {
     kExitUsage = 2,         // refused before the run: bad arguments, or an output that cannot be written
     kExitStalled = 3,       // the machine stopped making progress
     kExitWriteFailed = 4,   // an output failed while being written; no file was replaced
+    kExitNoResources = 5,   // out of memory or threads mid-run; no file was replaced
     kExitHangUp = 129,      // SIGHUP (a closed terminal): 128 + the signal, as a shell shows it
     kExitInterrupted = 130, // SIGINT (Ctrl-C)
     kExitBrokenPipe = 141,  // the reader of a pipe went away (kd ends quietly, as by SIGPIPE)

@@ -32,7 +32,7 @@ std::atomic<bool> stopping{false};
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
               "set from a signal handler");
 
-// Which signals were ignored before kd's first look; -1 not yet looked at.
+// Which signals were ignored when kd first looked, before it changed any.
 volatile std::sig_atomic_t ignored[65];
 bool looked = false;
 
@@ -111,9 +111,13 @@ bool ignoredAtStart(int sig) {
     return sig >= 0 && sig < 65 && ignored[sig];
 }
 
-void endBy(int sig) {
+void removeTemporaries() {
     for (int i = 0; i < kSlots; ++i)
         if (tempLive[i]) ::unlink(tempNames[i]);
+}
+
+void endBy(int sig) {
+    removeTemporaries();
     static const char msg[] = "kd: interrupted\n";
     [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, msg, sizeof msg - 1);
     // Ends with the signal's own status (130 for SIGINT, 143 for SIGTERM in a shell).

@@ -40,6 +40,9 @@ bool ignoredAtStart(int sig);
 // does, or returns 141 when SIGPIPE was ignored at start.
 int endByBrokenPipe();
 
+// Removes every registered temporary now (a fatal error is about to end kd).
+void removeTemporaries();
+
 // Temporaries that an end signal must remove: a slot holds a name in static
 // storage for as long as its file exists. `-1` when all are taken or the
 // name is too long.

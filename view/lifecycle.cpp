@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/quote.h"
 #include "sim/signals.h"
 
 namespace kd::view {
@@ -41,6 +42,9 @@ bool runtimeDirNotice(const QString& message) {
 
 QtMessageHandler previousHandler = nullptr;
 QList<QByteArray> displaysTried;  // each display the toolkit could not connect to, and why
+
+// A name from the environment as kd's messages show names: one line.
+QByteArray quoted(const QByteArray& name) { return QByteArray::fromStdString(quote(name.toStdString())); }
 
 QByteArray envOr(const char* name, const char* fallback) {
     const QByteArray v = qgetenv(name);
@@ -101,13 +105,13 @@ void filterMessages(QtMsgType type, const QMessageLogContext& context, const QSt
     // fatal below names them all.
     if (message.startsWith(QLatin1String("could not connect to display"))) {
         const QByteArray name = message.mid(int(std::strlen("could not connect to display"))).trimmed().toLocal8Bit();
-        displaysTried += name.isEmpty() ? QByteArray("X11 (DISPLAY is not set)") : "X11 display '" + name + "'";
+        displaysTried += name.isEmpty() ? QByteArray("X11 (DISPLAY is not set)") : "X11 display " + quoted(name);
         return;
     }
     if (message.startsWith(QLatin1String("Failed to create wl_display"))) {
         const QString why = message.section(QLatin1Char('('), 1).chopped(1);
         onlyX11Tried = false;
-        displaysTried += "Wayland display '" + envOr("WAYLAND_DISPLAY", "wayland-0") + "' (" +
+        displaysTried += "Wayland display " + quoted(envOr("WAYLAND_DISPLAY", "wayland-0")) + " (" +
                          (why.isEmpty() ? QByteArray("no compositor") : why.toLocal8Bit()) + ")";
         return;
     }

@@ -109,6 +109,25 @@ row "a link to the other output"         2 "are the same file" \
     '[ "$(cat keep.trace)" = precious ] && [ -L link.csv ]'
 row "an output that is the stdout file"  2 "--trace 'out.txt' is the file the standard output goes to" \
     'kd --simulate 10 --trace out.txt > out.txt' '[ ! -s out.txt ]'
+# /dev/stdout by name is kd's own standard output, written in place: the
+# trace, then the board, into the file stdout goes to.
+row "the trace to /dev/stdout, stdout a file" 0 "" 'kd --simulate 2 --seed 1 --trace /dev/stdout > o.txt' \
+    '[ "$(head -1 o.txt)" = "1500 Timer8" ] && [ "$(tail -1 o.txt)" = "seed 1" ] && [ "$(ls -A)" = o.txt ]'
+row "two outputs to the standard output" 2 "--trace '/dev/stdout' and --csv '/dev/fd/1' are the same file" \
+    'kd --simulate 2 --trace /dev/stdout --csv /dev/fd/1 > o.txt' '[ ! -s o.txt ]'
+# "-" is no file name: the board itself goes to stdout (a file is not made of that name).
+row "the csv to -"                       2 "^kd: --csv: '-' is not a file name \(the standard output is /dev/stdout\)$usage" \
+    'kd --simulate 2 --csv -' "$nothing"
+row "the plot to =-"                     2 "^kd: --plot: '-' is not a file name" 'kd --simulate 2 --plot=-' "$nothing"
+# A file its owner made read-only is kept, even from root.
+row "a file made read-only by its owner" 2 "cannot write 'ro.csv' \(--csv\): Permission denied$" \
+    'echo old > ro.csv; chmod 444 ro.csv; kd --simulate 2 --csv ro.csv' '[ "$(cat ro.csv)" = old ] && [ "$(ls -A)" = ro.csv ]'
+# A named pipe nobody reads yet: kd says why it waits, then writes when a reader comes.
+row "a pipe with no reader yet"          0 "" \
+    'mkfifo f; kd --simulate 3 --csv f 2> note.txt & pid=$!
+     for i in {1..600}; do [ -s note.txt ] && break; sleep 0.05; done
+     cat f > got.csv; wait $pid' \
+    '[ "$(cat note.txt)" = "kd: waiting for a reader of '"'f'"' (--csv)" ] && [ $(wc -l < got.csv) -eq 4 ]'
 row "a folder as the plot"               2 "cannot write 'd' \(--plot\): Is a directory$" \
     'mkdir d; kd --simulate 10 --plot d' '[ "$(ls -A)" = d ]'
 row "a 300-character file name"          2 "\(--csv\): File name too long$" \
@@ -335,12 +354,13 @@ wait "$pid"
 status=$?
 done_runs=$(sed -n 's/^PARTIAL: interrupted after \([0-9]*\) of 100000 runs$/\1/p' "$tmp/p.txt")
 [ "$status" -eq 130 ] && [ -n "$done_runs" ] && [ "$(($(wc -l < "$tmp/p.csv") - 1))" -eq "$done_runs" ] \
-    && grep -q "^study: $done_runs runs of 3000 games" "$tmp/p.txt" && [ ! -s "$tmp/p.err" ]
+    && grep -q "^study: $done_runs runs of 3000 games" "$tmp/p.txt" && [ ! -s "$tmp/p.err" ] \
+    && grep -q "the exact law.s (not worked out: the study was interrupted)" "$tmp/p.txt"
 check "study stopped by SIGINT: status $status, $done_runs runs reported" $?
 
 # ---- studies that cannot be, or stop early ----
 # Runs that cannot fit in memory are refused up front, never aborted.
-row "a study too big for memory"         2 "^kd: --runs 1000000000000 would keep [0-9.]+ GB of figures in memory, more than the [0-9.]+ GB this machine has$usage" \
+row "a study too big for memory"         2 "^kd: --runs 1000000000000 would keep [0-9.]+ GB of figures in memory, more than the [0-9.]+ GB free for it$usage" \
     'kd --simulate 10 --runs 1000000000000 --csv s.csv' "$nothing"
 # Stopped before any run finished: no invented figures. Games of 10^9 take an
 # hour, so none finishes; the exact moments take no O(N) loop, so the

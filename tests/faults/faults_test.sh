@@ -389,7 +389,23 @@ PY
     quiet
     ;;
 
-  sigterm-jackpot | sigint-jackpot)
+  sighup-ignored)
+    # Started as nohup starts it: SIGHUP was ignored, and stays ignored; the
+    # window plays on until SIGTERM closes it as End does.
+    copy_program
+    start_server
+    KD_ARGS="--speed 2" start_kd --ignore-signal=HUP
+    until_s 6
+    alive 6 "before the signal"
+    kill -HUP "$KD_PID"
+    until_s 9
+    alive 9 "after a SIGHUP that was ignored when it started"
+    ends_with TERM 0
+    went_on 8.5
+    quiet
+    ;;
+
+  sigterm-jackpot | sigint-jackpot | sighup-jackpot)
     # The signal comes during the jackpot music (12 s in, at x2).
     copy_program
     start_server
