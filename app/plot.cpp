@@ -360,9 +360,16 @@ bool writeExactPlot(const ExactDay& day, std::ostream& out) {
         const QRectF area(i % 2 == 0 ? 130 : 730, 60 + 310 * static_cast<double>(i / 2), 440, 220);
         bars(p, area, bins, massPerBin(bins, *pn.law), {}, pn.title, pn.xLabel, QStringLiteral("chance"));
     }
+    // The streak per first hit, not cut by the day's end, in the sixth place.
+    const Law& streak = streakLaws().jackpots;
+    const LawBins streakBins(streak.lo, streak.quantile(1 - 1e-4));
+    bars(p, QRectF(730, 680, 440, 220), streakBins, massPerBin(streakBins, streak), {},
+         QStringLiteral("連チャン  jackpots per first hit (継続 %1 %)").arg(streakLaws().continuation * 100, 0, 'f', 2),
+         QStringLiteral("jackpots in the streak"), QStringLiteral("chance"));
     p.setPen(Qt::black);
-    p.drawText(QRectF(730, 680, 440, 220), Qt::AlignLeft | Qt::AlignTop,
-               QStringLiteral("exact law of a day of %1 games from Start,\nworked out from the odds, not sampled")
+    p.drawText(QRectF(130, 943, 1040, 16), Qt::AlignRight | Qt::AlignVCenter,
+               QStringLiteral("exact laws of a day of %1 games from Start (the streak: per first hit), worked out "
+                              "from the odds, not sampled")
                    .arg(day.games));
     p.end();
     return writePng(img, out);

@@ -135,7 +135,8 @@ std::optional<QuitDay> quitByGames(std::int64_t games, const QuitRule& rule, con
                 lost += next[0][last - 1] + next[1][last - 1];
         len = last - first;
         lo = newLo + static_cast<std::int64_t>(first);
-        long double mass = 0;
+        // The chance still in play, in four running sums (a vector's lanes).
+        double lanes[4] = {};
         for (int m = 0; m < kModes; ++m) {
             auto& v = p[m];
             if (v.size() < len + 2 * margin) v.resize(len + 2 * margin);
@@ -143,9 +144,13 @@ std::optional<QuitDay> quitByGames(std::int64_t games, const QuitRule& rule, con
             std::copy(next[m].begin() + static_cast<std::ptrdiff_t>(first),
                       next[m].begin() + static_cast<std::ptrdiff_t>(last), v.begin() + static_cast<std::ptrdiff_t>(margin));
             std::fill(v.begin() + static_cast<std::ptrdiff_t>(margin + len), v.end(), 0.0);
-            for (std::size_t k = 0; k < len; ++k) mass += v[margin + k];
+            const double* x = v.data() + margin;
+            std::size_t k = 0;
+            for (; k + 4 <= len; k += 4)
+                for (std::size_t l = 0; l < 4; ++l) lanes[l] += x[k + l];
+            for (; k < len; ++k) lanes[0] += x[k];
         }
-        inPlay = static_cast<double>(mass);
+        inPlay = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
     }
     for (std::size_t k = 0; k < len; ++k) {
         const double x = p[0][margin + k] + p[1][margin + k];
