@@ -112,9 +112,10 @@ int days(const Options& o, const std::string& path, std::istream& in, std::ostre
             return kExitOk;
         }
         if (!o.yes) {
-            err << "Forget all " << all.size() << " days in " << path << "? [y/N] " << std::flush;
+            err << "Forget all " << all.size() << (all.size() == 1 ? " day" : " days") << " in " << path << "? [y/N] "
+                << std::flush;
             std::string answer;
-            std::getline(in, answer);
+            if (!std::getline(in, answer)) err << '\n';  // no answer (end of input) is no
             if (answer != "y" && answer != "Y" && answer != "yes") {
                 err << "kd: nothing forgotten\n";
                 return kExitOk;
@@ -124,7 +125,7 @@ int days(const Options& o, const std::string& path, std::istream& in, std::ostre
             err << "kd: record of days: " << store->error() << '\n';
             return kExitWriteFailed;
         }
-        err << "kd: " << all.size() << " days forgotten\n";
+        err << "kd: " << all.size() << (all.size() == 1 ? " day" : " days") << " forgotten\n";
         return kExitOk;
     }
     ReportOutputs outputs(out, err);
