@@ -289,8 +289,8 @@ const Help& help() {
             {"-", "slower"},
             {"M", "mute: sound off and on (above ×2 the sound is off anyway)"},
             {"G", "gentle flashing: the title holds lit during a reach instead of flashing (remembered)"},
-            {"P", "previous days (過去のデータ): the record of days beside the window; its menu also turns the "
-                  "record off and on (remembered)"},
+            {"P", "previous days: the record of days in a panel beside the window; the menu's \"Record days\" "
+                  "turns the record off and on (remembered)"},
             {"F1", "read me: opens the read-me"},
             {"Ctrl+Q", "quit (as End and the close box)"},
         };
