@@ -1,6 +1,6 @@
 #include "app/days.h"
 
-#include <iomanip>
+#include <cstdio>
 #include <iostream>
 #include <sstream>
 
@@ -58,11 +58,20 @@ void printJson(std::ostream& out, DayStore* store, const std::vector<DaySummary>
 
 void printText(std::ostream& out, DayStore* store, const std::vector<DaySummary>& days, const std::string& path) {
     out << "record of days: " << path << '\n';
-    out << "day\tstarted\t\t\tgames\tpoints\tpc\tordin.\tdrought\tfall\tseed\n";
-    for (const DaySummary& d : days)
-        out << d.id << '\t' << localTimeText(d.startedMs) << (d.ended ? "" : " (cut)") << "\t" << (d.ended ? "\t" : "")
-            << d.games << '\t' << d.points() << '\t' << d.pcHits() << '\t' << d.ordinaryHits() << '\t'
-            << d.longestDrought << '\t' << d.deepestFall << '\t' << d.seed << '\n';
+    // Cut: the process ended without closing the day (killed, a crash).
+    char line[160];
+    std::snprintf(line, sizeof line, "%5s  %-16s  %-5s %7s %7s %5s %5s %7s %6s  %s\n", "day", "started", "end", "games",
+                  "points", "pc", "ord.", "drought", "fall", "seed");
+    out << line;
+    for (const DaySummary& d : days) {
+        std::snprintf(line, sizeof line, "%5lld  %-16s  %-5s %7lld %7lld %5lld %5lld %7lld %6lld  %llu\n",
+                      static_cast<long long>(d.id), localTimeText(d.startedMs).c_str(), d.ended ? "ended" : "cut",
+                      static_cast<long long>(d.games), static_cast<long long>(d.points()),
+                      static_cast<long long>(d.pcHits()), static_cast<long long>(d.ordinaryHits()),
+                      static_cast<long long>(d.longestDrought), static_cast<long long>(d.deepestFall),
+                      static_cast<unsigned long long>(d.seed));
+        out << line;
+    }
     const Lifetime l = lifetimeOf(days);
     out << "lifetime: " << l.days << " days, " << l.games << " games, " << l.pcHits + l.ordinaryHits << " jackpots ("
         << l.pcHits << " pc, " << l.ordinaryHits << " ordinary), " << l.points << " points\n";
@@ -103,9 +112,10 @@ int days(const Options& o, const std::string& path, std::istream& in, std::ostre
             return kExitOk;
         }
         if (!o.yes) {
-            err << "Forget all " << all.size() << " days in " << path << "? [y/N] " << std::flush;
+            err << "Forget all " << all.size() << (all.size() == 1 ? " day" : " days") << " in " << path << "? [y/N] "
+                << std::flush;
             std::string answer;
-            std::getline(in, answer);
+            if (!std::getline(in, answer)) err << '\n';  // no answer (end of input) is no
             if (answer != "y" && answer != "Y" && answer != "yes") {
                 err << "kd: nothing forgotten\n";
                 return kExitOk;
@@ -115,7 +125,7 @@ int days(const Options& o, const std::string& path, std::istream& in, std::ostre
             err << "kd: record of days: " << store->error() << '\n';
             return kExitWriteFailed;
         }
-        err << "kd: " << all.size() << " days forgotten\n";
+        err << "kd: " << all.size() << (all.size() == 1 ? " day" : " days") << " forgotten\n";
         return kExitOk;
     }
     ReportOutputs outputs(out, err);

@@ -327,8 +327,8 @@ const Help& help() {
             {"G", "gentle flashing: no light flashes more than three times a second, at any speed (remembered)"},
             {"Z", "fit the screen: a window too big for the screen drawn smaller, all in proportion; Z again for "
                   "the full size (remembered)"},
-            {"P", "previous days (過去のデータ): the record of days beside the window; its menu also turns the "
-                  "record off and on (remembered)"},
+            {"P", "previous days: the record of days in a panel beside the window; the menu's \"Record days\" "
+                  "turns the record off and on (remembered)"},
             {"F1", "read me: opens the read-me"},
             {"Ctrl+Q", "quit (as End and the close box)"},
         };

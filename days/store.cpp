@@ -261,6 +261,15 @@ bool DayStore::writeGame(const DayBook& book, const GameRecord& g) {
     error_.clear();
     const DaySummary& d = book.summary();
     if (!exec("BEGIN IMMEDIATE")) return false;
+    // A day cleared by `kd --days --forget` while this window played goes
+    // on as a new row, whole from its summary.
+    if (dayId_ != 0) {
+        sqlite3_stmt* e = nullptr;
+        sqlite3_prepare_v2(db_, "SELECT 1 FROM days WHERE id=?", -1, &e, nullptr);
+        sqlite3_bind_int64(e, 1, dayId_);
+        if (sqlite3_step(e) != SQLITE_ROW) dayId_ = 0;
+        sqlite3_finalize(e);
+    }
     if (dayId_ == 0) {
         sqlite3_stmt* s = prepare(insertDay_, "INSERT INTO days(started_ms, last_ms, seed) VALUES(?, ?, ?)");
         if (!s) return false;

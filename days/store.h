@@ -34,7 +34,8 @@ public:
     };
     // Opens (or creates, with its folders) the record at `path`.
     static Opened open(const std::string& path);
-    // Opens an existing record to read it; never creates, migrates or puts aside.
+    // Opens an existing record to read it: never creates one and never puts
+    // one aside (a file of an older schema is migrated, as the window would).
     static Opened openToRead(const std::string& path);
 
     ~DayStore();

@@ -214,6 +214,24 @@ TEST(DayStore, TwoDaysWrittenAtOnceAreBothWhole) {
     }
 }
 
+// Rule: a record cleared while a window plays loses nothing of that day
+// from then on: the day goes on as a new row, its summary whole.
+TEST(DayStore, ADayClearedWhileItIsPlayedGoesOn) {
+    TempDir dir;
+    Day day(12, dir.file());
+    day.play(30);
+    ASSERT_TRUE(DayStore::openToRead(dir.file()).store->forget());
+    day.play(20);
+    EXPECT_EQ(day.keeper.state(), DayKeeper::State::Keeping) << day.keeper.notice();
+    day.keeper.end();
+    auto opened = DayStore::openToRead(dir.file());
+    const auto days = opened.store->days();
+    ASSERT_EQ(days.size(), 1u);
+    EXPECT_EQ(days[0].games, 50);
+    EXPECT_TRUE(days[0].ended);
+    EXPECT_EQ(opened.store->slump(days[0].id).size(), 20u) << "the games after the clearing";
+}
+
 // Rule: a file that is not a readable record is put aside under another
 // name, with its bytes, and a new record is started; the day is written.
 TEST(DayStore, ADamagedFileIsPutAsideAndANewRecordStarted) {

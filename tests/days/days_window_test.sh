@@ -34,10 +34,19 @@ start() {
   pid=$!
   pids+=("$pid")
   id=$(kd_window 30 "$pid")
+  # With a window already open the search may name that one: this run's own
+  # is found by its process, and raised, so the click reaches its Start.
+  local own="" deadline=$(($(date +%s) + 30))
+  while [ -n "$id" ] && [ -z "$own" ] && [ "$(date +%s)" -lt "$deadline" ]; do
+    own=$(x11 xdotool search --all --onlyvisible --pid "$pid" --name '^kd$' 2>/dev/null | head -1 || true)
+    [ -n "$own" ] || sleep 0.1
+  done
+  id=$own
   if [ -z "$id" ]; then
     kd_no_window "$pid" "$dir/err.$seed"
     return 1
   fi
+  x11 xdotool windowraise "$id"
   x11 xdotool mousemove --window "$id" $((10177 / 15)) $((787 / 15)) click 1  # Start
 }
 

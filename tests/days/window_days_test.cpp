@@ -181,6 +181,8 @@ TEST(WindowDays, TheMenuSwitchTurnsTheRecordOffAndTheLampSaysSo) {
     EXPECT_FALSE(r.keeper.on());
     EXPECT_FALSE(record->isChecked());
     EXPECT_EQ(r.controls.lamp().recordLine(), QStringLiteral("記録オフ  record off"));
+    if (const char* shots = std::getenv("KD_SHOT_DIR"))
+        r.controls.lamp().grab().save(QString::fromLocal8Bit(shots) + "/lamp-record-off.png");
     EXPECT_EQ(r.controls.daysPanel()->stateText(), QStringLiteral("記録オフ  record off"));
     EXPECT_FALSE(Controls::recordDaysSetting()) << "remembered for the next run";
     r.start();

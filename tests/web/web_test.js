@@ -1208,8 +1208,9 @@ const rows = [
         kd.settle();
         await kd.days.chain;
         await kd.days.toggle();
+        document.getElementById("lamp-toggle").click();
         return { names: (await indexedDB.databases()).map((d) => d.name), state: document.querySelector("#days .state").textContent,
-          games: kd.days.today.games };
+          lamp: document.querySelector('#lamp [data-figure="record"]')?.textContent ?? "(no line)", games: kd.days.today.games };
       });
       await off.page.close();
       await offContext.close();
@@ -1217,6 +1218,7 @@ const rows = [
       check(dbs.games > 3, `only ${dbs.games} games played while off`);
       check(!dbs.names.includes("kd-days"), `a database while off: ${dbs.names}`);
       check(dbs.state.startsWith("記録オフ"), `the view says ${dbs.state}`);
+      check(dbs.lamp.startsWith("記録オフ"), `the data lamp says ${dbs.lamp}`);
       check(problems.length === 0 && off.problems.length === 0, [...problems, ...off.problems].join("; "));
     },
   },

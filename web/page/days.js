@@ -71,6 +71,7 @@ export class DayRecord {
   fail(e) {
     this.failed = String(e && e.message ? e.message : e);
     if (this.visible) this.render();
+    if (this.onChange) this.onChange();
   }
 
   async write({ day, game }) {
@@ -88,10 +89,16 @@ export class DayRecord {
     ++this.written;
   }
 
+  // The data lamp's line: "" while all is well.
+  note() {
+    return !this.on ? "記録オフ (record off)" : this.failed ? "記録停止 (record stopped)" : "";
+  }
+
   setOn(on) {
     this.on = on;
     localStorage.setItem(DAYS_OFF_KEY, on ? "1" : "0");
     if (this.visible) this.render();
+    if (this.onChange) this.onChange();
   }
 
   // The stored days, newest first (none while there is no record yet).

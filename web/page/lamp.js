@@ -11,6 +11,7 @@ export class Lamp {
   constructor(el) {
     this.el = el;
     this.visible = false;
+    this.note = "";  // one line from beside the machine (the record of days)
   }
   toggle() {
     this.visible = !this.visible;
@@ -22,6 +23,7 @@ export class Lamp {
     this.el.innerHTML = `
       <h2>データランプ</h2>
       <span class="mode ${f.pcMode ? "pc" : ""}">${f.pcMode ? "確変中" : "通常"}</span>
+      ${this.note ? `<span class="note" data-figure="record">${this.note}</span>` : ""}
       <dl>
         <dt>現在回転数</dt><dd class="big" data-figure="currentSpins">${f.currentSpins}</dd>
         <dt>総回転数</dt><dd class="big total" data-figure="totalSpins">${f.totalSpins}</dd>

@@ -214,6 +214,12 @@ async function main() {
   // ---- layout: the whole stage fits the viewport ----
   const lamp = new Lamp($("lamp"));
   const days = new DayRecord($("days"), JSON.parse(Kd.kindChances()));
+  // The lamp says when the record is off or stopped.
+  lamp.note = days.note();
+  days.onChange = () => {
+    lamp.note = days.note();
+    if (lamp.visible) lamp.show(JSON.parse(game.lamp()));
+  };
   const coarse = matchMedia("(pointer: coarse)");
   function layout() {
     const small = Math.min(innerWidth, innerHeight) < 560;
