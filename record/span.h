@@ -8,11 +8,12 @@
 
 #include "engine/scheduler.h"
 #include "record/recorder.h"
+#include "sim/run.h"
 
 namespace kd::record {
 
 // An --event search gives up after this many games.
-inline constexpr std::int64_t kSearchGames = 100000;
+inline constexpr std::int64_t kSearchGames = kKindSearchGames;
 
 // No game is shorter: the pause before a spin (1500 ms) and the reels'
 // stops in probability-change mode (1000 + 600 + 600 ms). A range of games

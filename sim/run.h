@@ -14,6 +14,10 @@ namespace kd {
 // jackpot) take under half a minute (28.6 s in 30,000 games of seed 3).
 inline constexpr Millis kStallMs = 60000;
 
+// A search for the next game of a kind (a clip's --event, a jump) gives up
+// after this many games.
+inline constexpr std::int64_t kKindSearchGames = 100000;
+
 struct RunStats {
     std::int64_t games = 0;
     std::int64_t reaches = 0;        // reaches that Timer5 found
