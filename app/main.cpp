@@ -152,5 +152,5 @@ int main(int argc, char** argv) {
         std::cerr << "kd: cannot start " << recorder << ": " << std::strerror(errno) << '\n';
         return kd::kExitUsage;
     }
-    return kd::runWindow(argc, argv, kd::WindowSettings{o.seed, o.speed, o.mute});
+    return kd::runWindow(argc, argv, kd::WindowSettings{o.seed, o.speed, o.mute, o.fromGame, o.fromEvent, o.record.nth});
 }

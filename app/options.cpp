@@ -185,6 +185,21 @@ const std::vector<Row>& rows() {
              return readNumber<std::int64_t>("--nth", v, 1, std::numeric_limits<std::int64_t>::max(), "1 … 2^63−1",
                                              o.record.nth);
          }},
+        {"--from-game", nullptr, "G", "the window opens at game G's start, Start pressed (the games before it played "
+         "flat out, as the board shows)",
+         [](Options& o, const std::string& v) {
+             std::int64_t g = 0;
+             std::string e = readNumber<std::int64_t>("--from-game", v, 1, std::numeric_limits<std::int64_t>::max(),
+                                                      "1 … 2^63−1", g);
+             if (e.empty()) o.fromGame = g;
+             return e;
+         }},
+        {"--from-event", nullptr, "KIND", "the window opens at the start of the first game of a kind (--nth K: the K-th)",
+         [](Options& o, const std::string& v) -> std::string {
+             if (!parseGameKind(v)) return "--from-event: unknown kind '" + v + "' (" + gameKindList() + ")";
+             o.fromEvent = v;
+             return {};
+         }},
         {"--before", nullptr, "MS", "with --record: starts the clip MS earlier (0 … 60000)",
          [](Options& o, const std::string& v) {
              return readNumber<std::int64_t>("--before", v, 0, kMaxWidenMs, "0 … 60000", o.record.beforeMs);
@@ -227,7 +242,7 @@ std::string missing(const Row& r) {
     if (v == "X") return std::string(r.name) + " needs 1, 2, 4 or 8";
     if (v == "A-B") return std::string(r.name) + " needs a range A-B";
     if (v == "KIND") return std::string(r.name) + " needs a kind (" + gameKindList() + ")";
-    if (v == "K") return std::string(r.name) + " needs a number";
+    if (v == "K" || v == "G") return std::string(r.name) + " needs a number";
     if (v == "MS") return std::string(r.name) + " needs milliseconds";
     if (v == "30|60") return std::string(r.name) + " needs 30 or 60";
     if (v == "1|2") return std::string(r.name) + " needs 1 or 2";
@@ -240,7 +255,7 @@ const char* usage() {
     return "usage: kd [--seed S] [--speed 1|2|4|8] [--mute] [--simulate N [--json] [--trace FILE] [--csv FILE] "
            "[--plot FILE.png] [--runs R [--jobs J]]] [--exact N [--json] [--csv FILE] [--plot FILE.png]] "
            "[--record FILE.mp4|FILE.webm --seed S (--games A-B | --event KIND [--nth K]) [--before MS] [--after MS] "
-           "[--long] [--fps 30|60] [--scale 1|2] [--mute]]";
+           "[--long] [--fps 30|60] [--scale 1|2] [--mute]] [--from-game G | --from-event KIND [--nth K]]";
 }
 
 const Help& help() {
@@ -274,6 +289,8 @@ const Help& help() {
             {"G", "gentle flashing: the title holds lit during a reach instead of flashing (remembered)"},
             {"F1", "read me: opens the read-me"},
             {"Ctrl+Q", "quit (as End and the close box)"},
+            {"R", "jump to the next reach (its game's start; stop conditions stop a jump too)"},
+            {"J", "jump to the next jackpot"},
         };
         x.exits = {
             {"0", "done"},
@@ -379,7 +396,10 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         }
         if (std::string e = row->set(o, v); !e.empty()) return fail(e);
     }
-    const bool clipOption = seen.count("--games") || seen.count("--event") || seen.count("--nth") ||
+    if (o.fromGame && o.fromEvent) return fail("--from-game and --from-event do not go together");
+    if ((o.fromGame || o.fromEvent) && (o.simulate || o.exact || o.record.file))
+        return fail("--from-game and --from-event go with the window");
+    const bool clipOption = seen.count("--games") || seen.count("--event") || (seen.count("--nth") && !o.fromEvent) ||
                             seen.count("--before") || seen.count("--after") || seen.count("--fps") || seen.count("--scale") ||
                             seen.count("--long");
     if (!o.record.file && clipOption)

@@ -41,6 +41,8 @@ struct Options {
     std::optional<int> jobs;               // threads of a study; the number of cores if not given
     std::optional<std::int64_t> exact;     // the exact law of a day of this many games
     Record record;                         // --record FILE and its span
+    std::optional<std::int64_t> fromGame;     // the window opens at this game's start
+    std::optional<std::string> fromEvent;     // ... or at the next game of this kind (--nth: the K-th)
 };
 
 struct ParseResult {

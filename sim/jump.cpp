@@ -28,9 +28,7 @@ KindIndex::~KindIndex() { probe_->ignore(*log_); }
 
 bool KindIndex::reach(std::int64_t games) {
     while (!stalled_ && known() < games) {
-        // In steps, so that a question about the near future costs little.
-        const std::int64_t step = std::max<std::int64_t>(games - known(), 256);
-        if (probe_->runGames(step).stalled) stalled_ = true;
+        if (probe_->runGames(games - known()).stalled) stalled_ = true;
     }
     return known() >= games;
 }
@@ -105,4 +103,12 @@ JumpResult Jumper::toNext(GameKind k, int nth, const std::function<void(Stage)>&
     return toGame(*g, onTick);
 }
 
+}  // namespace kd
+
+namespace kd {
+std::string gameLink(std::string_view base, std::uint64_t seed, std::int64_t game) {
+    std::string s(base);
+    s += s.find('?') == std::string::npos ? '?' : '&';
+    return s + "seed=" + std::to_string(seed) + "&game=" + std::to_string(game);
+}
 }  // namespace kd

@@ -94,3 +94,9 @@ private:
 };
 
 }  // namespace kd
+
+namespace kd {
+// The page's address for a game: base + "?seed=S&game=G" (the page opens
+// there, as --seed S --from-game G does).
+std::string gameLink(std::string_view base, std::uint64_t seed, std::int64_t game);
+}  // namespace kd

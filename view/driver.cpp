@@ -54,8 +54,31 @@ void Driver::wake() {
     if (afterRun_) afterRun_();
 }
 
+void Driver::resync() {
+    clock_.anchor(wall_(), machine_.now());
+    arm();
+    if (afterRun_) afterRun_();
+}
+
 void Driver::runDue(Millis until) {
     Scheduler& t = machine_.timers();
+    if (stopCheck_) {
+        // One tick at a time, so that a stop holds the clock at its tick.
+        while (t.runNext(until, [this](Stage s) {
+            machine_(s);
+            emit ticked(s);
+            held_ = stopCheck_(s);
+        })) {
+            if (held_) {
+                held_ = false;
+                clock_.anchor(wall_(), machine_.now());
+                emit stopped();
+                return;
+            }
+        }
+        if (until > machine_.now()) t.runUntil(until, machine_);  // nothing due: the clock moves on
+        return;
+    }
     // Without a listener the scheduler calls the machine directly.
     static const QMetaMethod tickedSignal = QMetaMethod::fromSignal(&Driver::ticked);
     if (!isSignalConnected(tickedSignal)) return t.runUntil(until, machine_);
