@@ -332,3 +332,50 @@ TEST(Gallery, PlayShowsTheKindAndLeavesTheDayAsItStood) {
 
 }  // namespace
 }  // namespace kd::view
+
+namespace kd::view {
+namespace {
+
+// Rule: the gallery lists every kind once, in the kinds' order, with its
+// exact chances, the games seen today and a Play button.
+// (KD_SHOTS=DIR saves the dialog and the window paused by a stop there.)
+TEST(Gallery, ListsEveryKindWithItsChancesAndToday) {
+    clearSettings();
+    SessionRig r(101);
+    r.window.startButton().click();
+    for (int i = 0; i < 40; ++i) r.playGame();
+    GalleryDialog& g = r.jumps.gallery();
+    g.refresh();
+    ASSERT_EQ(g.table().rowCount(), int(kGameKinds.size()));
+    for (const GameKindRow& k : kGameKinds) {
+        const int row = int(k.kind);
+        const GalleryRowText t = galleryRowText(k.kind);
+        EXPECT_EQ(g.table().item(row, 0)->text(), t.kind);
+        EXPECT_EQ(g.table().item(row, 1)->text(), t.perNormalGame);
+        EXPECT_EQ(g.table().item(row, 4)->text(), QString::number(r.jumps.tally().seen(k.kind))) << k.name;
+        EXPECT_TRUE(g.playButton(k.kind));
+    }
+    EXPECT_EQ(r.jumps.tally().seen(GameKind::Reach) > 0, true) << "40 games hold a reach";
+    if (const QByteArray dir = qgetenv("KD_SHOTS"); !dir.isEmpty()) {
+        g.resize(1130, 620);
+        g.show();
+        QCoreApplication::processEvents();
+        g.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/gallery.png"));
+        StopConditions c;
+        c.jackpot = true;
+        r.jumps.setStops(c);
+        while (r.step()) {
+        }
+        r.window.show();
+        QCoreApplication::processEvents();
+        r.window.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/stopped.png"));
+        r.controls.menu().popup(QPoint(100, 100));
+        QCoreApplication::processEvents();
+        r.controls.menu().grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/menu.png"));
+        r.controls.menu().hide();
+        clearSettings();
+    }
+}
+
+}  // namespace
+}  // namespace kd::view
