@@ -155,6 +155,73 @@ const rows = [
       check(shown.text.endsWith(" " + seed) && shown.link.endsWith(`?seed=${seed}`), `seed shown as ${JSON.stringify(shown)}`);
     },
   })),
+  // Jumps run the page's own session flat out: jumping to the next reach,
+  // jackpot and premium lamp and to game 500, then playing on, leaves the
+  // day's trace that of `kd --simulate --seed S --trace`.
+  ...["7", "101", "270"].map((seed) => ({
+    name: `jumps-then-play-on-leave-the-headless-trace-seed-${seed}`,
+    async run() {
+      const { page, problems } = await open(browser, base + `web/?seed=${seed}&manual`);
+      const got = await page.evaluate(() => {
+        const g = window.kd.game;
+        g.setStops("");
+        g.setTracing(true);
+        g.clickStart();
+        const outcomes = [];
+        const on = (ms) => g.runUntil(g.now() + ms);
+        for (const kind of ["reach", "jackpot", "premium-lamp"]) {
+          outcomes.push(JSON.parse(g.jumpToNext(kind, 1, 0)).outcome);
+          on(5000);
+        }
+        if (g.gamesStarted() < 500) outcomes.push(JSON.parse(g.jumpToGame(500, 0)).outcome);
+        on(30000);
+        return { trace: g.takeTrace(), until: g.now(), games: g.gamesStarted(), outcomes };
+      });
+      await page.close();
+      check(problems.length === 0, problems.join("; "));
+      check(got.outcomes.every((o) => o === "arrived"), `jumps: ${got.outcomes}`);
+      const expected = linesUntil(headlessTrace(seed, got.games + 5), got.until).join("\n") + "\n";
+      fs.writeFileSync(path.join(out, `page-jump-trace-${seed}.txt`), got.trace);
+      check(got.trace === expected, `traces differ at ${firstDifference(got.trace, expected)}`);
+    },
+  })),
+  {
+    // ?seed=270&event=jackpot opens with Start pressed and the board of the
+    // game before the first jackpot (the headless board of the games before
+    // it), plays that jackpot next, and a jackpot stop holds it at its Settle.
+    name: "event-jackpot-address-opens-at-the-game-before-and-stops-at-its-settle",
+    async run() {
+      const context = await browser.createBrowserContext();
+      const { page, problems } = await open(context, base + "web/?seed=270&event=jackpot&manual");
+      const first = await page.evaluate(() => {
+        const g = window.kd.game;
+        const board = () => Object.fromEntries(window.kd.model().stack.filter((w) => /^Date1\(1[0-3]\)$/.test(w.name))
+          .map((w) => [w.name, w.text]));
+        const at = { started: !g.startEnabled(), games: g.gamesStarted(), now: g.now(), board: board() };
+        document.getElementById("stop-jackpot").click();  // the stop, as the player ticks it
+        let t = g.now();
+        for (let i = 0; i < 4000 && !g.paused(); ++i) { t += 50; window.kd.frame(t); }
+        return { ...at, stoppedAt: g.now(), paused: g.paused(), line: document.getElementById("stopline").textContent,
+          hits: board(), stored: localStorage.getItem("kd-stop-when") };
+      });
+      await page.close();
+      await context.close();
+      check(problems.length === 0, problems.join("; "));
+      check(first.started, "Start is pressed");
+      const trace = headlessTrace("270", first.games + 2);
+      const games = trace.split("\n").filter((l) => l.endsWith(" Timer8"));
+      const settle = trace.split("\n").find((l) => /^\d+ (Hit12|Hit23|Hit33|Hit45)$/.test(l) && Number(l.split(" ")[0]) > first.now);
+      const headless = JSON.parse(execFileSync(kdBinary, first.games > 0
+        ? ["--simulate", String(first.games), "--seed", "270", "--json"] : ["--simulate", "1", "--seed", "270", "--json"]));
+      check(first.games === 0 ? first.board["Date1(10)"] === "0" : first.board["Date1(10)"] === String(headless.total_spins),
+        `board ${JSON.stringify(first.board)} vs ${headless.total_spins}`);
+      check(games.length >= first.games + 1, "the headless run has the jackpot game");
+      check(first.paused && first.stoppedAt === Number(settle.split(" ")[0]),
+        `stopped at ${first.stoppedAt}, the jackpot settles at ${settle}`);
+      check(first.line === "停止: 大当たり (stopped: jackpot)", `the line says ${first.line}`);
+      check(first.stored === "jackpot", `stored ${first.stored}`);
+    },
+  },
   {
     // The site's root forwards to the page with the seed it was given.
     name: "site-root-forwards-the-seed-to-the-page",

@@ -12,6 +12,7 @@ import { Sound } from "./sound.js?v=@KD_VERSION@";
 import { Lamp } from "./lamp.js?v=@KD_VERSION@";
 import { newsText, english } from "./words.js?v=@KD_VERSION@";
 import { pictures as loadPictures } from "./pictures.js?v=@KD_VERSION@";
+import { setupJumps } from "./jump.js?v=@KD_VERSION@";
 
 const VERSION = "@KD_VERSION@";
 const CUE_FILES = ["sto.mp3", "ri.mp3", "kal.mp3", "kal2.mp3", "sai.mp3"];
@@ -271,7 +272,9 @@ async function main() {
     }
   }
 
+  let jumps = null;  // jumps, stops and the gallery (jump.js)
   function afterRun() {
+    if (jumps) jumps.afterRun();
     // Mostly nothing: "[]" is not parsed.
     const cues = game.takeCues();
     if (cues !== "[]") sound.perform(JSON.parse(cues));
@@ -358,6 +361,7 @@ async function main() {
     if (!started || ended) return;  // nothing runs before Start or after End
     userPause = !userPause;
     applyPause();
+    if (!userPause && jumps) jumps.resumed();
   }
   function toggleLamp() {
     if (ended) return;
@@ -471,6 +475,10 @@ async function main() {
   window.addEventListener("resize", layout);
   coarse.addEventListener("change", layout);
 
+  jumps = setupJumps({
+    game, seed, wallNow: () => wallNow(), started: () => started, start: clickStart, afterRun, arm,
+    setPause(on) { if (started && !ended && userPause !== on) togglePause(); },
+  });
   for (const el of barButtons) el.disabled = false;
   $("pause").disabled = true;  // until Start: nothing runs to pause
   $("slower").disabled = true;
@@ -507,6 +515,7 @@ async function main() {
     allPictures: rest,  // every picture in (and painted)
     model: () => model,
     virtualNow,
+    jumps,
     start: clickStart,
     frame(wallMs) { wallNow = () => wallMs; frame(); },
     // Frames at the given wall times, all in one call.
@@ -523,6 +532,7 @@ async function main() {
       game.anchor(wallNow());
     },
   };
+  jumps.openFromQuery();
   document.documentElement.dataset.ready = "1";
 }
 
