@@ -166,7 +166,14 @@ export function setupJumps(ctx) {
   });
   line.after(panel);
 
-  bar.append(select, jump, gameBox, toGame, copyLink, stops, galleryButton);
+  // One item in the bar, its controls in a box that opens over the page:
+  // the bar keeps its one line and the machine its size.
+  const more = element("details", { id: "more" }, element("summary", { textContent: "ジャンプ" }));
+  more.querySelector("summary").setAttribute("aria-label", "ジャンプ・停止条件・演出鑑賞 (jump, stop when, gallery)");
+  more.append(element("div", { className: "more-box" },
+    element("div", {}, select, jump), element("div", {}, gameBox, toGame, copyLink), stops,
+    element("div", {}, galleryButton)));
+  bar.append(more);
 
   // ---- the address ----
   const q = new URLSearchParams(location.search);
