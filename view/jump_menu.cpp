@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
+#include <QStandardPaths>
 #include <QInputDialog>
 #include <QPushButton>
 #include <QSettings>
@@ -41,6 +43,8 @@ JumpControls::JumpControls(Session& session, MainWindow& window, Controls& contr
       showClock_(std::move(showClock)) {
     session_.listen(stops_);
     session_.listen(tally_);
+    reachWatch_.w = &session_.window();
+    session_.listen(reachWatch_);
     jumper_.setStops(&stops_);
     stops_.set(stopConditionsFrom(settings().value(kStopSetting).toString().toStdString()));
 
@@ -81,6 +85,50 @@ JumpControls::~JumpControls() {
     window_.driver().setStopCheck({});
     session_.ignore(stops_);
     session_.ignore(tally_);
+    session_.ignore(reachWatch_);
+    if (clip_) {
+        clip_->disconnect();
+        clip_->terminate();  // --record removes its unfinished file on SIGTERM
+        clip_->waitForFinished(3000);
+    }
+}
+
+void JumpControls::ReachWatch::reachFormed() { last = count(*w, row::TotalSpins); }
+
+QString JumpControls::clipFolder() const {
+    if (!clipFolder_.isEmpty()) return clipFolder_;
+    // The same folder as xdg-user-dir VIDEOS (~/.config/user-dirs.dirs).
+    const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    return videos.isEmpty() ? QDir::homePath() : videos;
+}
+
+bool JumpControls::saveClip(std::int64_t game) {
+    if (clip_) return false;  // one at a time
+    const QString folder = clipFolder();
+    QDir().mkpath(folder);
+    const QString file = QDir(folder).filePath(QStringLiteral("kd-seed-%1-game-%2.mp4").arg(session_.seed()).arg(game));
+    clip_ = std::make_unique<QProcess>();
+    clip_->setProgram(clipProgram_.isEmpty() ? QCoreApplication::applicationFilePath() : clipProgram_);
+    clip_->setArguments({QStringLiteral("--record"), file, QStringLiteral("--seed"), QString::number(session_.seed()),
+                         QStringLiteral("--games"), QStringLiteral("%1-%1").arg(game)});
+    clip_->setProcessChannelMode(QProcess::MergedChannels);
+    connect(clip_.get(), &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
+        QString out = QString::fromLocal8Bit(clip_->readAll()).trimmed();
+        const QString last = out.section(QLatin1Char('\n'), -1).section(QLatin1Char('\r'), -1).trimmed();
+        const bool ok = status == QProcess::NormalExit && code == 0;
+        clip_.release()->deleteLater();
+        say(ok ? last : QStringLiteral("録画できません (no clip): ") + last, false);
+        emit clipDone(ok, last);
+    });
+    clip_->start();
+    say(QStringLiteral("録画中… (saving a clip of game %1)").arg(game), false);
+    noticeTimer_.stop();  // until it is done
+    return true;
+}
+
+bool JumpControls::saveClipOfLastReach() {
+    if (reachWatch_.last == 0) return false;
+    return saveClip(reachWatch_.last);
 }
 
 void JumpControls::buildMenus() {
@@ -148,6 +196,14 @@ void JumpControls::buildMenus() {
     connect(stopMenu_.get(), &QMenu::aboutToShow, this, &JumpControls::refreshStopMenu);
     refreshStopMenu();
     menu.insertMenu(first, stopMenu_.get());
+
+    auto* clipGame = new QAction(QStringLiteral("このゲームを録画  Save a clip of this game"), this);
+    connect(clipGame, &QAction::triggered, this, [this] { saveClipOfThisGame(); });
+    add(clipGame);
+    lastReachItem_ = new QAction(QStringLiteral("最後のリーチを録画  Save a clip of the last reach"), this);
+    connect(lastReachItem_, &QAction::triggered, this, [this] { saveClipOfLastReach(); });
+    connect(&menu, &QMenu::aboutToShow, this, [this] { lastReachItem_->setEnabled(reachWatch_.last > 0); });
+    add(lastReachItem_);
 
     auto* gallery = new QAction(QStringLiteral("演出鑑賞…  Gallery…"), this);
     connect(gallery, &QAction::triggered, this, [this] {

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QObject>
+#include <QProcess>
 #include <QTimer>
 #include <memory>
 #include <optional>
@@ -70,8 +71,23 @@ public:
     // The show's end (its game over, or its window closed).
     void endShow();
 
+    // Clips, made by this program's own --record in the background: of the
+    // game in view, or of the last game that held a reach. The file goes
+    // into the user's videos folder (xdg-user-dir VIDEOS), named by seed and
+    // game; the line --record prints is shown when it is done.
+    bool saveClip(std::int64_t game);
+    bool saveClipOfThisGame() { return saveClip(std::max<std::int64_t>(gameInView(), 1)); }
+    bool saveClipOfLastReach();
+    std::int64_t lastReachGame() const { return reachWatch_.last; }
+    bool recording() const { return clip_ != nullptr; }
+    // Tests: the program that records and the folder the clips go to.
+    void setClipProgram(const QString& program) { clipProgram_ = program; }
+    void setClipFolder(const QString& folder) { clipFolder_ = folder; }
+    QString clipFolder() const;
+
 signals:
     void showEnded();
+    void clipDone(bool ok, const QString& line);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -108,6 +124,14 @@ private:
     std::unique_ptr<MainWindow> showWindow_;
     bool dayWasPaused_ = false;
     Driver::Clock showClock_;
+    struct ReachWatch final : GameEvents {
+        const Window* w = nullptr;
+        std::int64_t last = 0;
+        void reachFormed() override;
+    } reachWatch_;
+    std::unique_ptr<QProcess> clip_;
+    QString clipProgram_, clipFolder_;
+    QAction* lastReachItem_ = nullptr;
 };
 
 }  // namespace kd::view

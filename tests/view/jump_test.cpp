@@ -379,3 +379,52 @@ TEST(Gallery, ListsEveryKindWithItsChancesAndToday) {
 
 }  // namespace
 }  // namespace kd::view
+
+#include <QProcess>
+#include <QSignalSpy>
+
+namespace kd::view {
+namespace {
+
+// Rule: "save a clip of this game" runs the clip renderer for this seed and
+// game in the background, into the videos folder, named by seed and game,
+// and shows the one line --record prints; the last reach is the last game
+// whose right reel matched the left.
+TEST(Clips, SaveThisGameInTheBackgroundAndSayTheLine) {
+    const QByteArray kd = KD_BINARY;
+    clearSettings();
+    SessionRig r(270);
+    r.jumps.jumpToGame(2);
+    r.playGame();
+    KindIndex index(270);
+    std::int64_t lastReach = 0;
+    for (std::int64_t g = 1; g <= 2; ++g)
+        if (index.is(g, GameKind::Reach)) lastReach = g;
+    EXPECT_EQ(r.jumps.lastReachGame(), lastReach);
+
+    const QString folder = QDir::tempPath() + QStringLiteral("/kd-clip-test-%1").arg(QCoreApplication::applicationPid());
+    QDir(folder).removeRecursively();
+    r.jumps.setClipFolder(folder);
+    r.jumps.setClipProgram(QString::fromLocal8Bit(kd));
+    QSignalSpy done(&r.jumps, &JumpControls::clipDone);
+    ASSERT_TRUE(r.jumps.saveClipOfThisGame());
+    EXPECT_TRUE(r.jumps.noticeText().startsWith(QStringLiteral("録画中")));
+    EXPECT_FALSE(r.jumps.saveClipOfThisGame()) << "one clip at a time";
+    ASSERT_TRUE(done.wait(120'000));
+    EXPECT_TRUE(done.at(0).at(0).toBool());
+    const QString file = folder + QStringLiteral("/kd-seed-270-game-2.mp4");
+    const QString line = done.at(0).at(1).toString();
+    EXPECT_TRUE(line.startsWith(QStringLiteral("kd: wrote ") + file + QStringLiteral(": seed 270, game 2, "))) << line.toStdString();
+    EXPECT_EQ(r.jumps.noticeText(), line);
+    // FFmpeg reads it back as a video of the game's length.
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                            QStringLiteral("format=duration"), QStringLiteral("-of"),
+                                            QStringLiteral("csv=p=0"), file});
+    ASSERT_TRUE(probe.waitForFinished(30'000));
+    EXPECT_GT(probe.readAll().trimmed().toDouble(), 3.0);
+    QDir(folder).removeRecursively();
+}
+
+}  // namespace
+}  // namespace kd::view
