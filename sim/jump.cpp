@@ -84,7 +84,11 @@ JumpResult Jumper::toGame(std::int64_t game, const std::function<void(Stage)>& o
                         "the machine stalled at " + std::to_string(p.at) + " ms"};
         }
         if (!t.runFirst(m)) continue;  // an idle poll check
-        if (ev->stage == Stage::Timer8) started = gamesStarted();
+        if (ev->stage == Stage::Timer8) {
+            started = gamesStarted();
+            // Only a fault could pass the game; a jump never runs on past it.
+            if (started >= game) return {JumpResult::Outcome::AlreadyPast, started, "passed game " + std::to_string(game)};
+        }
         if (onTick) onTick(ev->stage);
         if (stops_) {
             stops_->tick(ev->stage);

@@ -186,6 +186,33 @@ const rows = [
     },
   })),
   {
+    // R and J jump to the next reach and the next jackpot, as on the desktop:
+    // to the start of the first game whose headless trace holds its lottery
+    // (Timer7) or its jackpot (Hitiv1).
+    name: "keys-r-and-j-jump-to-the-next-reach-and-jackpot",
+    async run() {
+      const { page, problems } = await open(browser, base + "web/?seed=101&manual");
+      await page.evaluate(() => window.kd.game.setStops(""));
+      await page.keyboard.press("r");
+      const afterR = await page.evaluate(() => window.kd.game.gamesStarted());
+      await page.keyboard.press("j");
+      const afterJ = await page.evaluate(() => window.kd.game.gamesStarted());
+      await page.close();
+      check(problems.length === 0, problems.join("; "));
+      // The game each line of the headless trace belongs to.
+      let games = 0;
+      const gameOf = [];
+      for (const l of headlessTrace("101").split("\n")) {
+        if (l.endsWith(" Timer8")) ++games;
+        gameOf.push([games, l.split(" ")[1]]);
+      }
+      const reach = gameOf.find(([, s]) => s === "Timer7")[0];
+      const jackpot = gameOf.find(([g, s]) => s === "Hitiv1" && g >= reach)[0];
+      check(afterR === reach - 1, `R: at the start of game ${afterR + 1}, the first reach is in game ${reach}`);
+      check(afterJ === jackpot - 1, `J: at the start of game ${afterJ + 1}, the next jackpot is in game ${jackpot}`);
+    },
+  },
+  {
     // ?seed=270&event=jackpot opens with Start pressed and the board of the
     // game before the first jackpot (the headless board of the games before
     // it), plays that jackpot next, and a jackpot stop holds it at its Settle.

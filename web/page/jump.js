@@ -73,6 +73,7 @@ export function setupJumps(ctx) {
   }
   function ensureStarted() { if (!ctx.started()) ctx.start(); }
   function toNext(kind, nth = 1) {
+    if (ctx.ended && ctx.ended()) return null;
     ensureStarted();
     return after(game.jumpToNext(kind, nth, ctx.wallNow()));
   }

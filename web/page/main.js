@@ -466,6 +466,8 @@ async function main() {
       case "d": case "D": toggleLamp(); break;
       case "g": case "G": toggleGentle(); break;
       case "F1": window.open(README, "_blank", "noopener"); break;
+      case "r": case "R": jumps.toNext("reach"); break;
+      case "j": case "J": jumps.toNext("jackpot"); break;
       default: done = false;
     }
     if (done) e.preventDefault();
@@ -476,7 +478,7 @@ async function main() {
   coarse.addEventListener("change", layout);
 
   jumps = setupJumps({
-    game, seed, wallNow: () => wallNow(), started: () => started, start: clickStart, afterRun, arm,
+    game, seed, wallNow: () => wallNow(), started: () => started, ended: () => ended, start: clickStart, afterRun, arm,
     setPause(on) { if (started && !ended && userPause !== on) togglePause(); },
   });
   for (const el of barButtons) el.disabled = false;
