@@ -186,6 +186,38 @@ const rows = [
     },
   })),
   {
+    // A drought stop holds the page at the Nth spin without a jackpot: where
+    // the headless trace's Nth Timer8 since the last jackpot (Hitiv3) runs.
+    name: "drought-stop-holds-at-the-nth-spin-without-a-jackpot",
+    async run() {
+      const N = 60;
+      // A context of its own: the stop is remembered in its storage.
+      const context = await browser.createBrowserContext();
+      const { page, problems } = await open(context, base + "web/?seed=7&manual");
+      const got = await page.evaluate((n) => {
+        const g = window.kd.game;
+        window.kd.jumps.setStops(`drought=${n}`);
+        window.kd.start();
+        let t = 0;
+        for (let i = 0; i < 200000 && !g.paused(); ++i) { t += 50; window.kd.frame(t); }
+        const spins = window.kd.model().stack.find((w) => w.name === "Date1(11)").text;
+        return { now: g.now(), paused: g.paused(), spins, line: document.getElementById("stopline").textContent };
+      }, N);
+      await page.close();
+      await context.close();
+      check(problems.length === 0, problems.join("; "));
+      let since = 0, at;
+      for (const l of headlessTrace("7", 2000).split("\n")) {
+        const [ms, s] = l.split(" ");
+        if (s === "Hitiv3") since = 0;
+        if (s === "Timer8" && ++since === N) { at = Number(ms); break; }
+      }
+      check(got.paused && got.now === at, `stopped at ${got.now}, the ${N}th spin starts at ${at}`);
+      check(got.spins === String(N), `current spins ${got.spins}`);
+      check(got.line === `停止: ハマり ${N}回転 (stopped: drought of ${N} spins)`, `the line says ${got.line}`);
+    },
+  },
+  {
     // R and J jump to the next reach and the next jackpot, as on the desktop:
     // to the start of the first game whose headless trace holds its lottery
     // (Timer7) or its jackpot (Hitiv1).
