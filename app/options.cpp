@@ -217,14 +217,13 @@ const std::vector<Row>& rows() {
          "flat out, as the board shows)",
          [](Options& o, const std::string& v) {
              std::int64_t g = 0;
-             std::string e = readNumber<std::int64_t>("--from-game", v, 1, std::numeric_limits<std::int64_t>::max(),
-                                                      "1 … 2^63−1", g);
+             std::string e = readNumber<std::int64_t>("--from-game", v, 1, std::numeric_limits<std::int64_t>::max(), g);
              if (e.empty()) o.fromGame = g;
              return e;
          }},
         {"--from-event", nullptr, "KIND", "the window opens at the start of the first game of a kind (--nth K: the K-th)",
          [](Options& o, const std::string& v) -> std::string {
-             if (!parseGameKind(v)) return "--from-event: unknown kind '" + v + "' (" + gameKindList() + ")";
+             if (!parseGameKind(v)) return "--from-event: unknown kind " + quote(v) + " (" + gameKindList() + ")";
              o.fromEvent = v;
              return {};
          }},
