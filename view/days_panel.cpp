@@ -1,5 +1,6 @@
 #include "view/days_panel.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -66,6 +67,7 @@ DaysPanel::DaysPanel(DayKeeper& keeper, QWidget* owner)
     setWindowTitle(QStringLiteral("過去のデータ - kd"));
     setFixedSize(kWidth, kHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
 }
 
 void DaysPanel::showEvent(QShowEvent*) { reload(); }
@@ -185,6 +187,34 @@ QString DaysPanel::stateText(const DayKeeper& k) {
 }
 
 QString DaysPanel::stateText() const { return stateText(keeper_); }
+
+QRectF DaysPanel::collectionItemRect(GameKind kind) {
+    const std::size_t k = static_cast<std::size_t>(kind);
+    const double half = (kCollectionBox.width() - 24) / 2, itemH = 27;
+    return {kCollectionBox.left() + 8 + double(k / 9) * (half + 8), kCollectionBox.top() + 26 + double(k % 9) * itemH,
+            half, itemH};
+}
+
+std::optional<GameKind> DaysPanel::kindAt(QPointF p) {
+    for (const GameKindRow& k : kGameKinds)
+        if (collectionItemRect(k.kind).contains(p)) return k.kind;
+    return std::nullopt;
+}
+
+void DaysPanel::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton)
+        if (const auto k = kindAt(e->position())) {
+            emit kindChosen(*k);
+            return;
+        }
+    QWidget::mousePressEvent(e);
+}
+
+void DaysPanel::mouseMoveEvent(QMouseEvent* e) {
+    // A kind is a link: the hand says so.
+    setCursor(kindAt(e->position()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QWidget::mouseMoveEvent(e);
+}
 
 void DaysPanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -324,11 +354,10 @@ void DaysPanel::paintEvent(QPaintEvent*) {
     p.setPen(kDim);
     p.drawText(kCollectionBox.adjusted(0, 7, -10, 0), Qt::AlignRight | Qt::AlignTop, QStringLiteral("回数・通常時の確率"));
     const KindCounts seen = collection();
-    const double half = (kCollectionBox.width() - 24) / 2, itemH = 27;
     for (std::size_t k = 0; k < kGameKinds.size(); ++k) {
-        const double x = kCollectionBox.left() + 8 + double(k / 9) * (half + 8);
-        const double y = kCollectionBox.top() + 26 + double(k % 9) * itemH;
         const GameKind kind = kGameKinds[k].kind;
+        const QRectF item = collectionItemRect(kind);
+        const double x = item.left(), y = item.top(), half = item.width();
         const bool have = seen[k] > 0;
         p.setFont(gothic(12));
         p.setPen(have ? kCaption : kDim);

@@ -4,11 +4,13 @@
 // first hits and the longest streak, and a small slump graph each), the
 // lifetime totals and the collection of every kind seen, with its exact
 // chance. A tool window beside the data lamp; it
-// reads the record when it is shown and paints today's row live.
+// reads the record when it is shown and paints today's row live. A kind of
+// the collection, clicked, opens the gallery at that kind.
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "days/keeper.h"
@@ -41,9 +43,19 @@ public:
     QString stateText() const;
     static QString stateText(const DayKeeper& keeper);
 
+    // Where a kind stands in the collection, and which kind is at a point.
+    static QRectF collectionItemRect(GameKind k);
+    static std::optional<GameKind> kindAt(QPointF p);
+
+signals:
+    // A kind of the collection was clicked: the gallery shows it.
+    void kindChosen(GameKind kind);
+
 protected:
     void showEvent(QShowEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
 
 private:
     struct Column {

@@ -12,15 +12,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "days/keeper.h"
 #include "model/board.h"
+#include "sim/session.h"
 #include "tests/view/support.h"
 #include "view/controls.h"
 #include "view/days_panel.h"
+#include "view/gallery_dialog.h"
+#include "view/jump_menu.h"
 
 namespace kd::view {
 namespace {
@@ -201,6 +205,55 @@ TEST(WindowDays, TheMenuSwitchTurnsTheRecordOffAndTheLampSaysSo) {
     record->trigger();
     EXPECT_TRUE(Controls::recordDaysSetting());
     EXPECT_EQ(r.controls.lamp().recordLine(), QString());
+}
+
+// A window with a session, as the program builds it: the record attached
+// before the jumps and the gallery.
+struct GalleryRig {
+    Session session;
+    FakeSound sound;
+    RecordingDesktop desktop;
+    Shell shell{desktop};
+    std::int64_t wallNs = 0;
+    MainWindow window{session.machine(), shell, nullptr, [this] { return wallNs; }};
+    Controls controls{window, session.machine(), &sound};
+    DayKeeper keeper;
+    std::optional<JumpControls> jumps;
+
+    GalleryRig(std::uint64_t seed, const std::string& path)
+        : session(seed), keeper(session.machine(), seed, path, true) {
+        controls.attachDays(keeper);
+        jumps.emplace(session, window, controls, &sound);
+    }
+};
+
+// Rule: in 過去のデータ a kind of the collection links to the gallery: a
+// click on it opens the gallery at that kind's row, its Play in focus; a
+// click beside the collection opens nothing.
+TEST(WindowDays, AKindOfTheCollectionOpensTheGalleryAtItsRow) {
+    TempHome home;
+    GalleryRig r(5, home.file());
+    QTest::keyClick(&r.window, Qt::Key_P);
+    DaysPanel& panel = *r.controls.daysPanel();
+    ASSERT_TRUE(panel.isVisible());
+    GalleryDialog& g = r.jumps->gallery();
+    // The captions as painted: 大当たり first in the left column, プレミアム
+    // リング sixth in the right one.
+    struct Row {
+        QPoint at;
+        GameKind kind;
+    };
+    for (const Row& row : {Row{{40, 496}, GameKind::Jackpot}, Row{{240, 632}, GameKind::PremiumRing}}) {
+        g.hide();
+        QTest::mouseClick(&panel, Qt::LeftButton, {}, row.at);
+        ASSERT_TRUE(g.isVisible()) << int(row.kind);
+        EXPECT_EQ(g.table().currentRow(), int(row.kind));
+        EXPECT_EQ(g.table().item(g.table().currentRow(), 0)->text(), galleryRowText(row.kind).kind);
+        EXPECT_EQ(g.focusWidget(), g.playButton(row.kind));
+    }
+    g.hide();
+    QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(200, 150));  // the 前日 row
+    EXPECT_FALSE(g.isVisible());
 }
 
 }  // namespace
