@@ -193,7 +193,7 @@ export class DayRecord {
     const rows = this.rows().map((text, n) => {
       const [label, ...v] = text.split(" ");
       return v[0] === "-" ? `<tr data-day="${n}"><th>${label}</th><td colspan="6">-</td></tr>`
-        : `<tr data-day="${n}"><th>${label}</th><td>${v[0]}</td><td>${v[1]}/${v[2]}</td><td>${v[3]}</td><td>${v[4]}</td><td>${v[5]}/${v[6]}</td><td><canvas width="96" height="24"></canvas></td></tr>`;
+        : `<tr data-day="${n}"><th>${label}</th><td>${v[0]}</td><td>${v[1]}/${v[2]}</td><td>${v[3]}</td><td>${v[4]}</td><td>${v[5]}/${v[6]}</td><td><canvas width="72" height="24"></canvas></td></tr>`;
     }).join("");
     const grouped = (x) => x.toLocaleString("en-US", { minimumFractionDigits: 1, maximumFractionDigits: 1 });
     const kinds = this.chances.map((c) => {
