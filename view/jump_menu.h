@@ -59,6 +59,8 @@ public:
     std::int64_t gameInView() const;
 
     GalleryDialog& gallery();
+    // Opens the gallery, at a kind's row when one is named.
+    void showInGallery(std::optional<GameKind> k);
     const KindTally& tally() const { return tally_; }
 
     // The gallery's Play: the instance in a window of its own, from its
