@@ -348,8 +348,7 @@ bool writeStudyPlot(const StudyPlotData& d, std::ostream& out) {
     // Two columns of three, as the exact laws are drawn.
     auto area = [](int i) { return QRectF(i % 2 == 0 ? 130 : 730, 60 + 310 * static_cast<double>(i / 2), 440, 220); };
     histogram(p, area(0), d.finalPoints, d.exact ? &d.exact->finalPoints : nullptr,
-              QStringLiteral("最終ポイント  final points after %1 games (%2 runs)").arg(d.games).arg(runs),
-              QStringLiteral("points") + line);
+              QStringLiteral("最終ポイント  final points (%1 runs)").arg(runs), QStringLiteral("points") + line);
     histogram(p, area(1), d.deepestFall, d.exact ? &d.exact->deepestFall : nullptr,
               QStringLiteral("deepest fall below the start (%1 runs)").arg(runs),
               QStringLiteral("points below the start") + line);
@@ -366,8 +365,15 @@ bool writeStudyPlot(const StudyPlotData& d, std::ostream& out) {
               QStringLiteral("連チャン  jackpots per first hit (%1 streaks)").arg(streaks.n),
               QStringLiteral("jackpots in the streak") + always, QStringLiteral("streaks"));
     histogram(p, area(5), between, streakLaws().between,
-              QStringLiteral("大当たり間  spins between jackpots (%1 spells)").arg(between.n),
+              QStringLiteral("大当たり間  spins between (%1 spells)").arg(between.n),
               QStringLiteral("spins to the next jackpot") + always, QStringLiteral("spells"));
+    const QString day = d.hours > 0 ? QStringLiteral("%1 hours").arg(d.hours) : QStringLiteral("%1 games").arg(d.games);
+    p.setPen(Qt::black);
+    p.drawText(QRectF(130, 943, 1040, 16), Qt::AlignRight | Qt::AlignVCenter,
+               QStringLiteral("a study of %1 runs of %2 from Start; every streak and spell the runs began, played on "
+                              "past the day's end to its own end")
+                   .arg(runs)
+                   .arg(day));
     p.end();
     return writePng(img, out);
 }

@@ -498,6 +498,7 @@ int study(const Options& o, std::ostream& out, std::ostream& err, const StudyPlo
     if (png) {
         StudyPlotData d;
         d.games = *o.simulate;
+        d.hours = o.hoursMs ? static_cast<double>(*o.hoursMs) / 3.6e6 : 0;
         d.exact = exact;
         for (const RunResult& r : res.runs) {
             d.finalPoints.push_back(r.finalPoints);

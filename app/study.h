@@ -54,6 +54,7 @@ StudyResults runStudy(std::int64_t games, std::int64_t runs, int jobs, std::uint
 // they are known, and of the streaks and spins between jackpots, with theirs.
 struct StudyPlotData {
     std::int64_t games = 0;
+    double hours = 0;  // a day of hours, or 0
     std::vector<std::int64_t> finalPoints;
     std::vector<std::int64_t> deepestFall;
     std::vector<std::int64_t> longestDrought;
