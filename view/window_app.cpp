@@ -58,6 +58,18 @@ int runWindow(int argc, char** argv, const WindowSettings& options) {
     controls.attachDays(days);
     controls.setOwnScale(ownScale);
     view::JumpControls jumps(session, window, controls, cues.get());
+    // The cues tell of their device on their own thread; the window takes it
+    // up on its own: the mark, and the cues cut short by the loss.
+    cues->watchDevice([&controls, &session, &cues] {
+        QMetaObject::invokeMethod(
+            &controls,
+            [&controls, &session, &cues] {
+                controls.deviceChanged();
+                if (cues->device() == SystemCues::Device::Open) session.resumeSounds();
+            },
+            Qt::QueuedConnection);
+    });
+    controls.deviceChanged();
     const auto stats = view::WakeStats::fromEnvironment(window.driver(), machine);
     std::optional<JumpResult> jumped;
     if (options.fromGame) jumped = jumps.jumpToGame(*options.fromGame);
@@ -69,6 +81,7 @@ int runWindow(int argc, char** argv, const WindowSettings& options) {
     window.centre();
     window.show();
     const int status = app.exec();
+    cues->watchDevice({});
     days.end();
     return status;
 }
