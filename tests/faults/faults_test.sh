@@ -165,7 +165,12 @@ quiet() {
   fi
 }
 
-# heard WAV: sets onset_ms (-1: silence) and bursts.
+# within NAME VALUE LOW HIGH
+within() {
+  if [ "$2" -lt "$3" ] || [ "$2" -gt "$4" ]; then fail "$1 = $2, expected $3..$4"; fi
+}
+
+# heard WAV: sets onset_ms (-1: silence), end_ms, loud_ms and bursts.
 heard() {
   local line
   line=$("$envelope" "$1") || { fail "cannot read recording $1"; onset_ms=-1; return; }
@@ -205,6 +210,40 @@ case $case_name in
     alive 12 "after the server came back"
     ends_with TERM 0
     went_on 11.5
+    quiet
+    ;;
+
+  sound-killed-mid-jackpot)
+    # The server dies 1.5 s into the jackpot music and is back 1 s later: the
+    # music is taken up where it would be and plays on to the jackpot's end
+    # (17.1 s), not silent until the next cue.
+    copy_program
+    start_server
+    start_kd
+    until_s 11.2
+    record_start "$PULSE_DIR/before.wav"
+    until_s 12.0
+    record_stop
+    heard "$PULSE_DIR/before.wav"
+    [ "$onset_ms" -ge 0 ] || fail "the jackpot music was not playing when the server was killed"
+    pulse_kill
+    until_s 13.0
+    alive 13.0 "while the server was down"
+    start_server
+    record_start "$PULSE_DIR/after.wav"
+    rec_at=$(awk -v t0="$T0" -v now="$(date +%s%N)" 'BEGIN { printf "%d", (now - t0) / 1e6 }')
+    until_s 17.8
+    record_stop
+    heard "$PULSE_DIR/after.wav"
+    echo "  recording from ${rec_at} ms after Start"
+    [ "$onset_ms" -ge 0 ] || fail "no sound after the server came back"
+    if [ "$onset_ms" -ge 0 ]; then
+      within "music back at (ms after Start)" $((rec_at + onset_ms)) 13000 14600
+      within "music until (ms after Start)" $((rec_at + end_ms)) 16700 17600
+      within "music heard after the return (ms)" "$loud_ms" 2200 4600
+    fi
+    alive 17.8 "after the server came back"
+    ends_with TERM 0
     quiet
     ;;
 
