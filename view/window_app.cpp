@@ -30,7 +30,9 @@ int runWindow(int argc, char** argv, const WindowSettings& options) {
     const double factor = factorSet.toDouble(&factorOk);
     const qreal ownScale = factorOk && factor > 0 && factor < 1 ? std::max(0.25, factor) : 1;
     if (ownScale != 1) qunsetenv("QT_SCALE_FACTOR");
+    view::guardStartUp(true);
     QApplication app(argc, argv);
+    view::guardStartUp(false);
     if (ownScale != 1) qputenv("QT_SCALE_FACTOR", factorSet);
     view::watchSignals(app);
     app.setApplicationName(QStringLiteral("kd"));

@@ -16,7 +16,7 @@ bin=$(cd "$2" && pwd)
 envelope=$(realpath "$3")
 here=$(cd "$(dirname "$0")" && pwd)
 
-needs_x() { case $case_name in display-gone | no-display) return 1 ;; *) return 0 ;; esac; }
+needs_x() { case $case_name in display-gone | display-gone-at-start | no-display) return 1 ;; *) return 0 ;; esac; }
 if needs_x && [ -z "${KD_FAULTS_UNDER_XVFB:-}" ]; then
   export KD_FAULTS_UNDER_XVFB=1
   exec "$here/../support/xvfb.sh" 1024x768 bash "$0" "$@"
@@ -480,6 +480,43 @@ PY
       [ "$rc" -eq 1 ] || fail "exit status $rc, expected 1 (134: aborted, 139: crashed)"
     fi
     [ "$(cat "$PULSE_DIR/kd.err")" = "kd: the display went away" ] || { fail "stderr is not the one line:"; cat "$PULSE_DIR/kd.err"; }
+    ls "$work"/core* >/dev/null 2>&1 && fail "core dump left in $work"
+    ;;
+
+  display-gone-at-start)
+    # The X server is killed in the first 250 ms of start-up, at seeded
+    # moments (most of them 10-60 ms in, where the toolkit and Xlib are still
+    # talking to it): every start ends with kd's one line and status 1, and
+    # nothing of Xlib's or the toolkit's own reaches stderr.
+    copy_program
+    ulimit -c unlimited
+    bad=0
+    for i in $(seq 40); do
+      delay=$(awk -v i="$i" 'BEGIN { srand(i); r = rand(); printf "%.3f", i <= 30 ? 0.010 + r * 0.050 : r * 0.250 }')
+      xvfb_start 1024x768 || exit 1
+      (cd "$work" && exec env SDL_AUDIODRIVER=dummy ./kd --seed 356) >"$PULSE_DIR/kd.out" 2>"$PULSE_DIR/kd.err" &
+      KD_PID=$!
+      sleep "$delay"
+      kill -KILL "$XVFB_PID"
+      wait "$XVFB_PID" 2>/dev/null
+      XVFB_PID=""
+      wait_end
+      rc=$END_RC
+      if [ -z "$rc" ]; then
+        fail "start $i (display killed ${delay} s in): still running 5 s later"
+        kill -KILL "$KD_PID" 2>/dev/null
+        wait "$KD_PID" 2>/dev/null
+        KD_PID=""
+        continue
+      fi
+      KD_PID=""
+      if [ "$rc" -ne 1 ] || [ "$(wc -l <"$PULSE_DIR/kd.err")" -ne 1 ] || ! grep -q '^kd: ' "$PULSE_DIR/kd.err"; then
+        bad=$((bad + 1))
+        fail "start $i (display killed ${delay} s in): status $rc, stderr:"
+        head -5 "$PULSE_DIR/kd.err"
+      fi
+    done
+    echo "  starts that were not one line and status 1: $bad of 40"
     ls "$work"/core* >/dev/null 2>&1 && fail "core dump left in $work"
     ;;
 
