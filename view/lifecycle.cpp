@@ -141,13 +141,6 @@ void catchXlibLoss() {
 
 void filterMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (message.contains(QLatin1String("connection broke"))) endWith("the display went away");
-    if (type != QtFatalMsg && qstrcmp(context.category, "qt.qpa.plugin") != 0) {
-        const std::lock_guard<std::mutex> lock(heldLock);
-        if (startingUp) {
-            held.push_back({type, context.category, message});
-            return;
-        }
-    }
     // A platform that cannot connect says so and the next one is tried; the
     // fatal below names them all.
     if (message.startsWith(QLatin1String("could not connect to display"))) {
@@ -170,6 +163,13 @@ void filterMessages(QtMsgType type, const QMessageLogContext& context, const QSt
     }
     if (qstrcmp(context.category, "qt.qpa.plugin") == 0 && type != QtFatalMsg) {
         return;  // "could not load the plugin": followed by the fatal below when it matters
+    }
+    if (type != QtFatalMsg) {
+        const std::lock_guard<std::mutex> lock(heldLock);
+        if (startingUp) {
+            held.push_back({type, context.category, message});
+            return;
+        }
     }
     if (type == QtFatalMsg) {
         if (!displaysTried.isEmpty() && onlyX11Tried) startAgainIfInTime();  // returns when out of time

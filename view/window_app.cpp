@@ -62,12 +62,12 @@ int runWindow(int argc, char** argv, const WindowSettings& options) {
     view::JumpControls jumps(session, window, controls, cues.get());
     // The cues tell of their device on their own thread; the window takes it
     // up on its own: the mark, and the cues cut short by the loss.
-    cues->watchDevice([&controls, &session, &cues] {
+    cues->watchDevice([&controls, &jumps, &cues] {
         QMetaObject::invokeMethod(
             &controls,
-            [&controls, &session, &cues] {
+            [&controls, &jumps, &cues] {
                 controls.deviceChanged();
-                if (cues->device() == SystemCues::Device::Open) session.resumeSounds();
+                if (cues->device() == SystemCues::Device::Open) jumps.resumeSounds();
             },
             Qt::QueuedConnection);
     });
