@@ -371,6 +371,11 @@ void JumpControls::playInstance(GameKind k) {
     showWindow_->driver().resync();
 }
 
+void JumpControls::resumeSounds() {
+    if (show_) show_->session().resumeSounds();
+    session_.resumeSounds();  // without the cues (a show plays): nothing
+}
+
 void JumpControls::endShow() {
     if (!show_) return;
     show_->session().hush();

@@ -67,6 +67,9 @@ public:
     // game's start to its end, with sound; the day waits, paused, and
     // afterwards stands exactly as it stood.
     void playInstance(GameKind k);
+    // The sound came back: whichever session holds the cues (a show's, while
+    // one plays, else the day's) takes up what was cut short.
+    void resumeSounds();
     bool showing() const { return show_ != nullptr; }
     MainWindow* showWindow() { return showWindow_.get(); }
     GalleryShow* currentShow() { return show_.get(); }
