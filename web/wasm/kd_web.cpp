@@ -19,12 +19,12 @@
 #include <optional>
 #include <utility>
 #include <vector>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <variant>
 
 #include "sim/gentle.h"
+#include "sim/json.h"
 #include "days/day.h"
 #include "days/kind_chance.h"
 #include "days/rows.h"
@@ -41,62 +41,34 @@ namespace kd::web {
 
 namespace {
 
-// JSON text built by appending. The changes go out on every step of the
-// page, where a stream's formatting cost more than the step itself.
-class Json {
+// Booleans as 0 and 1, as the page has always read them.
+int flag(bool v) { return v ? 1 : 0; }
+
+void writeRect(JsonWriter& o, const Rect& r) {
+    o.beginArray().number(r.left).number(r.top).number(r.width).number(r.height).endArray();
+}
+
+void writeFont(JsonWriter& o, const Font& f) {
+    o.beginObject().member("face", f.face).member("points", f.points).member("bold", flag(f.bold));
+    o.member("italic", flag(f.italic)).member("underline", flag(f.underline)).endObject();
+}
+
+// A JSON array that grows until it is taken, then starts again empty.
+class JsonList {
 public:
-    Json& raw(std::string_view s) {
-        s_ += s;
-        return *this;
+    JsonWriter& next() { return list_; }
+    std::string take() {
+        list_.endArray();
+        return std::exchange(list_, opened()).take();
     }
-    Json& num(std::int64_t v) {
-        char buf[24];
-        s_.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
-        return *this;
-    }
-    Json& num(int v) { return num(std::int64_t(v)); }
-    Json& num(std::uint32_t v) { return num(std::int64_t(v)); }
-    Json& num(std::size_t v) { return num(std::int64_t(v)); }
-    // As a stream writes it by default (%g): 9, 10.5.
-    Json& num(double v) {
-        char buf[32];
-        const int n = std::snprintf(buf, sizeof buf, "%g", v);
-        s_.append(buf, std::size_t(std::max(0, n)));
-        return *this;
-    }
-    // Booleans as 0 and 1, as the page has always read them.
-    Json& flag(bool v) {
-        s_ += v ? '1' : '0';
-        return *this;
-    }
-    Json& str(std::string_view t) {
-        s_ += '"';
-        for (char c : t) {
-            if (c == '"' || c == '\\') {
-                s_ += '\\';
-                s_ += c;
-            } else if (static_cast<unsigned char>(c) < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(c));
-                s_ += buf;
-            } else {
-                s_ += c;
-            }
-        }
-        s_ += '"';
-        return *this;
-    }
-    Json& rect(const Rect& r) {
-        return raw("[").num(r.left).raw(",").num(r.top).raw(",").num(r.width).raw(",").num(r.height).raw("]");
-    }
-    Json& font(const Font& f) {
-        return raw("{\"face\":").str(f.face).raw(",\"points\":").num(f.points).raw(",\"bold\":").flag(f.bold)
-            .raw(",\"italic\":").flag(f.italic).raw(",\"underline\":").flag(f.underline).raw("}");
-    }
-    std::string take() { return std::move(s_); }
 
 private:
-    std::string s_;
+    static JsonWriter opened() {
+        JsonWriter w;
+        w.beginArray();
+        return w;
+    }
+    JsonWriter list_ = opened();
 };
 
 // Performs the voices' decisions by writing them down: the page drains them
@@ -111,21 +83,14 @@ public:
         return it == lengths_.end() ? kUnknownLength : it->second;
     }
     void setLength(const std::string& file, std::int64_t ms) { lengths_[file] = ms; }
-    std::string take() {
-        std::string s = "[" + pending_ + "]";
-        pending_.clear();
-        return s;
-    }
+    std::string take() { return pending_.take(); }
 
 private:
     void add(std::string_view op, std::string_view file, std::int64_t ms) {
-        Json o;
-        if (!pending_.empty()) o.raw(",");
-        o.raw("{\"op\":\"").raw(op).raw("\",\"file\":").str(file).raw(",\"ms\":").num(ms).raw("}");
-        pending_ += o.take();
+        pending_.next().beginObject().member("op", op).member("file", file).member("ms", ms).endObject();
     }
     std::map<std::string, std::int64_t, std::less<>> lengths_;
-    std::string pending_;
+    JsonList pending_;
 };
 
 // Wall ms of the page (performance.now(), or a test's clock) as the
@@ -152,20 +117,11 @@ public:
         add(relottery ? "relottery" : j == Jackpot::ProbabilityChange ? "jackpot-pc" : "jackpot");
     }
     void modeChanged(bool pcMode) override { add(pcMode ? "pc-on" : "pc-off"); }
-    std::string take() {
-        std::string s = "[" + pending_ + "]";
-        pending_.clear();
-        return s;
-    }
+    std::string take() { return pending_.take(); }
 
 private:
-    void add(std::string_view key) {
-        if (!pending_.empty()) pending_ += ',';
-        pending_ += '"';
-        pending_ += key;
-        pending_ += '"';
-    }
-    std::string pending_;
+    void add(std::string_view key) { pending_.next().string(key); }
+    JsonList pending_;
 };
 
 }  // namespace
@@ -220,36 +176,27 @@ public:
     std::string takeStop() { return std::exchange(stopText_, {}); }
     // Every kind with its chances and instance, for the gallery panel.
     std::string gallery() const {
-        Json o;
-        o.raw("[");
-        bool first = true;
+        JsonWriter o;
+        o.beginArray();
         for (const GameKindRow& r : kGameKinds) {
             const KindChance c = chanceOf(r.kind);
             const Instance i = instanceOf(r.kind);
-            if (!first) o.raw(",");
-            first = false;
-            o.raw("{\"kind\":").str(r.name).raw(",\"ja\":").str(japaneseName(r.kind));
-            o.raw(",\"en\":").str(englishName(r.kind));
-            o.raw(",\"perNormalGame\":").str(fraction(c.perNormalGame));
-            o.raw(",\"perReach\":").str(c.perReach ? fraction(*c.perReach) : "—");
-            o.raw(",\"longRun\":").str(fraction(c.longRun));
-            o.raw(",\"seed\":").str(std::to_string(i.seed)).raw(",\"game\":").num(i.game);
-            o.raw(",\"instance\":").str(toString(i)).raw("}");
+            o.beginObject().member("kind", r.name).member("ja", japaneseName(r.kind)).member("en", englishName(r.kind));
+            o.member("perNormalGame", fraction(c.perNormalGame));
+            o.member("perReach", c.perReach ? fraction(*c.perReach) : "—");
+            o.member("longRun", fraction(c.longRun));
+            o.member("seed", std::to_string(i.seed)).member("game", i.game);
+            o.member("instance", toString(i)).endObject();
         }
-        o.raw("]");
+        o.endArray();
         return o.take();
     }
     // Kinds the day has shown so far, as {"kind":count,...}.
     std::string seen() const {
-        Json o;
-        o.raw("{");
-        bool first = true;
-        for (const GameKindRow& r : kGameKinds) {
-            if (!first) o.raw(",");
-            first = false;
-            o.str(r.name).raw(":").num(tally_.seen(r.kind));
-        }
-        o.raw("}");
+        JsonWriter o;
+        o.beginObject();
+        for (const GameKindRow& r : kGameKinds) o.member(r.name, tally_.seen(r.kind));
+        o.endObject();
         return o.take();
     }
 
@@ -334,32 +281,25 @@ public:
         return double(window_.version() + heldTurns_);
     }
     std::string pictures() const {
-        Json o;
-        o.raw("[");
-        for (std::size_t i = 0; i < pictureIds_.size(); ++i) {
-            const Picture* p = pictureIds_[i];
-            if (i) o.raw(",");
-            o.raw("{\"file\":").str(p ? p->resource.substr(p->resource.rfind('/') + 1) : "");
-            o.raw(",\"w\":").num(p ? p->width : 0).raw(",\"h\":").num(p ? p->height : 0).raw("}");
+        JsonWriter o;
+        o.beginArray();
+        for (const Picture* p : pictureIds_) {
+            o.beginObject().member("file", p ? p->resource.substr(p->resource.rfind('/') + 1) : "");
+            o.member("w", p ? p->width : 0).member("h", p ? p->height : 0).endObject();
         }
-        o.raw("]");
+        o.endArray();
         return o.take();
     }
     // Every widget, back to front, with the background first and the buttons
     // last; pictures as indices into pictures().
     std::string widgets() const {
-        Json o;
-        o.raw("{\"background\":").num(pictureId(window_.background)).raw(",\"stack\":[");
+        JsonWriter o;
+        o.beginObject().member("background", pictureId(window_.background)).key("stack").beginArray();
         const auto& stack = window_.stacking();
-        bool first = true;
-        for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
-            if (!first) o.raw(",");
-            first = false;
-            writeWidget(o, *it);
-        }
-        o.raw("],\"buttons\":");
+        for (auto it = stack.rbegin(); it != stack.rend(); ++it) writeWidget(o, *it);
+        o.endArray().key("buttons");
         writeButtons(o);
-        o.raw("}");
+        o.endObject();
         return o.take();
     }
     // What changed since the last call: the areas changed (twips, as
@@ -379,12 +319,11 @@ public:
         const bool everything = std::any_of(dirty.begin(), dirty.end(), [](const Rect& d) {
             return d.left <= 0 && d.top <= 0 && d.right() >= kClientWidth && d.bottom() >= kClientHeight;
         });
-        Json o;
-        o.raw("{\"dirty\":");
+        JsonWriter o;
+        o.beginObject().key("dirty");
         writeRects(o, dirty);
-        o.raw(",\"background\":").num(pictureId(window_.background)).raw(",\"stack\":[");
+        o.member("background", pictureId(window_.background)).key("stack").beginArray();
         const auto& stack = window_.stacking();
-        bool first = true;
         std::size_t index = 0;
         for (auto it = stack.rbegin(); it != stack.rend(); ++it, ++index) {
             const Rect r = std::visit([](const auto* w) { return w->r; }, *it);
@@ -393,15 +332,13 @@ public:
                 return r.left <= d.right() && d.left <= r.right() && r.top <= d.bottom() && d.top <= r.bottom();
             };
             if (!everything && std::none_of(dirty.begin(), dirty.end(), reaches)) continue;
-            if (!first) o.raw(",");
-            first = false;
-            o.raw("[").num(index).raw(",");
+            o.beginArray().number(index);
             writeWidget(o, *it);
-            o.raw("]");
+            o.endArray();
         }
-        o.raw("],\"buttons\":");
+        o.endArray().key("buttons");
         writeButtons(o);
-        o.raw("}");
+        o.endObject();
         return o.take();
     }
 
@@ -426,60 +363,49 @@ public:
     // the day's summary after it, as one JSON array ("[]" for none). The
     // page writes them to IndexedDB, or drops them while the record is off.
     std::string takeDayGames() {
-        if (dayGames_.empty()) return "[]";
-        std::string o = "[";
-        for (std::size_t i = 0; i < dayGames_.size(); ++i) o += (i ? "," : "") + dayGames_[i];
-        dayGames_.clear();
-        return o + "]";
+        return dayGames_.take();
     }
     std::string lamp() const {
         const LampFigures& f = lamp_.figures();
-        std::ostringstream o;
-        o << "{\"currentSpins\":" << f.currentSpins << ",\"totalSpins\":" << f.totalSpins
-          << ",\"pcHits\":" << f.pcHits << ",\"ordinaryHits\":" << f.ordinaryHits
-          << ",\"relotteries\":" << f.relotteries << ",\"points\":" << f.points << ",\"pcMode\":" << f.pcMode
-          << ",\"longestDrought\":" << f.longestDrought << ",\"currentStreak\":" << f.currentStreak
-          << ",\"longestStreak\":" << f.longestStreak << ",\"firstHits\":" << f.firstHits
-          << ",\"lastFirstHitSpins\":" << f.lastFirstHitSpins << ",\"printedNormal\":" << rules::kPrintedNormalOdds
-          << ",\"printedPc\":" << rules::kPrintedPcOdds << ",\"trueNormal\":" << rules::kHitNormal.inverse()
-          << ",\"truePc\":" << rules::kHitPc.inverse();
+        JsonWriter o;
+        o.beginObject().member("currentSpins", f.currentSpins).member("totalSpins", f.totalSpins);
+        o.member("pcHits", f.pcHits).member("ordinaryHits", f.ordinaryHits);
+        o.member("relotteries", f.relotteries).member("points", f.points).member("pcMode", flag(f.pcMode));
+        o.member("longestDrought", f.longestDrought).member("currentStreak", f.currentStreak);
+        o.member("longestStreak", f.longestStreak).member("firstHits", f.firstHits);
+        o.member("lastFirstHitSpins", f.lastFirstHitSpins).member("printedNormal", rules::kPrintedNormalOdds);
+        o.member("printedPc", rules::kPrintedPcOdds).member("trueNormal", rules::kHitNormal.inverse());
+        o.member("truePc", rules::kHitPc.inverse());
         for (bool pc : {false, true}) {
-            o << (pc ? ",\"observedPc\":" : ",\"observedNormal\":");
+            o.key(pc ? "observedPc" : "observedNormal");
             if (const auto odds = lamp_.observedOdds(pc))
-                o << *odds;
+                o.number(*odds);
             else
-                o << "null";
+                o.null();
         }
         // The luck meter: shares of days as long below and level with the
-        // day's points and its longest drought, and the core's two lines
-        // (no quotes or backslashes in them); null before the first game ends.
+        // day's points and its longest drought, and the core's two lines;
+        // null before the first game ends.
+        o.key("luck");
         if (const std::optional<Luck> luck = lamp_.luck()) {
             const LuckLines lines = luckLines(*luck);
-            o << ",\"luck\":{\"games\":" << luck->games << ",\"pointsBetterThan\":" << luck->pointsBetterThan
-              << ",\"pointsLevelWith\":" << luck->pointsLevelWith << ",\"droughtLongerThan\":" << luck->droughtLongerThan
-              << ",\"droughtLevelWith\":" << luck->droughtLevelWith << ",\"points\":\"" << lines.points
-              << "\",\"drought\":\"" << lines.drought << "\"}";
+            o.beginObject().member("games", luck->games).member("pointsBetterThan", luck->pointsBetterThan);
+            o.member("pointsLevelWith", luck->pointsLevelWith).member("droughtLongerThan", luck->droughtLongerThan);
+            o.member("droughtLevelWith", luck->droughtLevelWith).member("points", lines.points);
+            o.member("drought", lines.drought).endObject();
+        } else {
+            o.null();
         }
-        else
-            o << ",\"luck\":null";
-        o << ",\"history\":[";
-        bool first = true;
+        o.key("history").beginArray();
         for (const LampHit& h : lamp_.history()) {
-            if (!first) o << ',';
-            first = false;
-            o << "{\"game\":" << h.game << ",\"spins\":" << h.spins << ",\"kind\":\"" << toString(h.kind)
-              << "\",\"relottery\":" << h.relottery << ",\"performance\":\"" << toString(h.performance)
-              << "\",\"pcMode\":" << h.pcMode << '}';
+            o.beginObject().member("game", h.game).member("spins", h.spins).member("kind", toString(h.kind));
+            o.member("relottery", flag(h.relottery)).member("performance", toString(h.performance));
+            o.member("pcMode", flag(h.pcMode)).endObject();
         }
-        o << "],\"slump\":[";
-        first = true;
-        for (const SlumpPoint& p : lamp_.slump()) {
-            if (!first) o << ',';
-            first = false;
-            o << '[' << p.spins << ',' << p.points << ']';
-        }
-        o << "]}";
-        return o.str();
+        o.endArray().key("slump").beginArray();
+        for (const SlumpPoint& p : lamp_.slump()) o.beginArray().number(p.spins).number(p.points).endArray();
+        o.endArray().endObject();
+        return o.take();
     }
 
 private:
@@ -488,44 +414,43 @@ private:
             if (pictureIds_[i] == p) return int(i);
         return -1;
     }
-    void writeWidget(Json& o, const WidgetRef& w) const {
+    void writeWidget(JsonWriter& o, const WidgetRef& w) const {
         if (const auto* box = std::get_if<const PictureBox*>(&w)) {
             const PictureBox& b = **box;
-            o.raw("{\"kind\":\"picture\",\"name\":").str(b.name).raw(",\"r\":").rect(b.r);
-            o.raw(",\"visible\":").flag(shown_.visible(b)).raw(",\"picture\":").num(pictureId(shown_.picture(b)));
-            o.raw(",\"border\":").flag(b.border).raw("}");
+            o.beginObject().member("kind", "picture").member("name", b.name).key("r");
+            writeRect(o, b.r);
+            o.member("visible", flag(shown_.visible(b))).member("picture", pictureId(shown_.picture(b)));
+            o.member("border", flag(b.border)).endObject();
         } else if (const auto* label = std::get_if<const Label*>(&w)) {
             const Label& l = **label;
-            o.raw("{\"kind\":\"label\",\"name\":").str(l.name).raw(",\"r\":").rect(l.r);
-            o.raw(",\"visible\":").flag(shown_.visible(l)).raw(",\"text\":").str(l.text).raw(",\"font\":").font(l.font);
-            o.raw(",\"color\":").num(shown_.color(l)).raw(",\"autoSize\":").flag(l.autoSize);
-            o.raw(",\"opaque\":").flag(l.opaque).raw(",\"back\":").num(shown_.back(l)).raw("}");
+            o.beginObject().member("kind", "label").member("name", l.name).key("r");
+            writeRect(o, l.r);
+            o.member("visible", flag(shown_.visible(l))).member("text", l.text).key("font");
+            writeFont(o, l.font);
+            o.member("color", shown_.color(l)).member("autoSize", flag(l.autoSize));
+            o.member("opaque", flag(l.opaque)).member("back", shown_.back(l)).endObject();
         } else if (const auto* disc = std::get_if<const Disc*>(&w)) {
             const Disc& d = **disc;
-            o.raw("{\"kind\":\"disc\",\"name\":").str(d.name).raw(",\"r\":").rect(d.r);
-            o.raw(",\"visible\":").flag(d.visible).raw(",\"fill\":").num(shown_.fill(d)).raw("}");
+            o.beginObject().member("kind", "disc").member("name", d.name).key("r");
+            writeRect(o, d.r);
+            o.member("visible", flag(d.visible)).member("fill", shown_.fill(d)).endObject();
         }
     }
-    void writeButtons(Json& o) const {
-        o.raw("[");
-        bool first = true;
+    void writeButtons(JsonWriter& o) const {
+        o.beginArray();
         for (const Button* b : {&window_.Start, &window_.End, &window_.Command1}) {
-            if (!first) o.raw(",");
-            first = false;
-            o.raw("{\"name\":").str(b->name).raw(",\"r\":").rect(b->r).raw(",\"caption\":").str(b->caption);
-            o.raw(",\"font\":").font(b->font).raw(",\"enabled\":").flag(b->enabled).raw("}");
+            o.beginObject().member("name", b->name).key("r");
+            writeRect(o, b->r);
+            o.member("caption", b->caption).key("font");
+            writeFont(o, b->font);
+            o.member("enabled", flag(b->enabled)).endObject();
         }
-        o.raw("]");
+        o.endArray();
     }
-    static void writeRects(Json& o, const std::vector<Rect>& rects) {
-        o.raw("[");
-        bool first = true;
-        for (const Rect& r : rects) {
-            if (!first) o.raw(",");
-            first = false;
-            o.rect(r);
-        }
-        o.raw("]");
+    static void writeRects(JsonWriter& o, const std::vector<Rect>& rects) {
+        o.beginArray();
+        for (const Rect& r : rects) writeRect(o, r);
+        o.endArray();
     }
     // After a stage's handler: the trace takes the tick once the scheduler
     // has counted it (an idle poll check is not counted).
@@ -551,9 +476,9 @@ private:
             if (const auto why = stops_.take()) stopText_ = stopText(*why, stops_.conditions());
         holdIfStopped(wallMs);
         static constexpr const char* kOutcomes[] = {"arrived", "stopped", "not-found", "already-past", "stalled"};
-        Json o;
-        o.raw("{\"outcome\":").str(kOutcomes[static_cast<int>(r.outcome)]).raw(",\"game\":").num(r.game);
-        o.raw(",\"message\":").str(r.message).raw(",\"stop\":").str(stopText_).raw("}");
+        JsonWriter o;
+        o.beginObject().member("outcome", kOutcomes[static_cast<int>(r.outcome)]).member("game", r.game);
+        o.member("message", r.message).member("stop", stopText_).endObject();
         return o.take();
     }
     static std::string fraction(const rules::Fraction& f) {
@@ -577,7 +502,7 @@ private:
     RealtimeClock clock_;
     RecordingPerformer performer_;
     DataLampModel lamp_{window_};
-    std::vector<std::string> dayGames_;
+    JsonList dayGames_;
     DayBook days_{window_, session_.seed(),
                   [] {
                       return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -585,7 +510,8 @@ private:
                           .count();
                   },
                   [this](const GameRecord& g, const DayBook& b) {
-                      dayGames_.push_back("{\"day\":" + dayJson(b) + ",\"game\":" + gameJson(g) + "}");
+                      dayGames_.next().beginObject().key("day").value(dayJson(b));
+                      dayGames_.next().key("game").value(gameJson(g)).endObject();
                   }};
     News news_;
     GentleView shown_{machine_};
@@ -608,17 +534,21 @@ namespace kd::web {
 // Every kind of the collection: its name, caption and the games per event
 // in normal and in probability-change mode (null where it cannot happen).
 std::string kindChances() {
-    std::string o = "[";
-    for (std::size_t k = 0; k < kGameKinds.size(); ++k) {
-        const GameKind kind = kGameKinds[k].kind;
-        auto games = [&](bool pc) {
-            const auto c = kindChance(kind, pc);
-            return c ? std::to_string(c->inverse()) : std::string("null");
-        };
-        o += (k ? ",{\"name\":\"" : "{\"name\":\"") + std::string(kGameKinds[k].name) + "\",\"caption\":\"" +
-             std::string(kindCaption(kind)) + "\",\"normal\":" + games(false) + ",\"pc\":" + games(true) + "}";
+    JsonWriter o;
+    o.beginArray();
+    for (const GameKindRow& r : kGameKinds) {
+        o.beginObject().member("name", r.name).member("caption", kindCaption(r.kind));
+        for (bool pc : {false, true}) {
+            o.key(pc ? "pc" : "normal");
+            if (const auto c = kindChance(r.kind, pc))
+                o.fixed(c->inverse(), 6);  // as std::to_string has always written them
+            else
+                o.null();
+        }
+        o.endObject();
     }
-    return o + "]";
+    o.endArray();
+    return o.take();
 }
 }  // namespace kd::web
 
