@@ -7,6 +7,7 @@
 #include "app/options.h"
 #include "app/report_outputs.h"
 #include "days/kind_chance.h"
+#include "days/rows.h"
 #include "days/store.h"
 #include "sim/json.h"
 
@@ -21,12 +22,9 @@ void printJson(std::ostream& out, DayStore* store, const std::vector<DaySummary>
         j.beginObject().member("id", d.id).member("started_ms", d.startedMs).member("last_ms", d.lastMs);
         j.member("ended", d.ended).member("seed", d.seed).member("games", d.games);
         for (std::size_t i = 0; i < kBoardKeys.size(); ++i) j.member(kBoardKeys[i].name, d.board[i]);
-        j.member("longest_drought", d.longestDrought).member("deepest_fall", d.deepestFall).key("jackpots").beginArray();
-        for (const DayJackpot& h : store->jackpots(d.id)) {
-            j.beginObject().member("game", h.game).member("spins", h.spins).member("kind", toString(h.kind));
-            j.member("relottery", h.relottery).member("performance", toString(h.performance)).endObject();
-        }
-        j.endArray().endObject();
+        j.member("longest_drought", d.longestDrought).member("deepest_fall", d.deepestFall).key("jackpots");
+        writeJackpotsJson(j, store->jackpots(d.id));
+        j.endObject();
     }
     const Lifetime l = lifetimeOf(days);
     j.endArray().key("lifetime").beginObject().member("days", l.days).member("games", l.games);

@@ -1,8 +1,15 @@
 #include "days/rows.h"
 
-#include "sim/json.h"
-
 namespace kd {
+
+void writeJackpotsJson(JsonWriter& j, const std::vector<DayJackpot>& jackpots) {
+    j.beginArray();
+    for (const DayJackpot& h : jackpots) {
+        j.beginObject().member("game", h.game).member("spins", h.spins).member("kind", toString(h.kind));
+        j.member("relottery", h.relottery).member("performance", toString(h.performance)).endObject();
+    }
+    j.endArray();
+}
 
 std::string dayJson(const DayBook& book) {
     const DaySummary& d = book.summary();
@@ -10,12 +17,9 @@ std::string dayJson(const DayBook& book) {
     j.beginObject().member("seed", std::to_string(d.seed)).member("started_ms", d.startedMs);
     j.member("last_ms", d.lastMs).member("ended", d.ended).member("games", d.games);
     for (std::size_t i = 0; i < kBoardKeys.size(); ++i) j.member(kBoardKeys[i].name, d.board[i]);
-    j.member("longest_drought", d.longestDrought).member("deepest_fall", d.deepestFall).key("jackpots").beginArray();
-    for (const DayJackpot& h : book.jackpots()) {
-        j.beginObject().member("game", h.game).member("spins", h.spins).member("kind", toString(h.kind));
-        j.member("relottery", h.relottery).member("performance", toString(h.performance)).endObject();
-    }
-    j.endArray().key("seen").beginObject();
+    j.member("longest_drought", d.longestDrought).member("deepest_fall", d.deepestFall).key("jackpots");
+    writeJackpotsJson(j, book.jackpots());
+    j.key("seen").beginObject();
     for (std::size_t k = 0; k < kGameKinds.size(); ++k) j.member(kGameKinds[k].name, book.seen()[k]);
     j.endObject().endObject();
     return j.take();
