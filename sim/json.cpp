@@ -14,8 +14,15 @@ namespace {
 void appendQuoted(std::string& out, std::string_view text) {
     static const char hex[] = "0123456789abcdef";
     out += '"';
+    // Plain ASCII goes in runs: the page writes its widgets on every frame.
+    std::size_t plain = 0;
     for (std::size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+            ++i;
+            continue;
+        }
+        out.append(text.substr(plain, i - plain));
         if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
@@ -25,9 +32,6 @@ void appendQuoted(std::string& out, std::string_view text) {
             out += hex[c >> 4];
             out += hex[c & 0xF];
             ++i;
-        } else if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
         } else if (const std::size_t n = utf8At(text, i).length) {
             out.append(text.substr(i, n));
             i += n;
@@ -35,7 +39,9 @@ void appendQuoted(std::string& out, std::string_view text) {
             out += "\\ufffd";
             ++i;
         }
+        plain = i;
     }
+    out.append(text.substr(plain));
     out += '"';
 }
 
