@@ -7,55 +7,37 @@
 #include "app/options.h"
 #include "app/report_outputs.h"
 #include "days/kind_chance.h"
+#include "days/rows.h"
 #include "days/store.h"
+#include "sim/json.h"
 
 namespace kd {
 
 namespace {
 
-std::string jsonString(std::string_view s) {
-    std::string r = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') r += '\\';
-        if (static_cast<unsigned char>(c) < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            r += buf;
-            continue;
-        }
-        r += c;
-    }
-    return r + '"';
-}
-
 void printJson(std::ostream& out, DayStore* store, const std::vector<DaySummary>& days, const std::string& path) {
-    out << "{\"file\":" << jsonString(path) << ",\"days\":[";
-    for (std::size_t n = 0; n < days.size(); ++n) {
-        const DaySummary& d = days[n];
-        out << (n ? "," : "") << "{\"id\":" << d.id << ",\"started_ms\":" << d.startedMs << ",\"last_ms\":" << d.lastMs
-            << ",\"ended\":" << (d.ended ? "true" : "false") << ",\"seed\":" << d.seed << ",\"games\":" << d.games;
-        for (std::size_t i = 0; i < kBoardKeys.size(); ++i) out << ",\"" << kBoardKeys[i].name << "\":" << d.board[i];
-        out << ",\"longest_drought\":" << d.longestDrought << ",\"deepest_fall\":" << d.deepestFall
-            << ",\"first_hits\":" << d.firstHits << ",\"longest_streak\":" << d.longestStreak << ",\"jackpots\":[";
-        const auto hits = store->jackpots(d.id);
-        for (std::size_t k = 0; k < hits.size(); ++k) {
-            const DayJackpot& j = hits[k];
-            out << (k ? "," : "") << "{\"game\":" << j.game << ",\"spins\":" << j.spins << ",\"kind\":\"" << toString(j.kind)
-                << "\",\"relottery\":" << (j.relottery ? "true" : "false") << ",\"performance\":\""
-                << toString(j.performance) << "\"}";
-        }
-        out << "]}";
+    JsonWriter j;
+    j.beginObject().member("file", path).key("days").beginArray();
+    for (const DaySummary& d : days) {
+        j.beginObject().member("id", d.id).member("started_ms", d.startedMs).member("last_ms", d.lastMs);
+        j.member("ended", d.ended).member("seed", d.seed).member("games", d.games);
+        for (std::size_t i = 0; i < kBoardKeys.size(); ++i) j.member(kBoardKeys[i].name, d.board[i]);
+        j.member("longest_drought", d.longestDrought).member("deepest_fall", d.deepestFall);
+        j.member("first_hits", d.firstHits).member("longest_streak", d.longestStreak).key("jackpots");
+        writeJackpotsJson(j, store->jackpots(d.id));
+        j.endObject();
     }
     const Lifetime l = lifetimeOf(days);
-    out << "],\"lifetime\":{\"days\":" << l.days << ",\"games\":" << l.games << ",\"points\":" << l.points
-        << ",\"pc_hits\":" << l.pcHits << ",\"ordinary_hits\":" << l.ordinaryHits << ",\"best_points\":" << l.bestPoints
-        << ",\"best_day\":" << l.bestDay << ",\"worst_points\":" << l.worstPoints << ",\"worst_day\":" << l.worstDay
-        << ",\"deepest_fall\":" << l.deepestFall << ",\"longest_drought\":" << l.longestDrought
-        << ",\"first_hits\":" << l.firstHits << ",\"longest_streak\":" << l.longestStreak << "},\"seen\":{";
+    j.endArray().key("lifetime").beginObject().member("days", l.days).member("games", l.games);
+    j.member("points", l.points).member("pc_hits", l.pcHits).member("ordinary_hits", l.ordinaryHits);
+    j.member("best_points", l.bestPoints).member("best_day", l.bestDay).member("worst_points", l.worstPoints);
+    j.member("worst_day", l.worstDay).member("deepest_fall", l.deepestFall).member("longest_drought", l.longestDrought);
+    j.member("first_hits", l.firstHits).member("longest_streak", l.longestStreak);
+    j.endObject().key("seen").beginObject();
     const KindCounts seen = store ? store->seen() : KindCounts{};
-    for (std::size_t k = 0; k < kGameKinds.size(); ++k)
-        out << (k ? "," : "") << '"' << kGameKinds[k].name << "\":" << seen[k];
-    out << "}}\n";
+    for (std::size_t k = 0; k < kGameKinds.size(); ++k) j.member(kGameKinds[k].name, seen[k]);
+    j.endObject().endObject();
+    out << j.text() << '\n';
 }
 
 void printText(std::ostream& out, DayStore* store, const std::vector<DaySummary>& days, const std::string& path) {

@@ -10,64 +10,65 @@
 
 namespace kd {
 
-void writeFiguresJson(std::ostream& out, double mean, double sd, bool hasSd, const double* quantiles) {
-    out << "{\"mean\":" << mean << ",\"sd\":";
+void writeFiguresJson(JsonWriter& j, double mean, double sd, bool hasSd, const double* quantiles) {
+    j.member("mean", mean).key("sd");
     if (hasSd)
-        out << sd;
+        j.number(sd);
     else
-        out << "null";
+        j.null();
     for (std::size_t k = 0; k < kQuantiles.size(); ++k)
-        out << ",\"q" << std::lround(kQuantiles[k] * 100) << "\":" << quantiles[k];
-    out << '}';
+        j.member("q" + std::to_string(std::lround(kQuantiles[k] * 100)), quantiles[k]);
 }
 
-void writeExactJson(std::ostream& out, const ExactDay& day) {
+void writeExactJson(JsonWriter& j, const ExactDay& day) {
     // Where "ahead" rounds to 1, "behind" keeps the chance left (at 0 points or below).
-    out << "\"games\":" << day.games << ",\"ahead\":" << day.ahead << ",\"behind\":" << day.finalPoints.cdf(0);
+    j.member("games", day.games).member("ahead", day.ahead).member("behind", day.finalPoints.cdf(0));
     for (const ExactFigure& f : kExactFigures) {
         const LawFigures s = figuresOf(day.*f.law);
         double q[kQuantiles.size()];
         for (std::size_t k = 0; k < kQuantiles.size(); ++k) q[k] = static_cast<double>(s.q[k]);
-        out << ",\"" << f.key << "\":";
-        writeFiguresJson(out, s.mean, s.sd, true, q);
+        j.key(f.key).beginObject();
+        writeFiguresJson(j, s.mean, s.sd, true, q);
+        j.endObject();
     }
 }
 
 namespace {
 
-void writeLawJson(std::ostream& out, const Law& law, const char* extraKey = nullptr, double extra = 0) {
+void writeLawJson(JsonWriter& j, const Law& law, const char* extraKey = nullptr, double extra = 0) {
     const LawFigures s = figuresOf(law);
-    out << "{\"mean\":" << s.mean << ",\"sd\":" << s.sd;
-    if (extraKey) out << ",\"" << extraKey << "\":" << extra;
-    for (std::size_t k = 0; k < kQuantiles.size(); ++k) out << ",\"q" << std::lround(kQuantiles[k] * 100) << "\":" << s.q[k];
-    out << '}';
+    j.beginObject().member("mean", s.mean).member("sd", s.sd);
+    if (extraKey) j.member(extraKey, extra);
+    for (std::size_t k = 0; k < kQuantiles.size(); ++k)
+        j.member("q" + std::to_string(std::lround(kQuantiles[k] * 100)), s.q[k]);
+    j.endObject();
 }
 
 }  // namespace
 
-void writeStreakJson(std::ostream& out, const Law& firstHits) {
+void writeStreakJson(JsonWriter& j, const Law& firstHits) {
     const StreakLaws& laws = streakLaws();
-    out << ",\"first_hits\":";
-    writeLawJson(out, firstHits);
+    j.key("first_hits");
+    writeLawJson(j, firstHits);
     for (const StreakFigure& f : kStreakFigures) {
-        out << ",\"" << f.key << "\":";
+        j.key(f.key);
         if (f.law == &StreakLaws::jackpots)
-            writeLawJson(out, laws.*f.law, "continuation", laws.continuation);
+            writeLawJson(j, laws.*f.law, "continuation", laws.continuation);
         else
-            writeLawJson(out, laws.*f.law);
+            writeLawJson(j, laws.*f.law);
     }
 }
 
 namespace {
 
-void writeQuitJson(std::ostream& out, const QuitDay& q) {
-    out << ",\"quit\":{";
-    if (q.rule.win) out << "\"at_win\":" << *q.rule.win << ',';
-    if (q.rule.loss) out << "\"at_loss\":" << -*q.rule.loss << ',';
-    out << "\"win\":" << q.win << ",\"loss\":" << q.loss << ",\"cap\":" << q.atCap << ",\"games\":" << q.games
-        << ",\"points\":" << q.points << ",\"points_law\":";
-    writeLawJson(out, q.pointsAtEnd);
-    out << '}';
+void writeQuitJson(JsonWriter& j, const QuitDay& q) {
+    j.key("quit").beginObject();
+    if (q.rule.win) j.member("at_win", *q.rule.win);
+    if (q.rule.loss) j.member("at_loss", -*q.rule.loss);
+    j.member("win", q.win).member("loss", q.loss).member("cap", q.atCap).member("games", q.games);
+    j.member("points", q.points).key("points_law");
+    writeLawJson(j, q.pointsAtEnd);
+    j.endObject();
 }
 
 void printStreakText(std::ostream& out, const Law& firstHits) {
@@ -183,11 +184,14 @@ int exact(const Options& o, std::ostream& out, std::ostream& err, const ExactPlo
     if (png && !plot(*day, *png)) return outputs.plotFailed();
     if (!outputs.finishFiles()) return outputs.writeFailed();
     if (o.json) {
-        out << std::setprecision(10) << '{';
-        writeExactJson(out, *day);
-        writeStreakJson(out, *firstHits);
-        if (quit) writeQuitJson(out, *quit);
-        out << "}\n";
+        // Ten significant digits: chances far into the tails stay readable.
+        JsonWriter j(10);
+        j.beginObject();
+        writeExactJson(j, *day);
+        writeStreakJson(j, *firstHits);
+        if (quit) writeQuitJson(j, *quit);
+        j.endObject();
+        out << j.text() << '\n';
     } else {
         printText(out, *day);
         printStreakText(out, *firstHits);

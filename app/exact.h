@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <vector>
 
+#include "sim/json.h"
 #include "stats/exact.h"
 #include "stats/exact_streak.h"
 
@@ -41,14 +42,15 @@ inline constexpr StreakFigure kStreakFigures[] = {
     {"between", "spins between jackpots", &StreakLaws::between},
 };
 
-// {"mean": …, "sd": …, "q1": …, …, "q99": …}; a null sd when there is none.
-void writeFiguresJson(std::ostream& out, double mean, double sd, bool hasSd, const double* quantiles);
-// "games", "ahead" and one object per figure, without the braces around them:
-// the shape the study's summary has too.
-void writeExactJson(std::ostream& out, const ExactDay& day);
-// ,"first_hits":{…},"streak":{…, "continuation": …},"between":{…}, …: the
-// streak laws and the day's first hits.
-void writeStreakJson(std::ostream& out, const Law& firstHits);
+// The members "mean", "sd", "q1", …, "q99" of the object `j` has open; a
+// null sd when there is none.
+void writeFiguresJson(JsonWriter& j, double mean, double sd, bool hasSd, const double* quantiles);
+// "games", "ahead", "behind" and one object per figure, as members of the
+// object `j` has open: the shape the study's summary has too.
+void writeExactJson(JsonWriter& j, const ExactDay& day);
+// "first_hits":{…},"streak":{…, "continuation": …},"between":{…}, …: the
+// streak laws and the day's first hits, as members of the open object.
+void writeStreakJson(JsonWriter& j, const Law& firstHits);
 
 // The bars of a plot over the integers lo … hi: at most 40, each a whole
 // number of values, the same for every bar (the last may reach past hi).

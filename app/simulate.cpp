@@ -8,6 +8,7 @@
 #include "stats/game_log.h"
 #include "app/options.h"
 #include "app/report_outputs.h"
+#include "sim/json.h"
 #include "sim/seed.h"
 #include "sim/session.h"
 #include "model/board.h"
@@ -30,11 +31,12 @@ void printJson(std::ostream& out, const Window& w, const RunStats& st, std::uint
         {"group_hits", row::GroupHits},    {"group_misses", row::GroupMisses},
         {"premium_lamp", row::PremiumLamp}, {"premium_ring", row::PremiumRing},
     };
-    out << '{';
-    for (const Key& k : keys) out << '"' << k.name << "\":" << count(w, k.row) << ',';
-    out << "\"virtual_ms\":" << st.virtualMs << ",\"reaches\":" << st.reaches
-        << ",\"pc_mode_games\":" << st.pcModeGames << ",\"seed\":" << seed
-        << ",\"wall_ms\":" << static_cast<std::int64_t>(wallMs + 0.5) << "}\n";
+    JsonWriter j;
+    j.beginObject();
+    for (const Key& k : keys) j.member(k.name, count(w, k.row));
+    j.member("virtual_ms", st.virtualMs).member("reaches", st.reaches).member("pc_mode_games", st.pcModeGames);
+    j.member("seed", seed).member("wall_ms", static_cast<std::int64_t>(wallMs + 0.5)).endObject();
+    out << j.text() << '\n';
 }
 
 void printBoard(std::ostream& out, const Window& w, const RunStats& st, std::uint64_t seed) {

@@ -312,52 +312,40 @@ void printText(std::ostream& out, const Options& o, std::uint64_t seed, const St
 
 void printJson(std::ostream& out, const Options& o, std::uint64_t seed, const StudyResults& res, const Exact& moments,
                const ExactDay* exact, const Law* firstHits, double wallMs) {
-    out << std::setprecision(10);
+    // NaN (no standard error, no law to judge by) is written as null.
+    JsonWriter w(10);
     const auto done = static_cast<std::int64_t>(res.runs.size());
-    out << "{\"runs\":" << *o.runs << ",\"runs_done\":" << done << ",\"partial\":"
-        << (res.partial ? "true" : "false") << ",\"games\":";
+    w.beginObject().member("runs", *o.runs).member("runs_done", done).member("partial", res.partial).key("games");
     if (o.hoursMs)
-        out << "null,\"hours\":" << static_cast<double>(*o.hoursMs) / 3.6e6;
+        w.null().member("hours", static_cast<double>(*o.hoursMs) / 3.6e6);
     else
-        out << *o.simulate;
-    out << ",\"seed\":" << seed;
+        w.number(*o.simulate);
+    w.member("seed", seed);
     // A figure's object: the values' mean, sd and quantiles, then how they are judged;
     // `count` values were judged (with `counted`, said as "count").
     auto figure = [&](const char* name, const Judgement& j, std::int64_t count, bool counted) {
-        out << ",\"" << name << "\":";
+        w.key(name);
         if (count == 0) {
-            out << "null";
+            w.null();
             return;
         }
-        std::ostringstream figures;
-        figures << std::setprecision(10);
-        writeFiguresJson(figures, j.s.mean, j.s.sd, count > 1, j.s.q.data());
-        std::string text = figures.str();
-        text.pop_back();  // the closing brace: the judgement goes inside
-        out << text;
+        w.beginObject();
+        writeFiguresJson(w, j.s.mean, j.s.sd, count > 1, j.s.q.data());
         auto entries = [&](const char* key, auto value) {
-            out << ",\"" << key << "\":{";
+            w.key(key).beginObject();
             for (std::size_t e = 0; e < kJudgedFigures; ++e) {
-                out << (e ? "," : "") << '"'
-                    << (e == 0 ? std::string("mean") : e == 1 ? std::string("sd")
-                                                              : "q" + std::to_string(std::lround(kQuantiles[e - 2] * 100)))
-                    << "\":";
+                w.key(e == 0 ? std::string("mean") : e == 1 ? std::string("sd")
+                                                            : "q" + std::to_string(std::lround(kQuantiles[e - 2] * 100)));
                 value(e);
             }
-            out << '}';
+            w.endObject();
         };
-        auto number = [&](double x) {
-            if (std::isnan(x))
-                out << "null";
-            else
-                out << x;
-        };
-        entries("se", [&](std::size_t e) { number(j.se[e]); });
-        entries("z", [&](std::size_t e) { number(j.z[e]); });
-        entries("judged", [&](std::size_t e) { out << (j.judged[e] ? "true" : "false"); });
-        entries("marked", [&](std::size_t e) { out << (j.marked[e] ? "true" : "false"); });
-        if (counted) out << ",\"count\":" << count;
-        out << '}';
+        entries("se", [&](std::size_t e) { w.number(j.se[e]); });
+        entries("z", [&](std::size_t e) { w.number(j.z[e]); });
+        entries("judged", [&](std::size_t e) { w.boolean(j.judged[e]); });
+        entries("marked", [&](std::size_t e) { w.boolean(j.marked[e]); });
+        if (counted) w.member("count", count);
+        w.endObject();
     };
     for (std::size_t f = 0; f < std::size(kFields); ++f) {
         const Law* law = exact ? &(exact->*kExactFigures[f].law) : nullptr;
@@ -367,34 +355,32 @@ void printJson(std::ostream& out, const Options& o, std::uint64_t seed, const St
     const StreakLaws& laws = streakLaws();
     figure("streak", judge(res.streaks, laws.jackpots), res.streaks.n, true);
     figure("between", judge(res.between, laws.between), res.between.n, true);
-    out << ",\"ahead_share\":";
+    w.key("ahead_share");
     if (done == 0)
-        out << "null";
+        w.null();
     else
-        out << aheadShare(res.runs);
+        w.number(aheadShare(res.runs));
     if (done > 0) {
         const PerHour h = perHourOf(res.runs);
-        out << ",\"per_hour\":{\"games\":" << h.games.mean << ",\"games_se\":";
-        if (std::isnan(h.gamesSe)) out << "null"; else out << h.gamesSe;
-        out << ",\"points\":" << h.points.mean << ",\"points_se\":";
-        if (std::isnan(h.pointsSe)) out << "null"; else out << h.pointsSe;
-        out << '}';
+        w.key("per_hour").beginObject().member("games", h.games.mean).member("games_se", h.gamesSe);
+        w.member("points", h.points.mean).member("points_se", h.pointsSe).endObject();
     }
-    out << ",\"exact_final_points\":";
+    w.key("exact_final_points");
     if (o.hoursMs)
-        out << "null";
+        w.null();
     else
-        out << "{\"mean\":" << moments.mean << ",\"sd\":" << moments.sd << '}';
-    out << ",\"exact\":";
+        w.beginObject().member("mean", moments.mean).member("sd", moments.sd).endObject();
+    w.key("exact");
     if (exact) {
-        out << '{';
-        writeExactJson(out, *exact);
-        if (firstHits) writeStreakJson(out, *firstHits);
-        out << '}';
+        w.beginObject();
+        writeExactJson(w, *exact);
+        if (firstHits) writeStreakJson(w, *firstHits);
+        w.endObject();
     } else {
-        out << "null";
+        w.null();
     }
-    out << ",\"wall_ms\":" << static_cast<std::int64_t>(wallMs + 0.5) << "}\n";
+    w.member("wall_ms", static_cast<std::int64_t>(wallMs + 0.5)).endObject();
+    out << w.text() << '\n';
 }
 
 }  // namespace

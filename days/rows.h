@@ -3,8 +3,10 @@
 // in IndexedDB): the day's summary and one finished game, with the same
 // names as the desktop's tables and `kd --days --json`.
 #include <string>
+#include <vector>
 
 #include "days/day.h"
+#include "sim/json.h"
 
 namespace kd {
 
@@ -15,5 +17,8 @@ std::string dayJson(const DayBook& day);
 // {"number":…,"pc_mode":…,"reach":…,"performance":"…","hit":…,"jackpot":"…",
 //  "relottery":…,"spins_at_hit":…,"points":…,"notice":"…","premium_lamp":…}
 std::string gameJson(const GameRecord& g);
+// [{"game":…,"spins":…,"kind":"…","relottery":…,"performance":"…"},…]: a
+// day's jackpots, here and in `kd --days --json`.
+void writeJackpotsJson(JsonWriter& j, const std::vector<DayJackpot>& jackpots);
 
 }  // namespace kd

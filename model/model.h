@@ -37,7 +37,7 @@ struct Picture {
 
 struct Font {
     std::string_view face;
-    double points;
+    double points = 0;  // the frames' empty boxes have none to show
     bool bold = false, italic = false, underline = false;
 };
 

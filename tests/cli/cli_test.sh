@@ -302,6 +302,21 @@ grep -q '"total_spins":1000,' "$tmp/a.json"; check "1000 games played" $?
 diff <(sed 's/"wall_ms":[0-9]*//' "$tmp/a.json") <(sed 's/"wall_ms":[0-9]*//' "$tmp/b.json") >/dev/null
 check "same seed, same run" $?
 
+# Text that reaches the JSON stays valid JSON: the record's file name, from a
+# data folder whose name holds a quote, a backslash, a newline, a tab and a
+# byte that is not UTF-8 (written as the replacement character), read back
+# as the same name.
+odd=$tmp/$'say "hi"\\ two\nlines\tand \xff'
+mkdir -p "$odd"
+XDG_DATA_HOME=$odd "$kd" --days --json > "$tmp/days.json"
+check "days json exit status" $?
+python3 -c '
+import json, sys
+got = json.load(open(sys.argv[1], encoding="utf-8"))["file"]
+want = sys.argv[2].encode("utf-8", "surrogateescape").decode("utf-8", "replace") + "/kd/days.sqlite"
+sys.exit(0 if got == want else "file is %r, not %r" % (got, want))' "$tmp/days.json" "$odd"
+check "an odd file name stays valid JSON and reads back" $?
+
 # The reference traces: any change of timing or order shows here. Seed 271's
 # first 200 games tick every one of the 51 stages, so no chain goes unseen.
 for seed in 7 271; do

@@ -25,21 +25,14 @@ public:
         return it == lengths_.end() ? kUnknownLength : it->second;
     }
     void setLength(const std::string& file, std::int64_t ms) { lengths_[file] = ms; }
-    std::string take() {
-        std::string s = "[" + pending_ + "]";
-        pending_.clear();
-        return s;
-    }
+    std::string take() { return pending_.take(); }
 
 private:
     void add(std::string_view op, std::string_view file, std::int64_t ms) {
-        Json o;
-        if (!pending_.empty()) o.raw(",");
-        o.raw("{\"op\":\"").raw(op).raw("\",\"file\":").str(file).raw(",\"ms\":").num(ms).raw("}");
-        pending_ += o.take();
+        pending_.next().beginObject().member("op", op).member("file", file).member("ms", ms).endObject();
     }
     std::map<std::string, std::int64_t, std::less<>> lengths_;
-    std::string pending_;
+    JsonList pending_;
 };
 
 }  // namespace kd::web

@@ -96,36 +96,27 @@ public:
     std::string takeStop() { return std::exchange(stopText_, {}); }
     // Every kind with its chances and instance, for the gallery panel.
     std::string gallery() const {
-        Json o;
-        o.raw("[");
-        bool first = true;
+        JsonWriter o;
+        o.beginArray();
         for (const GameKindRow& r : kGameKinds) {
             const KindChance c = chanceOf(r.kind);
             const Instance i = instanceOf(r.kind);
-            if (!first) o.raw(",");
-            first = false;
-            o.raw("{\"kind\":").str(r.name).raw(",\"ja\":").str(japaneseName(r.kind));
-            o.raw(",\"en\":").str(englishName(r.kind));
-            o.raw(",\"perNormalGame\":").str(fraction(c.perNormalGame));
-            o.raw(",\"perReach\":").str(c.perReach ? fraction(*c.perReach) : "—");
-            o.raw(",\"longRun\":").str(fraction(c.longRun));
-            o.raw(",\"seed\":").str(std::to_string(i.seed)).raw(",\"game\":").num(i.game);
-            o.raw(",\"instance\":").str(toString(i)).raw("}");
+            o.beginObject().member("kind", r.name).member("ja", japaneseName(r.kind)).member("en", englishName(r.kind));
+            o.member("perNormalGame", fraction(c.perNormalGame));
+            o.member("perReach", c.perReach ? fraction(*c.perReach) : "—");
+            o.member("longRun", fraction(c.longRun));
+            o.member("seed", std::to_string(i.seed)).member("game", i.game);
+            o.member("instance", toString(i)).endObject();
         }
-        o.raw("]");
+        o.endArray();
         return o.take();
     }
     // Kinds the day has shown so far, as {"kind":count,...}.
     std::string seen() const {
-        Json o;
-        o.raw("{");
-        bool first = true;
-        for (const GameKindRow& r : kGameKinds) {
-            if (!first) o.raw(",");
-            first = false;
-            o.str(r.name).raw(":").num(tally_.seen(r.kind));
-        }
-        o.raw("}");
+        JsonWriter o;
+        o.beginObject();
+        for (const GameKindRow& r : kGameKinds) o.member(r.name, tally_.seen(r.kind));
+        o.endObject();
         return o.take();
     }
 
@@ -221,11 +212,7 @@ public:
     // the day's summary after it, as one JSON array ("[]" for none). The
     // page writes them to IndexedDB, or drops them while the record is off.
     std::string takeDayGames() {
-        if (dayGames_.empty()) return "[]";
-        std::string o = "[";
-        for (std::size_t i = 0; i < dayGames_.size(); ++i) o += (i ? "," : "") + dayGames_[i];
-        dayGames_.clear();
-        return o + "]";
+        return dayGames_.take();
     }
     std::string lamp() const { return lampJson(lamp_); }
 
@@ -253,9 +240,9 @@ private:
             if (const auto why = stops_.take()) stopText_ = stopText(*why, stops_.conditions());
         holdIfStopped(wallMs);
         static constexpr const char* kOutcomes[] = {"arrived", "stopped", "not-found", "already-past", "stalled"};
-        Json o;
-        o.raw("{\"outcome\":").str(kOutcomes[static_cast<int>(r.outcome)]).raw(",\"game\":").num(r.game);
-        o.raw(",\"message\":").str(r.message).raw(",\"stop\":").str(stopText_).raw("}");
+        JsonWriter o;
+        o.beginObject().member("outcome", kOutcomes[static_cast<int>(r.outcome)]).member("game", r.game);
+        o.member("message", r.message).member("stop", stopText_).endObject();
         return o.take();
     }
     static std::string fraction(const rules::Fraction& f) {
@@ -270,7 +257,7 @@ private:
     RealtimeClock clock_;
     RecordingPerformer performer_;
     DataLampModel lamp_{window_};
-    std::vector<std::string> dayGames_;
+    JsonList dayGames_;
     DayBook days_{window_, session_.seed(),
                   [] {
                       return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -278,7 +265,8 @@ private:
                           .count();
                   },
                   [this](const GameRecord& g, const DayBook& b) {
-                      dayGames_.push_back("{\"day\":" + dayJson(b) + ",\"game\":" + gameJson(g) + "}");
+                      dayGames_.next().beginObject().key("day").value(dayJson(b));
+                      dayGames_.next().key("game").value(gameJson(g)).endObject();
                   }};
     News news_;
     GentleView shown_{machine_};
@@ -296,17 +284,21 @@ namespace kd::web {
 // Every kind of the collection: its name, caption and the games per event
 // in normal and in probability-change mode (null where it cannot happen).
 std::string kindChances() {
-    std::string o = "[";
-    for (std::size_t k = 0; k < kGameKinds.size(); ++k) {
-        const GameKind kind = kGameKinds[k].kind;
-        auto games = [&](bool pc) {
-            const auto c = kindChance(kind, pc);
-            return c ? std::to_string(c->inverse()) : std::string("null");
-        };
-        o += (k ? ",{\"name\":\"" : "{\"name\":\"") + std::string(kGameKinds[k].name) + "\",\"caption\":\"" +
-             std::string(kindCaption(kind)) + "\",\"normal\":" + games(false) + ",\"pc\":" + games(true) + "}";
+    JsonWriter o;
+    o.beginArray();
+    for (const GameKindRow& r : kGameKinds) {
+        o.beginObject().member("name", r.name).member("caption", kindCaption(r.kind));
+        for (bool pc : {false, true}) {
+            o.key(pc ? "pc" : "normal");
+            if (const auto c = kindChance(r.kind, pc))
+                o.fixed(c->inverse(), 6);  // as std::to_string has always written them
+            else
+                o.null();
+        }
+        o.endObject();
     }
-    return o + "]";
+    o.endArray();
+    return o.take();
 }
 }  // namespace kd::web
 

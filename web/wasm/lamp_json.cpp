@@ -1,63 +1,56 @@
 #include "web/wasm/lamp_json.h"
 
 #include <optional>
-#include <sstream>
 
 #include "machine/rules.h"
 #include "stats/game_kinds.h"
 #include "stats/game_log.h"
 #include "stats/luck_meter.h"
+#include "web/wasm/json.h"
 
 namespace kd::web {
 
 std::string lampJson(const DataLampModel& lamp) {
     const LampFigures& f = lamp.figures();
-    std::ostringstream o;
-    o << "{\"currentSpins\":" << f.currentSpins << ",\"totalSpins\":" << f.totalSpins
-      << ",\"pcHits\":" << f.pcHits << ",\"ordinaryHits\":" << f.ordinaryHits
-      << ",\"relotteries\":" << f.relotteries << ",\"points\":" << f.points << ",\"pcMode\":" << f.pcMode
-      << ",\"longestDrought\":" << f.longestDrought << ",\"currentStreak\":" << f.currentStreak
-      << ",\"longestStreak\":" << f.longestStreak << ",\"firstHits\":" << f.firstHits
-      << ",\"lastFirstHitSpins\":" << f.lastFirstHitSpins << ",\"printedNormal\":" << rules::kPrintedNormalOdds
-      << ",\"printedPc\":" << rules::kPrintedPcOdds << ",\"trueNormal\":" << rules::kHitNormal.inverse()
-      << ",\"truePc\":" << rules::kHitPc.inverse();
+    JsonWriter o;
+    o.beginObject().member("currentSpins", f.currentSpins).member("totalSpins", f.totalSpins);
+    o.member("pcHits", f.pcHits).member("ordinaryHits", f.ordinaryHits);
+    o.member("relotteries", f.relotteries).member("points", f.points).member("pcMode", flag(f.pcMode));
+    o.member("longestDrought", f.longestDrought).member("currentStreak", f.currentStreak);
+    o.member("longestStreak", f.longestStreak).member("firstHits", f.firstHits);
+    o.member("lastFirstHitSpins", f.lastFirstHitSpins).member("printedNormal", rules::kPrintedNormalOdds);
+    o.member("printedPc", rules::kPrintedPcOdds).member("trueNormal", rules::kHitNormal.inverse());
+    o.member("truePc", rules::kHitPc.inverse());
     for (bool pc : {false, true}) {
-        o << (pc ? ",\"observedPc\":" : ",\"observedNormal\":");
+        o.key(pc ? "observedPc" : "observedNormal");
         if (const auto odds = lamp.observedOdds(pc))
-            o << *odds;
+            o.number(*odds);
         else
-            o << "null";
+            o.null();
     }
     // The luck meter: shares of days as long below and level with the
-    // day's points and its longest drought, and the core's two lines
-    // (no quotes or backslashes in them); null before the first game ends.
+    // day's points and its longest drought, and the core's two lines;
+    // null before the first game ends.
+    o.key("luck");
     if (const std::optional<Luck> luck = lamp.luck()) {
         const LuckLines lines = luckLines(*luck);
-        o << ",\"luck\":{\"games\":" << luck->games << ",\"pointsBetterThan\":" << luck->pointsBetterThan
-          << ",\"pointsLevelWith\":" << luck->pointsLevelWith << ",\"droughtLongerThan\":" << luck->droughtLongerThan
-          << ",\"droughtLevelWith\":" << luck->droughtLevelWith << ",\"points\":\"" << lines.points
-          << "\",\"drought\":\"" << lines.drought << "\"}";
+        o.beginObject().member("games", luck->games).member("pointsBetterThan", luck->pointsBetterThan);
+        o.member("pointsLevelWith", luck->pointsLevelWith).member("droughtLongerThan", luck->droughtLongerThan);
+        o.member("droughtLevelWith", luck->droughtLevelWith).member("points", lines.points);
+        o.member("drought", lines.drought).endObject();
+    } else {
+        o.null();
     }
-    else
-        o << ",\"luck\":null";
-    o << ",\"history\":[";
-    bool first = true;
+    o.key("history").beginArray();
     for (const LampHit& h : lamp.history()) {
-        if (!first) o << ',';
-        first = false;
-        o << "{\"game\":" << h.game << ",\"spins\":" << h.spins << ",\"kind\":\"" << toString(h.kind)
-          << "\",\"relottery\":" << h.relottery << ",\"performance\":\"" << toString(h.performance)
-          << "\",\"pcMode\":" << h.pcMode << '}';
+        o.beginObject().member("game", h.game).member("spins", h.spins).member("kind", toString(h.kind));
+        o.member("relottery", flag(h.relottery)).member("performance", toString(h.performance));
+        o.member("pcMode", flag(h.pcMode)).endObject();
     }
-    o << "],\"slump\":[";
-    first = true;
-    for (const SlumpPoint& p : lamp.slump()) {
-        if (!first) o << ',';
-        first = false;
-        o << '[' << p.spins << ',' << p.points << ']';
-    }
-    o << "]}";
-    return o.str();
+    o.endArray().key("slump").beginArray();
+    for (const SlumpPoint& p : lamp.slump()) o.beginArray().number(p.spins).number(p.points).endArray();
+    o.endArray().endObject();
+    return o.take();
 }
 
 }  // namespace kd::web

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "machine/events.h"
+#include "web/wasm/json.h"
 
 namespace kd::web {
 
@@ -29,20 +30,11 @@ public:
         add(relottery ? "relottery" : j == Jackpot::ProbabilityChange ? "jackpot-pc" : "jackpot");
     }
     void modeChanged(bool pcMode) override { add(pcMode ? "pc-on" : "pc-off"); }
-    std::string take() {
-        std::string s = "[" + pending_ + "]";
-        pending_.clear();
-        return s;
-    }
+    std::string take() { return pending_.take(); }
 
 private:
-    void add(std::string_view key) {
-        if (!pending_.empty()) pending_ += ',';
-        pending_ += '"';
-        pending_ += key;
-        pending_ += '"';
-    }
-    std::string pending_;
+    void add(std::string_view key) { pending_.next().string(key); }
+    JsonList pending_;
 };
 
 }  // namespace kd::web

@@ -37,32 +37,25 @@ public:
         return double(window_.version() + heldTurns_);
     }
     std::string pictures() const {
-        Json o;
-        o.raw("[");
-        for (std::size_t i = 0; i < pictureIds_.size(); ++i) {
-            const Picture* p = pictureIds_[i];
-            if (i) o.raw(",");
-            o.raw("{\"file\":").str(p ? p->resource.substr(p->resource.rfind('/') + 1) : "");
-            o.raw(",\"w\":").num(p ? p->width : 0).raw(",\"h\":").num(p ? p->height : 0).raw("}");
+        JsonWriter o;
+        o.beginArray();
+        for (const Picture* p : pictureIds_) {
+            o.beginObject().member("file", p ? p->resource.substr(p->resource.rfind('/') + 1) : "");
+            o.member("w", p ? p->width : 0).member("h", p ? p->height : 0).endObject();
         }
-        o.raw("]");
+        o.endArray();
         return o.take();
     }
     // Every widget, back to front, with the background first and the buttons
     // last; pictures as indices into pictures().
     std::string widgets() const {
-        Json o;
-        o.raw("{\"background\":").num(pictureId(window_.background)).raw(",\"stack\":[");
+        JsonWriter o;
+        o.beginObject().member("background", pictureId(window_.background)).key("stack").beginArray();
         const auto& stack = window_.stacking();
-        bool first = true;
-        for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
-            if (!first) o.raw(",");
-            first = false;
-            writeWidget(o, *it);
-        }
-        o.raw("],\"buttons\":");
+        for (auto it = stack.rbegin(); it != stack.rend(); ++it) writeWidget(o, *it);
+        o.endArray().key("buttons");
         writeButtons(o);
-        o.raw("}");
+        o.endObject();
         return o.take();
     }
     // What changed since the last call: the areas changed (twips, as
@@ -82,12 +75,11 @@ public:
         const bool everything = std::any_of(dirty.begin(), dirty.end(), [](const Rect& d) {
             return d.left <= 0 && d.top <= 0 && d.right() >= kClientWidth && d.bottom() >= kClientHeight;
         });
-        Json o;
-        o.raw("{\"dirty\":");
+        JsonWriter o;
+        o.beginObject().key("dirty");
         writeRects(o, dirty);
-        o.raw(",\"background\":").num(pictureId(window_.background)).raw(",\"stack\":[");
+        o.member("background", pictureId(window_.background)).key("stack").beginArray();
         const auto& stack = window_.stacking();
-        bool first = true;
         std::size_t index = 0;
         for (auto it = stack.rbegin(); it != stack.rend(); ++it, ++index) {
             const Rect r = std::visit([](const auto* w) { return w->r; }, *it);
@@ -96,15 +88,13 @@ public:
                 return r.left <= d.right() && d.left <= r.right() && r.top <= d.bottom() && d.top <= r.bottom();
             };
             if (!everything && std::none_of(dirty.begin(), dirty.end(), reaches)) continue;
-            if (!first) o.raw(",");
-            first = false;
-            o.raw("[").num(index).raw(",");
+            o.beginArray().number(index);
             writeWidget(o, *it);
-            o.raw("]");
+            o.endArray();
         }
-        o.raw("],\"buttons\":");
+        o.endArray().key("buttons");
         writeButtons(o);
-        o.raw("}");
+        o.endObject();
         return o.take();
     }
 
@@ -114,44 +104,43 @@ private:
             if (pictureIds_[i] == p) return int(i);
         return -1;
     }
-    void writeWidget(Json& o, const WidgetRef& w) const {
+    void writeWidget(JsonWriter& o, const WidgetRef& w) const {
         if (const auto* box = std::get_if<const PictureBox*>(&w)) {
             const PictureBox& b = **box;
-            o.raw("{\"kind\":\"picture\",\"name\":").str(b.name).raw(",\"r\":").rect(b.r);
-            o.raw(",\"visible\":").flag(shown_.visible(b)).raw(",\"picture\":").num(pictureId(shown_.picture(b)));
-            o.raw(",\"border\":").flag(b.border).raw("}");
+            o.beginObject().member("kind", "picture").member("name", b.name).key("r");
+            writeRect(o, b.r);
+            o.member("visible", flag(shown_.visible(b))).member("picture", pictureId(shown_.picture(b)));
+            o.member("border", flag(b.border)).endObject();
         } else if (const auto* label = std::get_if<const Label*>(&w)) {
             const Label& l = **label;
-            o.raw("{\"kind\":\"label\",\"name\":").str(l.name).raw(",\"r\":").rect(l.r);
-            o.raw(",\"visible\":").flag(shown_.visible(l)).raw(",\"text\":").str(l.text).raw(",\"font\":").font(l.font);
-            o.raw(",\"color\":").num(shown_.color(l)).raw(",\"autoSize\":").flag(l.autoSize);
-            o.raw(",\"opaque\":").flag(l.opaque).raw(",\"back\":").num(shown_.back(l)).raw("}");
+            o.beginObject().member("kind", "label").member("name", l.name).key("r");
+            writeRect(o, l.r);
+            o.member("visible", flag(shown_.visible(l))).member("text", l.text).key("font");
+            writeFont(o, l.font);
+            o.member("color", shown_.color(l)).member("autoSize", flag(l.autoSize));
+            o.member("opaque", flag(l.opaque)).member("back", shown_.back(l)).endObject();
         } else if (const auto* disc = std::get_if<const Disc*>(&w)) {
             const Disc& d = **disc;
-            o.raw("{\"kind\":\"disc\",\"name\":").str(d.name).raw(",\"r\":").rect(d.r);
-            o.raw(",\"visible\":").flag(d.visible).raw(",\"fill\":").num(shown_.fill(d)).raw("}");
+            o.beginObject().member("kind", "disc").member("name", d.name).key("r");
+            writeRect(o, d.r);
+            o.member("visible", flag(d.visible)).member("fill", shown_.fill(d)).endObject();
         }
     }
-    void writeButtons(Json& o) const {
-        o.raw("[");
-        bool first = true;
+    void writeButtons(JsonWriter& o) const {
+        o.beginArray();
         for (const Button* b : {&window_.Start, &window_.End, &window_.Command1}) {
-            if (!first) o.raw(",");
-            first = false;
-            o.raw("{\"name\":").str(b->name).raw(",\"r\":").rect(b->r).raw(",\"caption\":").str(b->caption);
-            o.raw(",\"font\":").font(b->font).raw(",\"enabled\":").flag(b->enabled).raw("}");
+            o.beginObject().member("name", b->name).key("r");
+            writeRect(o, b->r);
+            o.member("caption", b->caption).key("font");
+            writeFont(o, b->font);
+            o.member("enabled", flag(b->enabled)).endObject();
         }
-        o.raw("]");
+        o.endArray();
     }
-    static void writeRects(Json& o, const std::vector<Rect>& rects) {
-        o.raw("[");
-        bool first = true;
-        for (const Rect& r : rects) {
-            if (!first) o.raw(",");
-            first = false;
-            o.rect(r);
-        }
-        o.raw("]");
+    static void writeRects(JsonWriter& o, const std::vector<Rect>& rects) {
+        o.beginArray();
+        for (const Rect& r : rects) writeRect(o, r);
+        o.endArray();
     }
 
     Window& window_;  // its changed areas are taken here
