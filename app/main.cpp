@@ -144,5 +144,5 @@ int main(int argc, char** argv) {
             return kd::simulate(o, out, std::cerr, plotWriter(argv, &kd::writePlot));
         });
     if (o.record.file) return handOverToRecorder(argc, argv);
-    return kd::runWindow(argc, argv, kd::WindowSettings{o.seed, o.speed, o.mute});
+    return kd::runWindow(argc, argv, kd::WindowSettings{o.seed, o.speed, o.mute, o.fromGame, o.fromEvent, o.record.nth});
 }

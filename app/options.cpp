@@ -213,6 +213,20 @@ const std::vector<Row>& rows() {
          [](Options& o, const std::string& v) {
              return readNumber<std::int64_t>("--nth", v, 1, std::numeric_limits<std::int64_t>::max(), o.record.nth);
          }},
+        {"--from-game", nullptr, "G", "the window opens at game G's start, Start pressed (the games before it played "
+         "flat out, as the board shows)",
+         [](Options& o, const std::string& v) {
+             std::int64_t g = 0;
+             std::string e = readNumber<std::int64_t>("--from-game", v, 1, std::numeric_limits<std::int64_t>::max(), g);
+             if (e.empty()) o.fromGame = g;
+             return e;
+         }},
+        {"--from-event", nullptr, "KIND", "the window opens at the start of the first game of a kind (--nth K: the K-th)",
+         [](Options& o, const std::string& v) -> std::string {
+             if (!parseGameKind(v)) return "--from-event: unknown kind " + quote(v) + " (" + gameKindList() + ")";
+             o.fromEvent = v;
+             return {};
+         }},
         {"--before", nullptr, "MS", "with --record: starts the clip MS earlier (0 … 60000)",
          [](Options& o, const std::string& v) {
              return readNumber<std::int64_t>("--before", v, 0, kMaxWidenMs, o.record.beforeMs);
@@ -277,7 +291,7 @@ std::string missing(const Row& r) {
     if (v == "X") return std::string(r.name) + " needs 1, 2, 4 or 8";
     if (v == "A-B") return std::string(r.name) + " needs a range A-B";
     if (v == "KIND") return std::string(r.name) + " needs a kind (" + gameKindList() + ")";
-    if (v == "K") return std::string(r.name) + " needs a number";
+    if (v == "K" || v == "G") return std::string(r.name) + " needs a number";
     if (v == "MS") return std::string(r.name) + " needs milliseconds";
     if (v == "30|60") return std::string(r.name) + " needs 30 or 60";
     if (v == "1|2") return std::string(r.name) + " needs 1 or 2";
@@ -290,7 +304,8 @@ const char* usage() {
     return "usage: kd [--seed S] [--speed 1|2|4|8] [--mute] [--simulate N | --hours H [--json] [--trace FILE] [--csv FILE] "
            "[--plot FILE.png] [--runs R [--jobs J]]] [--exact N [--quit-at +X,-Y] [--json] [--csv FILE] [--plot FILE.png]] "
            "[--record FILE.mp4|FILE.webm --seed S (--games A-B | --event KIND [--nth K]) [--before MS] [--after MS] "
-           "[--long] [--fps 30|60] [--scale 1|2] [--mute]] [--days [--json] [--csv FILE] | --days --forget [--yes]]";
+           "[--long] [--fps 30|60] [--scale 1|2] [--mute]] [--from-game G | --from-event KIND [--nth K]] "
+           "[--days [--json] [--csv FILE] | --days --forget [--yes]]";
 }
 
 const char* version() { return "kd " KD_VERSION; }
@@ -331,6 +346,8 @@ const Help& help() {
                   "turns the record off and on (remembered)"},
             {"F1", "read me: opens the read-me"},
             {"Ctrl+Q", "quit (as End and the close box)"},
+            {"R", "jump to the next reach (its game's start; stop conditions stop a jump too)"},
+            {"J", "jump to the next jackpot"},
         };
         x.exits = {
             {"0", "done; the window ends so too on SIGINT, SIGTERM or SIGHUP, which close it as End does"},
@@ -469,9 +486,17 @@ bool has(const std::vector<Given>& given, std::string_view name) {
 }
 
 // Which options go together: "" or the first pair that does not.
+std::string checkJumps(const Options& o, const std::vector<Given>&) {
+    if (o.fromGame && o.fromEvent) return "--from-game and --from-event do not go together";
+    if ((o.fromGame || o.fromEvent) && (o.simulate || o.exact || o.record.file || o.days || o.hoursMs))
+        return "--from-game and --from-event go with the window";
+    return {};
+}
+
 std::string checkClip(const Options& o, const std::vector<Given>& given) {
-    bool clipOption = false;
-    for (const char* n : {"--games", "--event", "--nth", "--before", "--after", "--fps", "--scale", "--long"})
+    // --nth goes with --from-event too.
+    bool clipOption = has(given, "--nth") && !o.fromEvent;
+    for (const char* n : {"--games", "--event", "--before", "--after", "--fps", "--scale", "--long"})
         clipOption = clipOption || has(given, n);
     if (!o.record.file && clipOption)
         return "--games, --event, --nth, --before, --after, --long, --fps and --scale go with --record";
@@ -530,7 +555,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     const std::string wordError = readWords(args, given);
     res.error = applyValues(given, res.options);
     if (res.error.empty()) res.error = wordError;
-    for (auto check : {checkClip, checkExact, checkDays, checkTime})
+    for (auto check : {checkJumps, checkClip, checkExact, checkDays, checkTime})
         if (res.error.empty()) res.error = check(res.options, given);
     // --hours alone: as many games as the hours hold.
     if (res.options.hoursMs && !res.options.simulate) res.options.simulate = std::numeric_limits<std::int64_t>::max();

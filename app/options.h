@@ -49,6 +49,8 @@ struct Options {
     bool days = false;                     // prints the record of days
     bool forget = false;                   // with --days: clears it (after asking)
     bool yes = false;                      // with --forget: without asking
+    std::optional<std::int64_t> fromGame;     // the window opens at this game's start
+    std::optional<std::string> fromEvent;     // ... or at the next game of this kind (--nth: the K-th)
 };
 
 struct ParseResult {

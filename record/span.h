@@ -9,11 +9,12 @@
 #include "engine/scheduler.h"
 #include "machine/stages.h"
 #include "record/recorder.h"
+#include "sim/run.h"
 
 namespace kd::record {
 
 // An --event search gives up after this many games.
-inline constexpr std::int64_t kSearchGames = 100000;
+inline constexpr std::int64_t kSearchGames = kKindSearchGames;
 
 // No game is shorter: the pause before a spin (Timer8) and the reels' stops
 // in probability-change mode. A range of games is at least this long each,

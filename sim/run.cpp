@@ -77,6 +77,13 @@ void runUntil(Machine& m, Millis t, const std::function<void(Stage)>& afterTick)
     });
 }
 
+bool runNextTick(Machine& m, Millis t, const std::function<void(Stage)>& afterTick) {
+    return m.timers().runNext(t, [&](Stage s) {
+        m(s);
+        afterTick(s);
+    });
+}
+
 std::uint64_t ticksRun(const Machine& m) { return m.timers().ticks(); }
 
 void appendTraceLine(std::string& out, Millis at, Stage stage) {

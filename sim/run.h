@@ -17,6 +17,10 @@ namespace kd {
 // jackpot) take under half a minute (28.6 s in 30,000 games of seed 3).
 inline constexpr Millis kStallMs = 60000;
 
+// A search for the next game of a kind (a clip's --event, a jump) gives up
+// after this many games.
+inline constexpr std::int64_t kKindSearchGames = 100000;
+
 struct RunStats {
     std::int64_t games = 0;
     std::int64_t reaches = 0;        // reaches that Timer5 found
@@ -59,6 +63,8 @@ std::optional<std::int64_t> wallUntilNextTick(const Machine& machine, const Real
 // Every tick due at or before t, each at its time; `afterTick` after each
 // handler, idle poll checks included. Then the clock shows t.
 void runUntil(Machine& machine, Millis t, const std::function<void(Stage)>& afterTick);
+// The one next tick due at or before t, if any: true when it ran.
+bool runNextTick(Machine& m, Millis t, const std::function<void(Stage)>& afterTick);
 // Ticks run so far, idle poll checks not counted.
 std::uint64_t ticksRun(const Machine& machine);
 

@@ -6,6 +6,14 @@ Session::Session(std::uint64_t seed) : seed_(seed), random_(seed), machine_(wind
     cues_.timers = &machine_.timers();
 }
 
+void Session::hush() {
+    for (const std::string_view f : {kStopCue, kReachCue, kReachMusic, kJackpotMusic, kRelotteryCue}) {
+        if (!cues_.performer) return;
+        if (cues_.voices.close(f, cues_.soundNow(), cues_.performer->lengthMs(f)) == VoiceAction::Fade)
+            cues_.performer->fade(f, now());
+    }
+}
+
 void Session::VoiceCues::play(std::string_view file) {
     if (tap) tap(true, file, timers->now());
     if (!performer) return;

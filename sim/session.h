@@ -57,6 +57,10 @@ public:
     // virtual time to the sound's own clock (speed, pause); without it the
     // sound runs at virtual time, as in a clip.
     void setPerformer(CuePerformer* performer) { cues_.performer = performer; }
+    CuePerformer* performer() const { return cues_.performer; }
+    // Fades whatever the performer is still sounding, as a close of every
+    // file would: before a jump, which runs with no performer at all.
+    void hush();
     // Sees every play and close the machine asks for, before the voices
     // decide (cue traces and their tests).
     using CueTap = std::function<void(bool play, std::string_view file, Millis at)>;

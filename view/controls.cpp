@@ -137,6 +137,8 @@ Controls::Controls(MainWindow& window, Machine& machine, SystemCues* cues, QObje
         repaintHeldIfTurned();
     });
 
+    connect(&window_.startButton(), &QPushButton::clicked, this, [this] { refreshMenu(); });
+
     window_.setContextMenuPolicy(Qt::CustomContextMenu);
     connect(&window_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { showMenu(&window_, p); });
     lamp_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -207,6 +209,7 @@ void Controls::buildMenu() {
 void Controls::refreshMenu() {
     lampAction_->setChecked(lampVisible());
     pauseAction_->setChecked(paused());
+    pauseAction_->setEnabled(!machine_.window().Start.enabled);
     muteAction_->setChecked(muted_);
     gentleAction_->setChecked(gentle_);
     fitAction_->setChecked(fitted_);
@@ -258,9 +261,21 @@ void Controls::slower() {
 }
 
 void Controls::setPaused(bool on) {
+    // Nothing runs before Start, so there is nothing to pause: Start always
+    // starts, as on the page.
+    if (on && machine_.window().Start.enabled) return;
     window_.driver().setPaused(on);
     if (cues_) cues_->setPaused(on);
     refreshMarks();
+    emit pausedChanged(on);
+}
+
+void Controls::adopt(QAction* a) {
+    a->setShortcutContext(Qt::WindowShortcut);
+    a->setAutoRepeat(false);
+    window_.addAction(a);
+    lamp_->addAction(a);
+    actions_.push_back(a);
 }
 
 void Controls::setMuted(bool on) {

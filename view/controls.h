@@ -108,8 +108,17 @@ public:
 
     // The controls in menu order, one action each; their shortcuts are the keys.
     const std::vector<QAction*>& actions() const { return actions_; }
+    // A control of another part of the window (jumps, stops): its keys work
+    // from both windows as the ones above do.
+    void adopt(QAction* a);
+    // Shows the menu again as it stands (Start pressed, say).
+    void refresh() { refreshMenu(); }
+
     // Triggers the control whose key this is; false for any other key.
     bool handleKey(int key, Qt::KeyboardModifiers mods);
+
+signals:
+    void pausedChanged(bool paused);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

@@ -54,7 +54,29 @@ void Driver::wake() {
     if (afterRun_) afterRun_();
 }
 
+void Driver::resync() {
+    clock_.anchor(wall_(), machine_.now());
+    arm();
+    if (afterRun_) afterRun_();
+}
+
 void Driver::runDue(Millis until) {
+    if (stopCheck_) {
+        // One tick at a time, so that a stop holds the clock at its tick.
+        while (kd::runNextTick(machine_, until, [this](Stage s) {
+            emit ticked(s);
+            held_ = stopCheck_(s);
+        })) {
+            if (held_) {
+                held_ = false;
+                clock_.anchor(wall_(), machine_.now());
+                emit stopped();
+                return;
+            }
+        }
+        if (until > machine_.now()) machine_.runUntil(until);  // nothing due: the clock moves on
+        return;
+    }
     // Without a listener the ticks run without a word after each.
     static const QMetaMethod tickedSignal = QMetaMethod::fromSignal(&Driver::ticked);
     if (!isSignalConnected(tickedSignal)) return machine_.runUntil(until);

@@ -34,6 +34,14 @@ public:
     // re-arms and repaints.
     void act(const std::function<void()>& work);
 
+    // After a jump has moved the machine's clock on flat out: real time goes
+    // on from where the machine now stands.
+    void resync();
+
+    // Asked after every tick that ran: true ends the batch there, with the
+    // clock held at that tick, and `stopped` is emitted (a stop condition).
+    void setStopCheck(std::function<bool(Stage)> check) { stopCheck_ = std::move(check); }
+
     // Wall-clock pacing: 1 is real time. Both keep the virtual time continuous.
     void setSpeed(double factor);
     void setPaused(bool paused);
@@ -54,6 +62,8 @@ signals:
     void woke(kd::Millis due, kd::Millis now);
     // After every stage handler the driver runs, idle poll checks included.
     void ticked(kd::Stage stage);
+    // The stop check asked for a stop after this tick.
+    void stopped();
 
 private:
     void arm();
@@ -65,6 +75,8 @@ private:
     Clock wall_;
     RealtimeClock clock_;
     std::uint64_t wakeups_ = 0;
+    std::function<bool(Stage)> stopCheck_;
+    bool held_ = false;
 };
 
 }  // namespace kd::view

@@ -14,6 +14,9 @@
 #include "view/main_window.h"
 #include "view/wake_stats.h"
 #include "view/controls.h"
+#include "view/jump_menu.h"
+
+#include <iostream>
 
 namespace kd {
 int runWindow(int argc, char** argv, const WindowSettings& options) {
@@ -54,7 +57,15 @@ int runWindow(int argc, char** argv, const WindowSettings& options) {
     controls.setMuted(options.mute);
     controls.attachDays(days);
     controls.setOwnScale(ownScale);
+    view::JumpControls jumps(session, window, controls, cues.get());
     const auto stats = view::WakeStats::fromEnvironment(window.driver(), machine);
+    std::optional<JumpResult> jumped;
+    if (options.fromGame) jumped = jumps.jumpToGame(*options.fromGame);
+    if (options.fromEvent)
+        if (const auto kind = parseGameKind(*options.fromEvent))
+            jumped = jumps.jumpToNext(*kind, int(std::min<std::int64_t>(options.nth, 1 << 30)));
+    // Said on the terminal too: the window stays where it stood.
+    if (jumped && !jumped->arrived() && !jumped->message.empty()) std::cerr << "kd: " << jumped->message << '\n';
     window.centre();
     window.show();
     const int status = app.exec();

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace kd {
 
@@ -9,6 +10,10 @@ struct WindowSettings {
     std::optional<std::uint64_t> seed;  // none: a fresh seed
     int speed = 1;                      // 1, 2, 4 or 8 times real time
     bool mute = false;
+    // Opens already there: Start pressed, the clock at that game's start.
+    std::optional<std::int64_t> fromGame;
+    std::optional<std::string> fromEvent;  // a kind of game (kd --record --event's)
+    std::int64_t nth = 1;
 };
 
 // Opens the main window and runs until it closes; returns the exit status.

@@ -237,3 +237,47 @@ TEST(Options, VersionIsASwitchOfItsOwnAndTheHelpListsIt) {
 
 }  // namespace
 }  // namespace kd::test
+
+namespace kd {
+namespace {
+
+// Rule: --from-game G and --from-event KIND [--nth K] open the window there;
+// they go with the window only, one of them at a time, --nth with
+// --from-event (or --event), and a game is 1 or more.
+TEST(Options, FromGameAndFromEventGoWithTheWindow) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> args;
+        bool ok;
+        std::optional<std::int64_t> game = std::nullopt;
+        std::optional<std::string> event = std::nullopt;
+        std::int64_t nth = 1;
+    };
+    const Row rows[] = {
+        {"game", {"--seed", "270", "--from-game", "500"}, true, 500},
+        {"game without a seed", {"--from-game", "1"}, true, 1},
+        {"event", {"--seed", "270", "--from-event", "jackpot"}, true, std::nullopt, "jackpot"},
+        {"event nth", {"--seed", "7", "--from-event", "premium-ring", "--nth", "3"}, true, std::nullopt, "premium-ring", 3},
+        {"game 0", {"--from-game", "0"}, false},
+        {"game not a number", {"--from-game", "x"}, false},
+        {"unknown kind", {"--from-event", "bonus"}, false},
+        {"both", {"--from-game", "5", "--from-event", "reach"}, false},
+        {"with simulate", {"--simulate", "5", "--from-game", "3"}, false},
+        {"with exact", {"--exact", "5", "--from-event", "reach"}, false},
+        {"with record", {"--record", "c.mp4", "--seed", "1", "--games", "1-1", "--from-game", "2"}, false},
+        {"nth alone", {"--nth", "2"}, false},
+        {"nth with from-game", {"--from-game", "2", "--nth", "2"}, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const ParseResult p = parseOptions(r.args);
+        EXPECT_EQ(p.error.empty(), r.ok) << p.error;
+        if (!r.ok) continue;
+        EXPECT_EQ(p.options.fromGame, r.game);
+        EXPECT_EQ(p.options.fromEvent, r.event);
+        EXPECT_EQ(p.options.record.nth, r.nth);
+    }
+}
+
+}  // namespace
+}  // namespace kd

@@ -56,7 +56,7 @@ struct Rig : WindowRig {
         QObject::connect(&window.driver(), &view::Driver::ticked,
                          [this](Stage s) { ticks.push_back({s, machine.now(), wallNs}); });
     }
-    void start() { driver().act([this] { machine.clickStart(); }); }
+    void start() { window.startButton().click(); }  // as the player does: the menu learns of it
     // The hand clock to the next due tick, exactly; false when none is due by `limit`.
     bool step(Millis limit = std::numeric_limits<Millis>::max()) {
         const auto ev = machine.timers().next();
@@ -288,8 +288,9 @@ TEST(Controls, TheLampOpensBesideTheWindowClearOfItsButtons) {
     }
 }
 
-// With no button focused (as at start) Space pauses; a button reached with
-// Tab takes Space and Enter as buttons do, and Escape gives the keys back.
+// Before Start there is nothing to pause: Space leaves Start as it is, so
+// Start always starts. A button reached with Tab takes Space and Enter as
+// buttons do, and Escape gives the keys back.
 TEST(Controls, SpacePausesUnlessTabFocusedAButtonWhichSpaceOrEnterThenClicks) {
     struct Case {
         const char* name;
@@ -299,7 +300,7 @@ TEST(Controls, SpacePausesUnlessTabFocusedAButtonWhichSpaceOrEnterThenClicks) {
         bool started;
     };
     const std::vector<Case> cases = {
-        {"Space with no button focused", 0, Qt::Key_Space, true, false},
+        {"Space with no button focused, before Start", 0, Qt::Key_Space, false, false},
         {"Tab to Start, Space", 1, Qt::Key_Space, false, true},
         {"Tab to Start, Enter", 1, Qt::Key_Return, false, true},
         {"Tab to Start, keypad Enter", 1, Qt::Key_Enter, false, true},
@@ -327,6 +328,7 @@ TEST(Controls, SpacePausesUnlessTabFocusedAButtonWhichSpaceOrEnterThenClicks) {
     r.window.show();
     r.window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&r.window));
+    r.start();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);

@@ -155,6 +155,132 @@ const rows = [
       check(shown.text.endsWith(" " + seed) && shown.link.endsWith(`?seed=${seed}`), `seed shown as ${JSON.stringify(shown)}`);
     },
   })),
+  // Jumps run the page's own session flat out: jumping to the next reach,
+  // jackpot and premium lamp and to game 500, then playing on, leaves the
+  // day's trace that of `kd --simulate --seed S --trace`.
+  ...["7", "101", "270"].map((seed) => ({
+    name: `jumps-then-play-on-leave-the-headless-trace-seed-${seed}`,
+    async run() {
+      const { page, problems } = await open(browser, base + `web/?seed=${seed}&manual`);
+      const got = await page.evaluate(() => {
+        const g = window.kd.game;
+        g.setStops("");
+        g.setTracing(true);
+        g.clickStart();
+        const outcomes = [];
+        const on = (ms) => g.runUntil(g.now() + ms);
+        for (const kind of ["reach", "jackpot", "premium-lamp"]) {
+          outcomes.push(JSON.parse(g.jumpToNext(kind, 1, 0)).outcome);
+          on(5000);
+        }
+        if (g.gamesStarted() < 500) outcomes.push(JSON.parse(g.jumpToGame(500, 0)).outcome);
+        on(30000);
+        return { trace: g.takeTrace(), until: g.now(), games: g.gamesStarted(), outcomes };
+      });
+      await page.close();
+      check(problems.length === 0, problems.join("; "));
+      check(got.outcomes.every((o) => o === "arrived"), `jumps: ${got.outcomes}`);
+      const expected = linesUntil(headlessTrace(seed, got.games + 5), got.until).join("\n") + "\n";
+      fs.writeFileSync(path.join(out, `page-jump-trace-${seed}.txt`), got.trace);
+      check(got.trace === expected, `traces differ at ${firstDifference(got.trace, expected)}`);
+    },
+  })),
+  {
+    // A drought stop holds the page at the Nth spin without a jackpot: where
+    // the headless trace's Nth Timer8 since the last jackpot (Hitiv3) runs.
+    name: "drought-stop-holds-at-the-nth-spin-without-a-jackpot",
+    async run() {
+      const N = 60;
+      // A context of its own: the stop is remembered in its storage.
+      const context = await browser.createBrowserContext();
+      const { page, problems } = await open(context, base + "web/?seed=7&manual");
+      const got = await page.evaluate((n) => {
+        const g = window.kd.game;
+        window.kd.jumps.setStops(`drought=${n}`);
+        window.kd.start();
+        let t = 0;
+        for (let i = 0; i < 200000 && !g.paused(); ++i) { t += 50; window.kd.frame(t); }
+        const spins = window.kd.model().stack.find((w) => w.name === "Date1(11)").text;
+        return { now: g.now(), paused: g.paused(), spins, line: document.getElementById("stopline").textContent };
+      }, N);
+      await page.close();
+      await context.close();
+      check(problems.length === 0, problems.join("; "));
+      let since = 0, at;
+      for (const l of headlessTrace("7", 2000).split("\n")) {
+        const [ms, s] = l.split(" ");
+        if (s === "Hitiv3") since = 0;
+        if (s === "Timer8" && ++since === N) { at = Number(ms); break; }
+      }
+      check(got.paused && got.now === at, `stopped at ${got.now}, the ${N}th spin starts at ${at}`);
+      check(got.spins === String(N), `current spins ${got.spins}`);
+      check(got.line === `停止: ハマり ${N}回転 (stopped: drought of ${N} spins)`, `the line says ${got.line}`);
+    },
+  },
+  {
+    // R and J jump to the next reach and the next jackpot, as on the desktop:
+    // to the start of the first game whose headless trace holds its lottery
+    // (Timer7) or its jackpot (Hitiv1).
+    name: "keys-r-and-j-jump-to-the-next-reach-and-jackpot",
+    async run() {
+      const { page, problems } = await open(browser, base + "web/?seed=101&manual");
+      await page.evaluate(() => window.kd.game.setStops(""));
+      await page.keyboard.press("r");
+      const afterR = await page.evaluate(() => window.kd.game.gamesStarted());
+      await page.keyboard.press("j");
+      const afterJ = await page.evaluate(() => window.kd.game.gamesStarted());
+      await page.close();
+      check(problems.length === 0, problems.join("; "));
+      // The game each line of the headless trace belongs to.
+      let games = 0;
+      const gameOf = [];
+      for (const l of headlessTrace("101").split("\n")) {
+        if (l.endsWith(" Timer8")) ++games;
+        gameOf.push([games, l.split(" ")[1]]);
+      }
+      const reach = gameOf.find(([, s]) => s === "Timer7")[0];
+      const jackpot = gameOf.find(([g, s]) => s === "Hitiv1" && g >= reach)[0];
+      check(afterR === reach - 1, `R: at the start of game ${afterR + 1}, the first reach is in game ${reach}`);
+      check(afterJ === jackpot - 1, `J: at the start of game ${afterJ + 1}, the next jackpot is in game ${jackpot}`);
+    },
+  },
+  {
+    // ?seed=270&event=jackpot opens with Start pressed and the board of the
+    // game before the first jackpot (the headless board of the games before
+    // it), plays that jackpot next, and a jackpot stop holds it at its Settle.
+    name: "event-jackpot-address-opens-at-the-game-before-and-stops-at-its-settle",
+    async run() {
+      const context = await browser.createBrowserContext();
+      const { page, problems } = await open(context, base + "web/?seed=270&event=jackpot&manual");
+      const first = await page.evaluate(() => {
+        const g = window.kd.game;
+        const board = () => Object.fromEntries(window.kd.model().stack.filter((w) => /^Date1\(1[0-3]\)$/.test(w.name))
+          .map((w) => [w.name, w.text]));
+        const at = { started: !g.startEnabled(), games: g.gamesStarted(), now: g.now(), board: board() };
+        document.getElementById("stop-jackpot").click();  // the stop, as the player ticks it
+        let t = g.now();
+        for (let i = 0; i < 4000 && !g.paused(); ++i) { t += 50; window.kd.frame(t); }
+        return { ...at, stoppedAt: g.now(), paused: g.paused(), line: document.getElementById("stopline").textContent,
+          hits: board(), stored: localStorage.getItem("kd-stop-when") };
+      });
+      await page.close();
+      await context.close();
+      check(problems.length === 0, problems.join("; "));
+      check(first.started, "Start is pressed");
+      const trace = headlessTrace("270", first.games + 2);
+      const games = trace.split("\n").filter((l) => l.endsWith(" Timer8"));
+      const settle = trace.split("\n").find((l) => /^\d+ (Hit12|Hit23|Hit33|Hit45)$/.test(l) && Number(l.split(" ")[0]) > first.now);
+      const headless = JSON.parse(execFileSync(kdBinary, first.games > 0
+        ? ["--simulate", String(first.games), "--seed", "270", "--json"] : ["--simulate", "1", "--seed", "270", "--json"]));
+      check(first.games === 0 ? first.board["Date1(10)"] === "0" : first.board["Date1(10)"] === String(headless.total_spins),
+        `board ${JSON.stringify(first.board)} vs ${headless.total_spins}`);
+      check(games.length >= first.games + 1, "the headless run has the jackpot game");
+      check(first.paused && first.stoppedAt === Number(settle.split(" ")[0]),
+        `stopped at ${first.stoppedAt}, the jackpot settles at ${settle}`);
+      check(first.line === "停止: 大当たり (stopped: jackpot)", `the line says ${first.line}`);
+      check(first.stored === "jackpot", `stored ${first.stored}`);
+    },
+  },
   {
     // The site's root forwards to the page with the seed it was given.
     name: "site-root-forwards-the-seed-to-the-page",

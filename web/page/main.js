@@ -14,6 +14,7 @@ import { DayRecord } from "./days.js?v=@KD_VERSION@";
 import { newsText, english } from "./words.js?v=@KD_VERSION@";
 import { pictures as loadPictures } from "./pictures.js?v=@KD_VERSION@";
 import { ScreenAwake, fullscreenButton, shareSeed } from "./habits.js?v=@KD_VERSION@";
+import { setupJumps } from "./jump.js?v=@KD_VERSION@";
 
 const VERSION = "@KD_VERSION@";
 const CUE_FILES = ["sto.mp3", "ri.mp3", "kal.mp3", "kal2.mp3", "sai.mp3"];
@@ -333,7 +334,9 @@ async function main() {
     }
   }
 
+  let jumps = null;  // jumps, stops and the gallery (jump.js)
   function afterRun() {
+    if (jumps) jumps.afterRun();
     // Mostly nothing: "[]" is not parsed.
     const cues = game.takeCues();
     if (cues !== "[]") sound.perform(JSON.parse(cues));
@@ -450,6 +453,7 @@ async function main() {
     if (!started || ended) return;  // nothing runs before Start or after End
     userPause = !userPause;
     applyPause();
+    if (!userPause && jumps) jumps.resumed();
   }
   function toggleLamp() {
     if (ended) return;
@@ -565,6 +569,8 @@ async function main() {
       case "g": case "G": toggleGentle(); break;
       case "p": case "P": toggleDays(); break;
       case "F1": window.open(README, "_blank", "noopener"); break;
+      case "r": case "R": jumps.toNext("reach"); break;
+      case "j": case "J": jumps.toNext("jackpot"); break;
       default: done = false;
     }
     if (done) e.preventDefault();
@@ -574,6 +580,10 @@ async function main() {
   window.addEventListener("resize", layout);
   coarse.addEventListener("change", layout);
 
+  jumps = setupJumps({
+    game, seed, wallNow: () => wallNow(), started: () => started, ended: () => ended, start: clickStart, afterRun, arm,
+    setPause(on) { if (started && !ended && userPause !== on) togglePause(); },
+  });
   for (const el of barButtons) el.disabled = false;
   $("pause").disabled = true;  // until Start: nothing runs to pause
   $("slower").disabled = true;
@@ -620,6 +630,7 @@ async function main() {
     allPictures: rest,  // every picture in (and painted)
     model: () => model,
     virtualNow,
+    jumps,
     start: clickStart,
     frame(wallMs) { wallNow = () => wallMs; frame(); },
     // Frames at the given wall times, all in one call.
@@ -636,6 +647,7 @@ async function main() {
       game.anchor(wallNow());
     },
   };
+  jumps.openFromQuery();
   document.documentElement.dataset.ready = "1";
 }
 

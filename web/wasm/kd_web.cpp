@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -27,6 +28,9 @@
 #include "days/day.h"
 #include "days/kind_chance.h"
 #include "days/rows.h"
+#include "sim/gallery.h"
+#include "sim/jump.h"
+#include "sim/stop_when.h"
 #include "sim/run.h"
 #include "sim/seed.h"
 #include "sim/session.h"
@@ -183,16 +187,87 @@ public:
         machine_.listen(lamp_);
         machine_.listen(news_);
         machine_.listen(days_);
+        machine_.listen(stops_);
+        machine_.listen(tally_);
+        jumper_.setStops(&stops_);
         for (const Picture* p : window_.pictures()) pictureIds_.push_back(p);
+    }
+    ~Game() {
+        machine_.ignore(stops_);
+        machine_.ignore(tally_);
+    }
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    // ---- jumps and stops (the core's: sim/jump.h, sim/stop_when.h) ----
+    // Flat out and silent to the start of game `game` (Start pressed first),
+    // then real time goes on from there at `wallMs`. As JSON:
+    // {"outcome":"arrived"|"stopped"|"not-found"|"already-past"|"stalled",
+    //  "game":G,"message":"…","stop":"停止: … (stopped: …)" or ""}.
+    std::string jumpToGame(double game, double wallMs) {
+        return jumped(jumper_.toGame(std::int64_t(game), jumpTrace()), wallMs);
+    }
+    std::string jumpToNext(const std::string& kind, double nth, double wallMs) {
+        const std::optional<GameKind> k = parseGameKind(kind);
+        if (!k) return jumped({JumpResult::Outcome::NotFound, 0, "unknown kind '" + kind + "'"}, wallMs);
+        return jumped(jumper_.toNext(*k, std::max(1, int(nth)), jumpTrace()), wallMs);
+    }
+    double gamesStarted() const { return double(jumper_.gamesStarted()); }
+    // Stop conditions as their one line of text (toText in sim/stop_when.h).
+    void setStops(const std::string& text) { stops_.set(stopConditionsFrom(text)); }
+    std::string stops() const { return toText(stops_.conditions()); }
+    // The reason of the stop that holds the clock now, once; "" if none.
+    std::string takeStop() { return std::exchange(stopText_, {}); }
+    // Every kind with its chances and instance, for the gallery panel.
+    std::string gallery() const {
+        Json o;
+        o.raw("[");
+        bool first = true;
+        for (const GameKindRow& r : kGameKinds) {
+            const KindChance c = chanceOf(r.kind);
+            const Instance i = instanceOf(r.kind);
+            if (!first) o.raw(",");
+            first = false;
+            o.raw("{\"kind\":").str(r.name).raw(",\"ja\":").str(japaneseName(r.kind));
+            o.raw(",\"en\":").str(englishName(r.kind));
+            o.raw(",\"perNormalGame\":").str(fraction(c.perNormalGame));
+            o.raw(",\"perReach\":").str(c.perReach ? fraction(*c.perReach) : "—");
+            o.raw(",\"longRun\":").str(fraction(c.longRun));
+            o.raw(",\"seed\":").str(std::to_string(i.seed)).raw(",\"game\":").num(i.game);
+            o.raw(",\"instance\":").str(toString(i)).raw("}");
+        }
+        o.raw("]");
+        return o.take();
+    }
+    // Kinds the day has shown so far, as {"kind":count,...}.
+    std::string seen() const {
+        Json o;
+        o.raw("{");
+        bool first = true;
+        for (const GameKindRow& r : kGameKinds) {
+            if (!first) o.raw(",");
+            first = false;
+            o.str(r.name).raw(":").num(tally_.seen(r.kind));
+        }
+        o.raw("}");
+        return o.take();
     }
 
     void clickStart() { machine_.clickStart(); }
     bool startEnabled() const { return window_.Start.enabled; }
 
     double now() const { return double(machine_.now()); }
-    // Exact run to t, as the headless simulator does.
+    // Exact run to t, as the headless simulator does; a stop condition ends
+    // it at the tick where its event shows (takeStop() says why).
     void runUntil(double t) {
-        kd::runUntil(machine_, Millis(t), [this](Stage s) { traced(s); });
+        while (kd::runNextTick(machine_, Millis(t), [this](Stage s) { traced(s); })) {
+            if (stops_.pending()) {
+                flushPending();
+                if (const auto why = stops_.take()) stopText_ = stopText(*why, stops_.conditions());
+                return;
+            }
+        }
+        machine_.runUntil(Millis(t));  // nothing more is due: the clock moves on
         flushPending();
     }
 
@@ -217,6 +292,7 @@ public:
         const Wake w = session_.wake(clock_, wallNs(wallMs));
         if (!w.tickDue) return false;
         runUntil(double(w.to));
+        holdIfStopped(wallMs);
         return true;
     }
     // Wall ms from `wallMs` until the next tick is due (0: due now); -1 when
@@ -455,7 +531,34 @@ private:
     // has counted it (an idle poll check is not counted).
     void traced(Stage s) {
         flushPending();
+        stops_.tick(s);
         if (tracing_) pending_ = Pending{machine_.now(), s, ticksRun(machine_)};
+    }
+    // A stop holds the clock at its tick, paused; the page shows why.
+    void holdIfStopped(double wallMs) {
+        if (stopText_.empty()) return;
+        clock_.anchor(wallNs(wallMs), machine_.now());
+        clock_.setPaused(true, wallNs(wallMs));
+    }
+    std::function<void(Stage)> jumpTrace() {
+        flushPending();
+        if (!tracing_) return {};
+        return [this](Stage s) { trace_ += std::to_string(machine_.now()) + ' ' + std::string(name(s)) + '\n'; };
+    }
+    std::string jumped(const JumpResult& r, double wallMs) {
+        clock_.anchor(wallNs(wallMs), machine_.now());
+        if (r.outcome == JumpResult::Outcome::Stopped)
+            if (const auto why = stops_.take()) stopText_ = stopText(*why, stops_.conditions());
+        holdIfStopped(wallMs);
+        static constexpr const char* kOutcomes[] = {"arrived", "stopped", "not-found", "already-past", "stalled"};
+        Json o;
+        o.raw("{\"outcome\":").str(kOutcomes[static_cast<int>(r.outcome)]).raw(",\"game\":").num(r.game);
+        o.raw(",\"message\":").str(r.message).raw(",\"stop\":").str(stopText_).raw("}");
+        return o.take();
+    }
+    static std::string fraction(const rules::Fraction& f) {
+        if (f.num == 0) return "—";
+        return std::to_string(f.num) + "/" + std::to_string(f.den) + " (" + oneIn(f) + ")";
     }
     void flushPending() {
         if (pending_ && ticksRun(machine_) != pending_->ticksBefore)
@@ -493,6 +596,10 @@ private:
     bool tracing_ = false;
     std::string trace_;
     std::optional<Pending> pending_;
+    StopWhen stops_{window_};
+    KindTally tally_;
+    Jumper jumper_{session_};
+    std::string stopText_;
 };
 
 }  // namespace kd::web
@@ -546,7 +653,15 @@ EMSCRIPTEN_BINDINGS(kd) {
         .function("takeCues", &Game::takeCues)
         .function("takeLampChanged", &Game::takeLampChanged)
         .function("takeDayGames", &Game::takeDayGames)
-        .function("lamp", &Game::lamp);
+        .function("lamp", &Game::lamp)
+        .function("jumpToGame", &Game::jumpToGame)
+        .function("jumpToNext", &Game::jumpToNext)
+        .function("gamesStarted", &Game::gamesStarted)
+        .function("setStops", &Game::setStops)
+        .function("stops", &Game::stops)
+        .function("takeStop", &Game::takeStop)
+        .function("gallery", &Game::gallery)
+        .function("seen", &Game::seen);
     emscripten::function("readSeed", &kd::web::readSeed);
     emscripten::function("kindChances", &kd::web::kindChances);
     emscripten::function("fasterThan", &kd::RealtimeClock::fasterThan);
