@@ -397,11 +397,13 @@ int study(const Options& o, std::ostream& out, std::ostream& err, const StudyPlo
         return kExitUsage;
     }
     if (!ReportOutputs::plotAvailable(o.plot.has_value(), static_cast<bool>(plot), err)) return kExitUsage;
+    // Armed before the files are opened, so that a signal that comes once a
+    // temporary exists always stops the study rather than ends it.
+    if (armStop) armStop();
     ReportOutputs outputs(out, err);
     std::ostream* csv = outputs.add("--csv", o.csv);
     std::ostream* png = outputs.add("--plot", o.plot);
     if (!outputs.open()) return outputs.refused();
-    if (armStop) armStop();
     const std::uint64_t seed = o.seed ? *o.seed : freshSeed();
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const int jobs = o.jobs ? *o.jobs : cores;

@@ -66,8 +66,8 @@ double studyBytes(std::int64_t runs, bool plot);
 
 // kd --simulate N --runs R: returns the exit status (app/outputs.h; 130 when
 // `stop` cut it short, the finished runs written all the same). `armStop` is
-// called once the output files are open, to let Ctrl-C set `stop` from then
-// on. `progressBar`: stderr is a terminal, so a bar may be drawn there.
+// called before the output files are opened, to let Ctrl-C set `stop` from
+// then on. `progressBar`: stderr is a terminal, so a bar may be drawn there.
 int study(const Options& options, std::ostream& out, std::ostream& err, const StudyPlotWriter& plot,
           const std::atomic<bool>& stop, const std::function<void()>& armStop, bool progressBar);
 

@@ -2,55 +2,19 @@
 
 #include <cmath>
 
+#include "sim/gallery.h"
+
 namespace kd {
 
 using namespace rules;
 
-namespace {
-// Shares of the hit performance draw and the miss performance draw.
-constexpr Fraction hitShare(int values) { return {values, kHitPerformanceDraw}; }
-constexpr Fraction missShare(int values) { return {values, kMissDraw}; }
-
-constexpr int kSpearHits = kLastSpearHit - kPremiumRingValue;       // 3..5
-constexpr int kSpearRevivals = kLastSpearRevival - kLastSpearHit;   // 6..7
-constexpr int kGroupHits = kLastGroupHit - kLastSpearRevival;       // 8..15
-constexpr int kGroupRevivals = kHitPerformanceDraw - 1 - kLastGroupHit;  // 16..19
-constexpr int kNormalMisses = kLastNormalMiss + 1;                  // 0..11
-constexpr int kSpearMisses = kLastSpearMiss - kLastNormalMiss;      // 12..17
-constexpr int kGroupMisses = kMissDraw - 1 - kLastSpearMiss;        // 18..19
-constexpr Fraction kLampOnHit{static_cast<std::int64_t>(std::size(kPremiumLampDelays)), kPremiumLampDraw};
-constexpr Fraction kOrdinaryPromoted = kPcSymbolChance.complement() * Fraction{1, kRelotteryDraw};
-constexpr Fraction plus(Fraction a, Fraction b) { return a + b; }
-}  // namespace
-
 std::optional<Fraction> kindChance(GameKind k, bool pc) {
-    const Fraction reach = pc ? kReachPc : kReachNormal;
-    const Fraction hit = pc ? kHitPc : kHitNormal;
-    const Fraction miss = reach * Fraction{(pc ? kHitDrawPc : kHitDrawNormal) - 1, pc ? kHitDrawPc : kHitDrawNormal};
-    switch (k) {
-        case GameKind::Jackpot: return hit;
-        case GameKind::PcJackpot: return hit * kJackpotToPc;
-        case GameKind::OrdinaryJackpot: return hit * kJackpotToPc.complement();
-        case GameKind::Relottery: return hit * kOrdinaryPromoted;
-        case GameKind::PcMode: return pc ? std::optional<Fraction>(Fraction{1, 1}) : std::nullopt;
-        case GameKind::Reach: return reach;
-        case GameKind::Miss: return miss;
-        case GameKind::NormalReach: return plus(hit * hitShare(1), miss * missShare(kNormalMisses));
-        case GameKind::Revival: return hit * hitShare(1);
-        // The premium ring plays the spear super reach.
-        case GameKind::Super: return plus(hit * hitShare(1 + kSpearHits), miss * missShare(kSpearMisses));
-        case GameKind::SuperRevival: return hit * hitShare(kSpearRevivals);
-        case GameKind::Group: return plus(hit * hitShare(kGroupHits), miss * missShare(kGroupMisses));
-        case GameKind::GroupRevival: return hit * hitShare(kGroupRevivals);
-        case GameKind::Spear:
-            return plus(hit * hitShare(kSpearHits + kSpearRevivals),
-                       miss * plus(missShare(kNormalMisses) * Fraction{1, kMissNoticeDraw}, missShare(kSpearMisses)));
-        case GameKind::PremiumRing: return hit * hitShare(1);
-        case GameKind::MiniCharacters:
-            return plus(hit * hitShare(kGroupHits + kGroupRevivals), miss * missShare(kGroupMisses));
-        case GameKind::PremiumLamp: return hit * kLampOnHit;
-    }
-    return std::nullopt;
+    // The gallery works every kind's chance out from the draws; the record
+    // shows the same fractions.
+    const KindChance c = chanceOf(k);
+    const Fraction f = pc ? c.perPcGame : c.perNormalGame;
+    if (f.num == 0) return std::nullopt;
+    return f;
 }
 
 std::string_view kindCaption(GameKind k) {

@@ -138,7 +138,7 @@ bool OutputSet::fail(const std::string& message, bool pipe) {
 }
 
 bool OutputSet::open() {
-    sig::endAtOnce();
+    sig::watch();
     if (!checkStdoutStream()) return false;
     // First every name is worked out and compared, before any file is made.
     for (const auto& o : outputs_)

@@ -87,10 +87,7 @@ void install() {
 
 }  // namespace
 
-void endAtOnce() {
-    mode = kEndAtOnce;
-    install();
-}
+void watch() { install(); }
 
 void askToStop(bool secondEndsAtOnce, int fd) {
     wakeFd = fd;

@@ -19,9 +19,11 @@
 
 namespace kd::sig {
 
-// From now on the end signals end kd at once; installed once, idempotent.
-void endAtOnce();
-// From now on they ask the work to stop (see above).
+// Installs the handlers (once; idempotent) and keeps the mode armed: the
+// end signals end kd at once unless askToStop() was called.
+void watch();
+// From now on they ask the work to stop (see above); a mode armed before
+// the outputs are opened holds from their first temporary on.
 void askToStop(bool secondEndsAtOnce, int wakeFd = -1);
 // Set by the first end signal since askToStop; the signal that set it.
 bool stopRequested();

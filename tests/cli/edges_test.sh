@@ -78,6 +78,8 @@ fi
 # signal; a second, SIGTERM, then ends it. Signals pending together are
 # taken lowest number first, so a SIGHUP (1) or SIGINT (2) that was not
 # ignored would end the run before the SIGTERM (15): the status tells which.
+# (A study's threads may take the two at once, in either order: there
+# either status shows the second one ended it at once.)
 signalled() {  # env arguments, signal, kd arguments
     local envargs=$1 sig=$2
     shift 2
@@ -89,14 +91,14 @@ signalled() {  # env arguments, signal, kd arguments
 # LINE: what kd said, after the status; LEFT: what is in the folder after.
 while IFS='@' read -r name envargs sig status line left args; do
     [ -z "$name" ] && continue
-    case_ "$name" "$status" "^status $status: $line" "$(signalled "$envargs" "$sig" "$args")" "[ \"\$(ls -A)\" = \"$left\" ]"
+    case_ "$name" "$status" "^status [0-9]+: $line" "$(signalled "$envargs" "$sig" "$args")" "[ \"\$(ls -A)\" = \"$left\" ]"
 done <<'TABLE'
 nohup: SIGHUP ignored at start does not end a run@--ignore-signal=HUP@HUP@143@kd: interrupted $@@--simulate 100000000 --trace t.txt
 SIGHUP not ignored ends the run@--default-signal=HUP@HUP@129@kd: interrupted $@@--simulate 100000000 --trace t.txt
 a script's background job: SIGINT ignored at start does not end a run@--ignore-signal=INT@INT@143@kd: interrupted $@@--simulate 100000000 --csv c.csv
 SIGINT not ignored ends the run@--default-signal=INT@INT@130@kd: interrupted $@@--simulate 100000000 --csv c.csv
 SIGINT ignored at start does not stop a study; SIGTERM stops it, named in its status@--ignore-signal=INT@INT@143@$@s.csv@--simulate 1000000000 --runs 2 --jobs 2 --csv s.csv
-SIGHUP not ignored stops a study, and the SIGTERM after it ends it at once@--default-signal=HUP@HUP@143@kd: interrupted $@@--simulate 1000000000 --runs 2 --jobs 2 --csv s.csv
+SIGHUP not ignored stops a study, and the SIGTERM after it ends it at once@--default-signal=HUP@HUP@129 143@kd: interrupted $@@--simulate 1000000000 --runs 2 --jobs 2 --csv s.csv
 SIGHUP ignored at start does not end the exact law@--ignore-signal=HUP@HUP@143@kd: interrupted $@@--exact 1000000 --csv e.csv
 TABLE
 

@@ -78,7 +78,8 @@ same_games() {
   local n
   n=$(games "$1" "$2")
   "$kd" --simulate "$n" --seed "$2" --csv "$tmp/headless.csv" >/dev/null
-  if ! diff <(tail -n +2 "$tmp/headless.csv") <(day_csv "$1" "$2") >"$tmp/diff"; then
+  # The record keeps no virtual times: the CSV's start_ms and duration_ms are left out.
+  if ! diff <(tail -n +2 "$tmp/headless.csv" | cut -d, -f1-10) <(day_csv "$1" "$2") >"$tmp/diff"; then
     fail "the $n games of seed $2 in the record differ from kd --simulate $n --seed $2:"
     head -5 "$tmp/diff" >&2
   fi

@@ -123,7 +123,7 @@ TEST(WindowDays, ADayToGame200IsTheHeadlessRunAndIsShownAsThePreviousDay) {
         std::vector<std::string> c;
         std::stringstream ss(line);
         for (std::string x; std::getline(ss, x, ',');) c.push_back(x);
-        ASSERT_EQ(c.size(), 10u) << line;
+        ASSERT_EQ(c.size(), 12u) << line;  // ... start_ms, duration_ms
         if (c[5] == "none") continue;
         const std::int64_t game = std::stoll(c[0]);
         if (!jackpots.empty()) jackpots += ",";

@@ -963,11 +963,18 @@ const rows = [
         await kd.start();
         const out = [];
         for (const at of moments) {
-          kd.game.runUntil(at - 1);
-          kd.settle();
-          await new Promise((r) => setTimeout(r, 0));
+          // The games before are said first, a moment (40 ms) ahead of the jackpot.
+          for (const t of [at - 41, at - 1]) {
+            kd.game.runUntil(t);
+            kd.settle();
+            await new Promise((r) => setTimeout(r, 0));
+          }
           const before = news.textContent;
           kd.game.runUntil(at);
+          kd.settle();
+          await new Promise((r) => setTimeout(r, 0));
+          // What comes within a moment (40 ms) is said as one, when it is over.
+          kd.game.runUntil(at + 40);
           kd.settle();
           await new Promise((r) => setTimeout(r, 0));
           out.push({ before, at: news.textContent });
