@@ -15,6 +15,11 @@ if [ "${1:-}" = "--sanitize" ]; then
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
     export LSAN_OPTIONS=suppressions=$top/tests/sanitizer/lsan.supp:print_suppressions=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    # A library loaded later (a Qt plugin) whose thread-local data no longer
+    # fits the static block lands in dynamic TLS, and this LeakSanitizer's
+    # scan of dynamic TLS then faults at exit ("Tracer caught signal 11"),
+    # failing a test that passed. Room for every such block keeps them static.
+    export GLIBC_TUNABLES=${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.rtld.optional_static_tls=65536
     # With no session bus announced, the sound library's and Qt's first D-Bus
     # calls each try to start one (autolaunch: a fork, then exec). Under ASan
     # a child forked beside the window's other threads can hang before its
