@@ -12,14 +12,13 @@ if [ "${1:-}" = "--sanitize" ]; then
     shift
     export KD_BUILD_DIR=${KD_BUILD_DIR:-$top/build-asan}
     "$top/scripts/build.sh" -DKD_SANITIZE=ON
-    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+    # intercept_tls_get_addr=0: this LeakSanitizer's bookkeeping of dynamic TLS
+    # goes wrong for a block that a late-loaded library (a Qt plugin) never
+    # used, and its scan at exit then faults ("Tracer caught signal 11"),
+    # failing a test that passed; untracked, those blocks are simply not scanned.
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0
     export LSAN_OPTIONS=suppressions=$top/tests/sanitizer/lsan.supp:print_suppressions=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    # A library loaded later (a Qt plugin) whose thread-local data no longer
-    # fits the static block lands in dynamic TLS, and this LeakSanitizer's
-    # scan of dynamic TLS then faults at exit ("Tracer caught signal 11"),
-    # failing a test that passed. Room for every such block keeps them static.
-    export GLIBC_TUNABLES=${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.rtld.optional_static_tls=65536
     # With no session bus announced, the sound library's and Qt's first D-Bus
     # calls each try to start one (autolaunch: a fork, then exec). Under ASan
     # a child forked beside the window's other threads can hang before its

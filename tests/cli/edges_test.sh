@@ -23,6 +23,10 @@ case_() {
     rm -rf "$work" && mkdir -p "$work"
     (cd "$work" && kd() { "$kd" "$@"; } && eval "$cmd") >"$tmp/out.txt" 2>"$tmp/err.txt"
     local status=$? why=()
+    # The sanitizer's runtime warns when a thread it did not start (the
+    # signal's) ends the program: its words, not kd's.
+    [ "${KD_SANITIZED:-0}" = 1 ] &&
+        sed -Ei 's/==[0-9]+==WARNING: ASan is ignoring requested __asan_handle_no_return.*issues\/189 ?//' "$tmp/err.txt"
     [[ " $want " == *" $status "* ]] || why+=("exit $status, not one of $want")
     local lines
     lines=$(wc -l < "$tmp/err.txt")

@@ -9,20 +9,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
-#include <limits>
-#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
-#include <sstream>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "sim/gentle.h"
 #include "days/day.h"
@@ -36,137 +30,20 @@
 #include "sim/session.h"
 #include "machine/rules.h"
 #include "stats/data_lamp_model.h"
+#include "web/wasm/cues.h"
+#include "web/wasm/json.h"
+#include "web/wasm/lamp_json.h"
+#include "web/wasm/news.h"
+#include "web/wasm/trace.h"
+#include "web/wasm/widgets.h"
 
 namespace kd::web {
 
 namespace {
 
-// JSON text built by appending. The changes go out on every step of the
-// page, where a stream's formatting cost more than the step itself.
-class Json {
-public:
-    Json& raw(std::string_view s) {
-        s_ += s;
-        return *this;
-    }
-    Json& num(std::int64_t v) {
-        char buf[24];
-        s_.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
-        return *this;
-    }
-    Json& num(int v) { return num(std::int64_t(v)); }
-    Json& num(std::uint32_t v) { return num(std::int64_t(v)); }
-    Json& num(std::size_t v) { return num(std::int64_t(v)); }
-    // As a stream writes it by default (%g): 9, 10.5.
-    Json& num(double v) {
-        char buf[32];
-        const int n = std::snprintf(buf, sizeof buf, "%g", v);
-        s_.append(buf, std::size_t(std::max(0, n)));
-        return *this;
-    }
-    // Booleans as 0 and 1, as the page has always read them.
-    Json& flag(bool v) {
-        s_ += v ? '1' : '0';
-        return *this;
-    }
-    Json& str(std::string_view t) {
-        s_ += '"';
-        for (char c : t) {
-            if (c == '"' || c == '\\') {
-                s_ += '\\';
-                s_ += c;
-            } else if (static_cast<unsigned char>(c) < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(c));
-                s_ += buf;
-            } else {
-                s_ += c;
-            }
-        }
-        s_ += '"';
-        return *this;
-    }
-    Json& rect(const Rect& r) {
-        return raw("[").num(r.left).raw(",").num(r.top).raw(",").num(r.width).raw(",").num(r.height).raw("]");
-    }
-    Json& font(const Font& f) {
-        return raw("{\"face\":").str(f.face).raw(",\"points\":").num(f.points).raw(",\"bold\":").flag(f.bold)
-            .raw(",\"italic\":").flag(f.italic).raw(",\"underline\":").flag(f.underline).raw("}");
-    }
-    std::string take() { return std::move(s_); }
-
-private:
-    std::string s_;
-};
-
-// Performs the voices' decisions by writing them down: the page drains them
-// after every run and plays them. The lengths are the page's, as it decodes
-// its files.
-class RecordingPerformer final : public CuePerformer {
-public:
-    void start(std::string_view file, std::int64_t at) override { add("start", file, at); }
-    void fade(std::string_view file, std::int64_t at) override { add("fade", file, at); }
-    std::int64_t lengthMs(std::string_view file) const override {
-        const auto it = lengths_.find(file);
-        return it == lengths_.end() ? kUnknownLength : it->second;
-    }
-    void setLength(const std::string& file, std::int64_t ms) { lengths_[file] = ms; }
-    std::string take() {
-        std::string s = "[" + pending_ + "]";
-        pending_.clear();
-        return s;
-    }
-
-private:
-    void add(std::string_view op, std::string_view file, std::int64_t ms) {
-        Json o;
-        if (!pending_.empty()) o.raw(",");
-        o.raw("{\"op\":\"").raw(op).raw("\",\"file\":").str(file).raw(",\"ms\":").num(ms).raw("}");
-        pending_ += o.take();
-    }
-    std::map<std::string, std::int64_t, std::less<>> lengths_;
-    std::string pending_;
-};
-
 // Wall ms of the page (performance.now(), or a test's clock) as the
 // clock's nanoseconds.
 std::int64_t wallNs(double wallMs) { return std::int64_t(std::llround(wallMs * 1e6)); }
-
-// What a screen reader is told, as keys the page words in its language:
-// the reach, the performance that plays it out, the notices, the jackpot and
-// the mode.
-class News final : public GameEvents {
-public:
-    void reachFormed() override { add("reach"); }
-    void lotteryDrawn(bool, Performance p) override {
-        if (p == Performance::Super || p == Performance::SuperRevival) add("super");
-        if (p == Performance::Group || p == Performance::GroupRevival) add("group");
-    }
-    void noticesArmed(Notice n, bool premiumLamp) override {
-        if (n == Notice::Spear) add("spear");
-        if (n == Notice::PremiumRing) add("ring");
-        if (n == Notice::MiniCharacters) add("mini");
-        if (premiumLamp) add("premium");
-    }
-    void jackpotWon(Jackpot j, bool relottery, std::int64_t) override {
-        add(relottery ? "relottery" : j == Jackpot::ProbabilityChange ? "jackpot-pc" : "jackpot");
-    }
-    void modeChanged(bool pcMode) override { add(pcMode ? "pc-on" : "pc-off"); }
-    std::string take() {
-        std::string s = "[" + pending_ + "]";
-        pending_.clear();
-        return s;
-    }
-
-private:
-    void add(std::string_view key) {
-        if (!pending_.empty()) pending_ += ',';
-        pending_ += '"';
-        pending_ += key;
-        pending_ += '"';
-    }
-    std::string pending_;
-};
 
 }  // namespace
 
@@ -190,7 +67,6 @@ public:
         machine_.listen(stops_);
         machine_.listen(tally_);
         jumper_.setStops(&stops_);
-        for (const Picture* p : window_.pictures()) pictureIds_.push_back(p);
     }
     ~Game() {
         machine_.ignore(stops_);
@@ -315,95 +191,14 @@ public:
     }
     // Lines "ms stage" of every tick run since tracing began (idle poll
     // checks left out, as in the headless trace).
-    void setTracing(bool on) { tracing_ = on; }
-    std::string takeTrace() { return std::exchange(trace_, {}); }
+    void setTracing(bool on) { trace_.setOn(on); }
+    std::string takeTrace() { return trace_.take(); }
 
-    // ---- the window model ----
-    // Counts every change of what the window shows. Gentle on the eyes, a
-    // light held steady turns held when its flashing starts (or the speed
-    // makes it too fast) and back when it stops, with no change to the
-    // widgets themselves: that turn counts too, and the held lights go out
-    // with the next changes.
-    double version() {
-        const std::uint32_t held = shown_.holds();
-        if (held != heldShown_) {
-            heldShown_ = held;
-            ++heldTurns_;
-            heldChanged_ = true;
-        }
-        return double(window_.version() + heldTurns_);
-    }
-    std::string pictures() const {
-        Json o;
-        o.raw("[");
-        for (std::size_t i = 0; i < pictureIds_.size(); ++i) {
-            const Picture* p = pictureIds_[i];
-            if (i) o.raw(",");
-            o.raw("{\"file\":").str(p ? p->resource.substr(p->resource.rfind('/') + 1) : "");
-            o.raw(",\"w\":").num(p ? p->width : 0).raw(",\"h\":").num(p ? p->height : 0).raw("}");
-        }
-        o.raw("]");
-        return o.take();
-    }
-    // Every widget, back to front, with the background first and the buttons
-    // last; pictures as indices into pictures().
-    std::string widgets() const {
-        Json o;
-        o.raw("{\"background\":").num(pictureId(window_.background)).raw(",\"stack\":[");
-        const auto& stack = window_.stacking();
-        bool first = true;
-        for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
-            if (!first) o.raw(",");
-            first = false;
-            writeWidget(o, *it);
-        }
-        o.raw("],\"buttons\":");
-        writeButtons(o);
-        o.raw("}");
-        return o.take();
-    }
-    // What changed since the last call: the areas changed (twips, as
-    // [[l,t,w,h],...]), the background, the buttons, and only the widgets
-    // that reach into an area, as [index into widgets()' stack, widget]. A
-    // widget changes only with an
-    // area over its new place (a hidden one's change comes when it is shown),
-    // so the page keeps its copy of widgets() up to date from these alone,
-    // without the whole stack on every step. The whole window as an area (too
-    // many changes to list, or a new background) sends every widget: one
-    // moved off the window, as the mini-characters go back to their start,
-    // reaches no part of it.
-    std::string takeChanges() {
-        std::vector<Rect> dirty = window_.takeDirty();
-        if (std::exchange(heldChanged_, false))
-            for (const Rect& r : shown_.heldAreas()) dirty.push_back(r);
-        const bool everything = std::any_of(dirty.begin(), dirty.end(), [](const Rect& d) {
-            return d.left <= 0 && d.top <= 0 && d.right() >= kClientWidth && d.bottom() >= kClientHeight;
-        });
-        Json o;
-        o.raw("{\"dirty\":");
-        writeRects(o, dirty);
-        o.raw(",\"background\":").num(pictureId(window_.background)).raw(",\"stack\":[");
-        const auto& stack = window_.stacking();
-        bool first = true;
-        std::size_t index = 0;
-        for (auto it = stack.rbegin(); it != stack.rend(); ++it, ++index) {
-            const Rect r = std::visit([](const auto* w) { return w->r; }, *it);
-            // Edges that only touch count: a widget of no width still changes.
-            const auto reaches = [&r](const Rect& d) {
-                return r.left <= d.right() && d.left <= r.right() && r.top <= d.bottom() && d.top <= r.bottom();
-            };
-            if (!everything && std::none_of(dirty.begin(), dirty.end(), reaches)) continue;
-            if (!first) o.raw(",");
-            first = false;
-            o.raw("[").num(index).raw(",");
-            writeWidget(o, *it);
-            o.raw("]");
-        }
-        o.raw("],\"buttons\":");
-        writeButtons(o);
-        o.raw("}");
-        return o.take();
-    }
+    // ---- the window model (WidgetJson) ----
+    double version() { return widgets_.version(); }
+    std::string pictures() const { return widgets_.pictures(); }
+    std::string widgets() const { return widgets_.widgets(); }
+    std::string takeChanges() { return widgets_.takeChanges(); }
 
     // Gentle on the eyes: no light flashes more than three times a second in
     // widgets() (the core's filter, sim/gentle.h).
@@ -432,107 +227,15 @@ public:
         dayGames_.clear();
         return o + "]";
     }
-    std::string lamp() const {
-        const LampFigures& f = lamp_.figures();
-        std::ostringstream o;
-        o << "{\"currentSpins\":" << f.currentSpins << ",\"totalSpins\":" << f.totalSpins
-          << ",\"pcHits\":" << f.pcHits << ",\"ordinaryHits\":" << f.ordinaryHits
-          << ",\"relotteries\":" << f.relotteries << ",\"points\":" << f.points << ",\"pcMode\":" << f.pcMode
-          << ",\"longestDrought\":" << f.longestDrought << ",\"currentStreak\":" << f.currentStreak
-          << ",\"longestStreak\":" << f.longestStreak << ",\"firstHits\":" << f.firstHits
-          << ",\"lastFirstHitSpins\":" << f.lastFirstHitSpins << ",\"printedNormal\":" << rules::kPrintedNormalOdds
-          << ",\"printedPc\":" << rules::kPrintedPcOdds << ",\"trueNormal\":" << rules::kHitNormal.inverse()
-          << ",\"truePc\":" << rules::kHitPc.inverse();
-        for (bool pc : {false, true}) {
-            o << (pc ? ",\"observedPc\":" : ",\"observedNormal\":");
-            if (const auto odds = lamp_.observedOdds(pc))
-                o << *odds;
-            else
-                o << "null";
-        }
-        // The luck meter: shares of days as long below and level with the
-        // day's points and its longest drought, and the core's two lines
-        // (no quotes or backslashes in them); null before the first game ends.
-        if (const std::optional<Luck> luck = lamp_.luck()) {
-            const LuckLines lines = luckLines(*luck);
-            o << ",\"luck\":{\"games\":" << luck->games << ",\"pointsBetterThan\":" << luck->pointsBetterThan
-              << ",\"pointsLevelWith\":" << luck->pointsLevelWith << ",\"droughtLongerThan\":" << luck->droughtLongerThan
-              << ",\"droughtLevelWith\":" << luck->droughtLevelWith << ",\"points\":\"" << lines.points
-              << "\",\"drought\":\"" << lines.drought << "\"}";
-        }
-        else
-            o << ",\"luck\":null";
-        o << ",\"history\":[";
-        bool first = true;
-        for (const LampHit& h : lamp_.history()) {
-            if (!first) o << ',';
-            first = false;
-            o << "{\"game\":" << h.game << ",\"spins\":" << h.spins << ",\"kind\":\"" << toString(h.kind)
-              << "\",\"relottery\":" << h.relottery << ",\"performance\":\"" << toString(h.performance)
-              << "\",\"pcMode\":" << h.pcMode << '}';
-        }
-        o << "],\"slump\":[";
-        first = true;
-        for (const SlumpPoint& p : lamp_.slump()) {
-            if (!first) o << ',';
-            first = false;
-            o << '[' << p.spins << ',' << p.points << ']';
-        }
-        o << "]}";
-        return o.str();
-    }
+    std::string lamp() const { return lampJson(lamp_); }
 
 private:
-    int pictureId(const Picture* p) const {
-        for (std::size_t i = 0; i < pictureIds_.size(); ++i)
-            if (pictureIds_[i] == p) return int(i);
-        return -1;
-    }
-    void writeWidget(Json& o, const WidgetRef& w) const {
-        if (const auto* box = std::get_if<const PictureBox*>(&w)) {
-            const PictureBox& b = **box;
-            o.raw("{\"kind\":\"picture\",\"name\":").str(b.name).raw(",\"r\":").rect(b.r);
-            o.raw(",\"visible\":").flag(shown_.visible(b)).raw(",\"picture\":").num(pictureId(shown_.picture(b)));
-            o.raw(",\"border\":").flag(b.border).raw("}");
-        } else if (const auto* label = std::get_if<const Label*>(&w)) {
-            const Label& l = **label;
-            o.raw("{\"kind\":\"label\",\"name\":").str(l.name).raw(",\"r\":").rect(l.r);
-            o.raw(",\"visible\":").flag(shown_.visible(l)).raw(",\"text\":").str(l.text).raw(",\"font\":").font(l.font);
-            o.raw(",\"color\":").num(shown_.color(l)).raw(",\"autoSize\":").flag(l.autoSize);
-            o.raw(",\"opaque\":").flag(l.opaque).raw(",\"back\":").num(shown_.back(l)).raw("}");
-        } else if (const auto* disc = std::get_if<const Disc*>(&w)) {
-            const Disc& d = **disc;
-            o.raw("{\"kind\":\"disc\",\"name\":").str(d.name).raw(",\"r\":").rect(d.r);
-            o.raw(",\"visible\":").flag(d.visible).raw(",\"fill\":").num(shown_.fill(d)).raw("}");
-        }
-    }
-    void writeButtons(Json& o) const {
-        o.raw("[");
-        bool first = true;
-        for (const Button* b : {&window_.Start, &window_.End, &window_.Command1}) {
-            if (!first) o.raw(",");
-            first = false;
-            o.raw("{\"name\":").str(b->name).raw(",\"r\":").rect(b->r).raw(",\"caption\":").str(b->caption);
-            o.raw(",\"font\":").font(b->font).raw(",\"enabled\":").flag(b->enabled).raw("}");
-        }
-        o.raw("]");
-    }
-    static void writeRects(Json& o, const std::vector<Rect>& rects) {
-        o.raw("[");
-        bool first = true;
-        for (const Rect& r : rects) {
-            if (!first) o.raw(",");
-            first = false;
-            o.rect(r);
-        }
-        o.raw("]");
-    }
     // After a stage's handler: the trace takes the tick once the scheduler
     // has counted it (an idle poll check is not counted).
     void traced(Stage s) {
         flushPending();
         stops_.tick(s);
-        if (tracing_) pending_ = Pending{machine_.now(), s, ticksRun(machine_)};
+        trace_.ran(machine_.now(), s, ticksRun(machine_));
     }
     // A stop holds the clock at its tick, paused; the page shows why.
     void holdIfStopped(double wallMs) {
@@ -542,8 +245,7 @@ private:
     }
     std::function<void(Stage)> jumpTrace() {
         flushPending();
-        if (!tracing_) return {};
-        return [this](Stage s) { trace_ += std::to_string(machine_.now()) + ' ' + std::string(name(s)) + '\n'; };
+        return trace_.during([this] { return machine_.now(); });
     }
     std::string jumped(const JumpResult& r, double wallMs) {
         clock_.anchor(wallNs(wallMs), machine_.now());
@@ -560,17 +262,8 @@ private:
         if (f.num == 0) return "—";
         return std::to_string(f.num) + "/" + std::to_string(f.den) + " (" + oneIn(f) + ")";
     }
-    void flushPending() {
-        if (pending_ && ticksRun(machine_) != pending_->ticksBefore)
-            appendTraceLine(trace_, pending_->at, pending_->stage);
-        pending_.reset();
-    }
+    void flushPending() { trace_.flush(ticksRun(machine_)); }
 
-    struct Pending {
-        Millis at;
-        Stage stage;
-        std::uint64_t ticksBefore;
-    };
     Session session_;
     Window& window_ = session_.window();
     Machine& machine_ = session_.machine();
@@ -589,13 +282,8 @@ private:
                   }};
     News news_;
     GentleView shown_{machine_};
-    std::uint32_t heldShown_ = 0;  // shown_.holds() when last counted
-    bool heldChanged_ = false;     // ... turned since the last changes went out
-    std::uint64_t heldTurns_ = 0;
-    std::vector<const Picture*> pictureIds_;
-    bool tracing_ = false;
-    std::string trace_;
-    std::optional<Pending> pending_;
+    WidgetJson widgets_{window_, shown_};
+    TraceLog trace_;
     StopWhen stops_{window_};
     KindTally tally_;
     Jumper jumper_{session_};
