@@ -35,7 +35,8 @@ void printJson(std::ostream& out, DayStore* store, const std::vector<DaySummary>
         out << (n ? "," : "") << "{\"id\":" << d.id << ",\"started_ms\":" << d.startedMs << ",\"last_ms\":" << d.lastMs
             << ",\"ended\":" << (d.ended ? "true" : "false") << ",\"seed\":" << d.seed << ",\"games\":" << d.games;
         for (std::size_t i = 0; i < kBoardKeys.size(); ++i) out << ",\"" << kBoardKeys[i].name << "\":" << d.board[i];
-        out << ",\"longest_drought\":" << d.longestDrought << ",\"deepest_fall\":" << d.deepestFall << ",\"jackpots\":[";
+        out << ",\"longest_drought\":" << d.longestDrought << ",\"deepest_fall\":" << d.deepestFall
+            << ",\"first_hits\":" << d.firstHits << ",\"longest_streak\":" << d.longestStreak << ",\"jackpots\":[";
         const auto hits = store->jackpots(d.id);
         for (std::size_t k = 0; k < hits.size(); ++k) {
             const DayJackpot& j = hits[k];
@@ -49,7 +50,8 @@ void printJson(std::ostream& out, DayStore* store, const std::vector<DaySummary>
     out << "],\"lifetime\":{\"days\":" << l.days << ",\"games\":" << l.games << ",\"points\":" << l.points
         << ",\"pc_hits\":" << l.pcHits << ",\"ordinary_hits\":" << l.ordinaryHits << ",\"best_points\":" << l.bestPoints
         << ",\"best_day\":" << l.bestDay << ",\"worst_points\":" << l.worstPoints << ",\"worst_day\":" << l.worstDay
-        << ",\"deepest_fall\":" << l.deepestFall << ",\"longest_drought\":" << l.longestDrought << "},\"seen\":{";
+        << ",\"deepest_fall\":" << l.deepestFall << ",\"longest_drought\":" << l.longestDrought
+        << ",\"first_hits\":" << l.firstHits << ",\"longest_streak\":" << l.longestStreak << "},\"seen\":{";
     const KindCounts seen = store ? store->seen() : KindCounts{};
     for (std::size_t k = 0; k < kGameKinds.size(); ++k)
         out << (k ? "," : "") << '"' << kGameKinds[k].name << "\":" << seen[k];
@@ -60,15 +62,17 @@ void printText(std::ostream& out, DayStore* store, const std::vector<DaySummary>
     out << "record of days: " << path << '\n';
     // Cut: the process ended without closing the day (killed, a crash).
     char line[160];
-    std::snprintf(line, sizeof line, "%5s  %-16s  %-5s %7s %7s %5s %5s %7s %6s  %s\n", "day", "started", "end", "games",
-                  "points", "pc", "ord.", "drought", "fall", "seed");
+    // first: first hits (初当たり); streak: the longest streak (最大連チャン).
+    std::snprintf(line, sizeof line, "%5s  %-16s  %-5s %7s %7s %5s %5s %7s %6s %5s %6s  %s\n", "day", "started", "end",
+                  "games", "points", "pc", "ord.", "drought", "fall", "first", "streak", "seed");
     out << line;
     for (const DaySummary& d : days) {
-        std::snprintf(line, sizeof line, "%5lld  %-16s  %-5s %7lld %7lld %5lld %5lld %7lld %6lld  %llu\n",
+        std::snprintf(line, sizeof line, "%5lld  %-16s  %-5s %7lld %7lld %5lld %5lld %7lld %6lld %5lld %6lld  %llu\n",
                       static_cast<long long>(d.id), localTimeText(d.startedMs).c_str(), d.ended ? "ended" : "cut",
                       static_cast<long long>(d.games), static_cast<long long>(d.points()),
                       static_cast<long long>(d.pcHits()), static_cast<long long>(d.ordinaryHits()),
                       static_cast<long long>(d.longestDrought), static_cast<long long>(d.deepestFall),
+                      static_cast<long long>(d.firstHits), static_cast<long long>(d.longestStreak),
                       static_cast<unsigned long long>(d.seed));
         out << line;
     }
@@ -77,7 +81,8 @@ void printText(std::ostream& out, DayStore* store, const std::vector<DaySummary>
         << l.pcHits << " pc, " << l.ordinaryHits << " ordinary), " << l.points << " points\n";
     if (l.days > 0)
         out << "best day " << l.bestDay << " (" << l.bestPoints << "), worst day " << l.worstDay << " (" << l.worstPoints
-            << "), deepest fall " << l.deepestFall << ", longest drought " << l.longestDrought << '\n';
+            << "), deepest fall " << l.deepestFall << ", longest drought " << l.longestDrought << ", " << l.firstHits
+            << " first hits, longest streak " << l.longestStreak << '\n';
     const KindCounts seen = store ? store->seen() : KindCounts{};
     out << "seen:\n";
     for (std::size_t k = 0; k < kGameKinds.size(); ++k)
@@ -87,12 +92,12 @@ void printText(std::ostream& out, DayStore* store, const std::vector<DaySummary>
 void printCsv(std::ostream& out, const std::vector<DaySummary>& days) {
     out << "day,started_ms,last_ms,ended,seed,games";
     for (const BoardKey& k : kBoardKeys) out << ',' << k.name;
-    out << ",longest_drought,deepest_fall\n";
+    out << ",longest_drought,deepest_fall,first_hits,longest_streak\n";
     for (const DaySummary& d : days) {
         out << d.id << ',' << d.startedMs << ',' << d.lastMs << ',' << (d.ended ? 1 : 0) << ',' << d.seed << ','
             << d.games;
         for (std::int64_t v : d.board) out << ',' << v;
-        out << ',' << d.longestDrought << ',' << d.deepestFall << '\n';
+        out << ',' << d.longestDrought << ',' << d.deepestFall << ',' << d.firstHits << ',' << d.longestStreak << '\n';
     }
 }
 

@@ -160,14 +160,17 @@ const std::vector<Row>& rows() {
          "\"beyond\" row for the rest",
          [](Options& o, const std::string& v) { return fileName("--csv", v, o.csv); }},
         {"--plot", nullptr, "FILE.png",
-         "with --simulate: draws the slump graph and the spins between jackpots into a PNG; with --exact: "
-         "each law",
+         "with --simulate: draws the slump graph and the spins between jackpots into a PNG; with --runs: "
+         "the runs' figures, streaks and spins between jackpots as histograms under their exact laws; with "
+         "--exact: each law",
          [](Options& o, const std::string& v) { return fileName("--plot", v, o.plot); }},
         {"--runs", nullptr, "R",
          "with --simulate: a study of R runs (1 … 2^63−1) of N games each, summed up beside the exact figures: "
          "standard errors from the exact law where it is known (a quantile's from the law of its rank among the "
          "runs), ! where a figure is more than 4 of them off (a mean judged from 10 runs, an sd from 30), and "
-         "games and points per hour of virtual time",
+         "games and points per hour of virtual time. Figures: final points, deepest fall, longest drought, "
+         "jackpots, pc jackpots and first hits per run; jackpots per streak and spins between jackpots over "
+         "every streak and spell the runs began, each played on past the day's end to its own end",
          [](Options& o, const std::string& v) {
              std::int64_t n = 0;
              std::string e = readNumber<std::int64_t>("--runs", v, 1, std::numeric_limits<std::int64_t>::max(), n);

@@ -303,6 +303,28 @@ void histogram(QPainter& p, const QRectF& area, const std::vector<std::int64_t>&
     bars(p, area, bins, counts, line, title, xLabel, QStringLiteral("runs"));
 }
 
+// Values kept as counts as bars; their law as the values it expects per bar.
+void histogram(QPainter& p, const QRectF& area, const Tally& values, const Law& exact, const QString& title,
+               const QString& xLabel, const QString& yLabel) {
+    std::int64_t lo = 0, hi = 1;
+    if (values.n > 0) {
+        const auto first = std::find_if(values.counts.begin(), values.counts.end(), [](std::int64_t c) { return c > 0; });
+        lo = first - values.counts.begin();
+        hi = static_cast<std::int64_t>(values.counts.size()) - 1;
+    }
+    const LawBins bins(lo, hi);
+    std::vector<double> counts(static_cast<std::size_t>(bins.count), 0);
+    for (std::size_t v = 0; v < values.counts.size(); ++v)
+        if (const int b = bins.of(static_cast<std::int64_t>(v)); b >= 0)
+            counts[static_cast<std::size_t>(b)] += static_cast<double>(values.counts[v]);
+    std::vector<double> line;
+    if (values.n > 0) {
+        line = massPerBin(bins, exact);
+        for (double& x : line) x *= static_cast<double>(values.n);
+    }
+    bars(p, area, bins, counts, line, title, xLabel, yLabel);
+}
+
 // The program's own font on a white page, for a plot to go on.
 void blankPlot(QPainter& p, QImage& img) {
     p.begin(&img);
@@ -323,14 +345,35 @@ bool writeStudyPlot(const StudyPlotData& d, std::ostream& out) {
     blankPlot(p, img);
     const QString line = d.exact ? QStringLiteral(" (line: the exact law)") : QString();
     const auto runs = static_cast<qsizetype>(d.finalPoints.size());
-    histogram(p, QRectF(130, 60, kWidth - 170, 220), d.finalPoints, d.exact ? &d.exact->finalPoints : nullptr,
-              QStringLiteral("最終ポイント  final points after %1 games (%2 runs)").arg(d.games).arg(runs),
-              QStringLiteral("points") + line);
-    histogram(p, QRectF(130, 370, kWidth - 170, 220), d.deepestFall, d.exact ? &d.exact->deepestFall : nullptr,
+    // Two columns of three, as the exact laws are drawn.
+    auto area = [](int i) { return QRectF(i % 2 == 0 ? 130 : 730, 60 + 310 * static_cast<double>(i / 2), 440, 220); };
+    histogram(p, area(0), d.finalPoints, d.exact ? &d.exact->finalPoints : nullptr,
+              QStringLiteral("最終ポイント  final points (%1 runs)").arg(runs), QStringLiteral("points") + line);
+    histogram(p, area(1), d.deepestFall, d.exact ? &d.exact->deepestFall : nullptr,
               QStringLiteral("deepest fall below the start (%1 runs)").arg(runs),
               QStringLiteral("points below the start") + line);
-    histogram(p, QRectF(130, 680, kWidth - 170, 220), d.longestDrought, d.exact ? &d.exact->longestDrought : nullptr,
+    histogram(p, area(2), d.longestDrought, d.exact ? &d.exact->longestDrought : nullptr,
               QStringLiteral("longest drought (%1 runs)").arg(runs), QStringLiteral("games without a jackpot") + line);
+    histogram(p, area(3), d.firstHits, d.firstHitsLaw, QStringLiteral("初当たり  first hits (%1 runs)").arg(runs),
+              QStringLiteral("first hits in the day") + (d.firstHitsLaw ? line : QString()));
+    // The streaks and spells have their laws whatever the day: the line is always there.
+    const QString always = QStringLiteral(" (line: the exact law)");
+    const Tally none;
+    const Tally& streaks = d.streaks ? *d.streaks : none;
+    const Tally& between = d.between ? *d.between : none;
+    histogram(p, area(4), streaks, streakLaws().jackpots,
+              QStringLiteral("連チャン  jackpots per first hit (%1 streaks)").arg(streaks.n),
+              QStringLiteral("jackpots in the streak") + always, QStringLiteral("streaks"));
+    histogram(p, area(5), between, streakLaws().between,
+              QStringLiteral("大当たり間  spins between (%1 spells)").arg(between.n),
+              QStringLiteral("spins to the next jackpot") + always, QStringLiteral("spells"));
+    const QString day = d.hours > 0 ? QStringLiteral("%1 hours").arg(d.hours) : QStringLiteral("%1 games").arg(d.games);
+    p.setPen(Qt::black);
+    p.drawText(QRectF(130, 943, 1040, 16), Qt::AlignRight | Qt::AlignVCenter,
+               QStringLiteral("a study of %1 runs of %2 from Start; every streak and spell the runs began, played on "
+                              "past the day's end to its own end")
+                   .arg(runs)
+                   .arg(day));
     p.end();
     return writePng(img, out);
 }

@@ -8,8 +8,9 @@ namespace kd {
 // odds predict) as a PNG into `out`, without a display. Needs a
 // QGuiApplication. The caller's output layer owns the file.
 bool writePlot(const PlotData& data, std::ostream& out);
-// Histograms of a study's final points, deepest falls and longest droughts,
-// each with the runs its exact law expects per bar, as a PNG into `out`.
+// Histograms of a study's final points, deepest falls, longest droughts and
+// first hits, each with the runs its exact law expects per bar, and of its
+// streaks and spins between jackpots with theirs, as a PNG into `out`.
 bool writeStudyPlot(const StudyPlotData& data, std::ostream& out);
 // The exact laws of a day, one panel each, as a PNG into `out`.
 bool writeExactPlot(const ExactDay& day, std::ostream& out);

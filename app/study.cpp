@@ -40,7 +40,9 @@ PlayedRun playRun(std::int64_t games, std::uint64_t seed, std::int64_t run, cons
     Session session(p.result.seed);
     Machine& m = session.machine();
     RunTally tally;
+    StreakTally streaks;
     m.listen(tally);
+    m.listen(streaks);
     m.clickStart();
     // Stopping where the next game would start and going on from there plays
     // the very same run as one call for all the games.
@@ -64,6 +66,18 @@ PlayedRun playRun(std::int64_t games, std::uint64_t seed, std::int64_t run, cons
     p.result.pcJackpots = r.pcJackpots;
     p.result.deepestFall = r.deepestFall;
     p.result.longestDrought = r.longestDrought;
+    p.result.firstHits = r.firstHits;
+    // The day is over; its last streak and spell play on to their end.
+    streaks.dayOver();
+    while (!streaks.settled()) {
+        if (stop.load(std::memory_order_relaxed)) return p;
+        if (runGames(m, 1).stalled) {
+            p.stalled = true;
+            return p;
+        }
+    }
+    p.streaks = streaks.streaks();
+    p.between = streaks.between();
     p.finished = true;
     return p;
 }
@@ -76,6 +90,7 @@ StudyResults runStudy(std::int64_t games, std::int64_t runs, int jobs, std::uint
     std::atomic<bool> stalled{false}, failed{false};
     std::exception_ptr failure;  // the first run that could not be played (out of memory)
     std::mutex mu;
+    Tally streakCounts, betweenCounts;
     std::condition_variable cv;
     int working = 0;
     auto work = [&] {
@@ -85,6 +100,14 @@ StudyResults runStudy(std::int64_t games, std::int64_t runs, int jobs, std::uint
                 if (i >= runs || stop.load() || stalled.load() || failed.load()) break;
                 PlayedRun p = playRun(games, seed, i + 1, stop, startBefore);
                 if (p.stalled) stalled = true;
+                if (p.finished) {
+                    // Counts add up the same in any order: the threads change nothing.
+                    const std::lock_guard<std::mutex> lock(mu);
+                    for (std::int64_t v : p.streaks) streakCounts.add(v);
+                    for (std::int64_t v : p.between) betweenCounts.add(v);
+                }
+                p.streaks = {};
+                p.between = {};
                 played[static_cast<std::size_t>(i)] = std::move(p);
                 if (played[static_cast<std::size_t>(i)].finished) ++done;
             }
@@ -140,6 +163,8 @@ StudyResults runStudy(std::int64_t games, std::int64_t runs, int jobs, std::uint
     for (const PlayedRun& p : played)
         if (p.finished) res.runs.push_back(p.result);
     res.partial = static_cast<std::int64_t>(res.runs.size()) < runs;
+    res.streaks = std::move(streakCounts);
+    res.between = std::move(betweenCounts);
     return res;
 }
 
@@ -187,7 +212,7 @@ double aheadShare(const std::vector<RunResult>& runs) {
 }
 
 void printText(std::ostream& out, const Options& o, std::uint64_t seed, const StudyResults& res, const Exact& moments,
-               const ExactDay* exact) {
+               const ExactDay* exact, const Law* firstHits) {
     const std::int64_t runs = *o.runs;
     const auto done = static_cast<std::int64_t>(res.runs.size());
     if (res.partial) out << "PARTIAL: interrupted after " << done << " of " << runs << " runs\n";
@@ -229,12 +254,11 @@ void printText(std::ostream& out, const Options& o, std::uint64_t seed, const St
             else
                 cell(width, se, false);
         };
-        for (std::size_t f = 0; f < std::size(kFields); ++f) {
-            const Law* law = exact ? &(exact->*kExactFigures[f].law) : nullptr;
-            const Judgement sm = judgedOf(res.runs, kFields[f], law);
-            out << std::left << std::setw(18) << kExactFigures[f].caption << std::right;
+        // A figure's three rows: the runs', the exact law's, the standard errors.
+        auto rows = [&](const char* caption, const Judgement& sm, const Law* law, std::int64_t count) {
+            out << std::left << std::setw(18) << caption << std::right;
             judgedCell(10, sm.s.mean, sm, 0);
-            if (done > 1)
+            if (count > 1)
                 judgedCell(10, sm.s.sd, sm, 1);
             else
                 out << std::setw(10) << "-";
@@ -248,12 +272,26 @@ void printText(std::ostream& out, const Options& o, std::uint64_t seed, const St
                 for (std::int64_t q : e.q) cell(9, static_cast<double>(q), false);
                 out << '\n';
             }
-            if (done > 1 || exact) {
+            if (count > 1 || law) {
                 out << std::left << std::setw(18) << "  standard error" << std::right;
                 for (std::size_t e = 0; e < kJudgedFigures; ++e) seCell(e < 2 ? 10 : 9, sm.se[e]);
                 out << '\n';
             }
+        };
+        for (std::size_t f = 0; f < std::size(kFields); ++f) {
+            const Law* law = exact ? &(exact->*kExactFigures[f].law) : nullptr;
+            rows(kExactFigures[f].caption, judgedOf(res.runs, kFields[f], law), law, done);
         }
+        rows("first hits", judgedOf(res.runs, &RunResult::firstHits, firstHits), firstHits, done);
+        out << "streaks: " << res.streaks.n << " begun by the runs' first hits (jackpots each); spins between: "
+            << res.between.n << " spells from the runs' jackpots to the next; each played on past the day's end to "
+               "its own end\n";
+        const StreakLaws& laws = streakLaws();
+        // A streak is a jackpot or two: its figures need a second decimal.
+        out << std::setprecision(2);
+        if (res.streaks.n > 0) rows("streak", judge(res.streaks, laws.jackpots), &laws.jackpots, res.streaks.n);
+        out << std::setprecision(1);
+        if (res.between.n > 0) rows("spins between", judge(res.between, laws.between), &laws.between, res.between.n);
         const double ahead = aheadShare(res.runs);
         out << std::setprecision(2) << "ahead at the end: " << ahead * 100 << " % of runs";
         if (exact) {
@@ -273,7 +311,7 @@ void printText(std::ostream& out, const Options& o, std::uint64_t seed, const St
 }
 
 void printJson(std::ostream& out, const Options& o, std::uint64_t seed, const StudyResults& res, const Exact& moments,
-               const ExactDay* exact, double wallMs) {
+               const ExactDay* exact, const Law* firstHits, double wallMs) {
     out << std::setprecision(10);
     const auto done = static_cast<std::int64_t>(res.runs.size());
     out << "{\"runs\":" << *o.runs << ",\"runs_done\":" << done << ",\"partial\":"
@@ -283,17 +321,17 @@ void printJson(std::ostream& out, const Options& o, std::uint64_t seed, const St
     else
         out << *o.simulate;
     out << ",\"seed\":" << seed;
-    for (std::size_t f = 0; f < std::size(kFields); ++f) {
-        out << ",\"" << kExactFigures[f].key << "\":";
-        if (done == 0) {
+    // A figure's object: the values' mean, sd and quantiles, then how they are judged;
+    // `count` values were judged (with `counted`, said as "count").
+    auto figure = [&](const char* name, const Judgement& j, std::int64_t count, bool counted) {
+        out << ",\"" << name << "\":";
+        if (count == 0) {
             out << "null";
-            continue;
+            return;
         }
-        const Law* law = exact ? &(exact->*kExactFigures[f].law) : nullptr;
-        const Judgement j = judgedOf(res.runs, kFields[f], law);
         std::ostringstream figures;
         figures << std::setprecision(10);
-        writeFiguresJson(figures, j.s.mean, j.s.sd, done > 1, j.s.q.data());
+        writeFiguresJson(figures, j.s.mean, j.s.sd, count > 1, j.s.q.data());
         std::string text = figures.str();
         text.pop_back();  // the closing brace: the judgement goes inside
         out << text;
@@ -318,8 +356,17 @@ void printJson(std::ostream& out, const Options& o, std::uint64_t seed, const St
         entries("z", [&](std::size_t e) { number(j.z[e]); });
         entries("judged", [&](std::size_t e) { out << (j.judged[e] ? "true" : "false"); });
         entries("marked", [&](std::size_t e) { out << (j.marked[e] ? "true" : "false"); });
+        if (counted) out << ",\"count\":" << count;
         out << '}';
+    };
+    for (std::size_t f = 0; f < std::size(kFields); ++f) {
+        const Law* law = exact ? &(exact->*kExactFigures[f].law) : nullptr;
+        figure(kExactFigures[f].key, done == 0 ? Judgement{} : judgedOf(res.runs, kFields[f], law), done, false);
     }
+    figure("first_hits", done == 0 ? Judgement{} : judgedOf(res.runs, &RunResult::firstHits, firstHits), done, false);
+    const StreakLaws& laws = streakLaws();
+    figure("streak", judge(res.streaks, laws.jackpots), res.streaks.n, true);
+    figure("between", judge(res.between, laws.between), res.between.n, true);
     out << ",\"ahead_share\":";
     if (done == 0)
         out << "null";
@@ -342,6 +389,7 @@ void printJson(std::ostream& out, const Options& o, std::uint64_t seed, const St
     if (exact) {
         out << '{';
         writeExactJson(out, *exact);
+        if (firstHits) writeStreakJson(out, *firstHits);
         out << '}';
     } else {
         out << "null";
@@ -353,9 +401,9 @@ void printJson(std::ostream& out, const Options& o, std::uint64_t seed, const St
 
 double studyBytes(std::int64_t runs, bool plot) {
     // A slot per run, its copy among the results, and while the figures are
-    // summed up, a value or two per run; a plot holds three more.
+    // summed up, a value or two per run; a plot holds four more.
     constexpr std::size_t kPerRun = sizeof(PlayedRun) + sizeof(RunResult) + 2 * sizeof(double) + sizeof(std::int64_t);
-    constexpr std::size_t kPerPlottedRun = 3 * sizeof(std::int64_t);
+    constexpr std::size_t kPerPlottedRun = 4 * sizeof(std::int64_t);
     return static_cast<double>(runs) * static_cast<double>(kPerRun + (plot ? kPerPlottedRun : 0));
 }
 
@@ -436,6 +484,8 @@ int study(const Options& o, std::ostream& out, std::ostream& err, const StudyPlo
     std::optional<ExactDay> day;
     if (!o.hoursMs && *o.simulate <= kStudyExactGames) day = exactDay(*o.simulate, &stop);
     const ExactDay* exact = day ? &*day : nullptr;
+    const std::optional<Law> hits = day ? firstHitsLaw(*o.simulate, &stop) : std::nullopt;
+    const Law* firstHits = hits ? &*hits : nullptr;
     if (csv) {
         // A day of hours has games of its own: they and its time go last.
         *csv << "run,seed,final_points,jackpots,pc_jackpots,deepest_fall,longest_drought"
@@ -450,19 +500,24 @@ int study(const Options& o, std::ostream& out, std::ostream& err, const StudyPlo
     if (png) {
         StudyPlotData d;
         d.games = *o.simulate;
+        d.hours = o.hoursMs ? static_cast<double>(*o.hoursMs) / 3.6e6 : 0;
         d.exact = exact;
         for (const RunResult& r : res.runs) {
             d.finalPoints.push_back(r.finalPoints);
             d.deepestFall.push_back(r.deepestFall);
             d.longestDrought.push_back(r.longestDrought);
+            d.firstHits.push_back(r.firstHits);
         }
+        d.firstHitsLaw = firstHits;
+        d.streaks = &res.streaks;
+        d.between = &res.between;
         if (!plot(d, *png)) return outputs.plotFailed();
     }
     if (!outputs.finishFiles()) return outputs.writeFailed();
     if (o.json)
-        printJson(out, o, seed, res, moments, exact, wallMs);
+        printJson(out, o, seed, res, moments, exact, firstHits, wallMs);
     else
-        printText(out, o, seed, res, moments, exact);
+        printText(out, o, seed, res, moments, exact, firstHits);
     return outputs.commit(res.partial ? kExitInterrupted : kExitOk);
 }
 

@@ -19,8 +19,11 @@ struct Options;
 // Plays run `run` of a study seeded with `seed`: the same games as
 // `kd --simulate games --seed studySeed(seed, run)`. Empty when `stop` was
 // set before it finished.
+// Its streaks (jackpots each) and spells between jackpots (spins each), every
+// one that began in the day, played on past the day's end to its own end.
 struct PlayedRun {
     RunResult result;
+    std::vector<std::int64_t> streaks, between;
     bool finished = false;
     bool stalled = false;
 };
@@ -37,6 +40,7 @@ PlayedRun playRun(std::int64_t games, std::uint64_t seed, std::int64_t run, cons
 // be played (out of memory) is thrown here once every thread has ended.
 struct StudyResults {
     std::vector<RunResult> runs;
+    Tally streaks, between;  // over the finished runs
     bool partial = false;
     bool stalled = false;
     int threads = 1;  // the threads it was played on (fewer than asked when the system had no more)
@@ -46,13 +50,19 @@ StudyResults runStudy(std::int64_t games, std::int64_t runs, int jobs, std::uint
                       Millis startBefore = kNoTimeLimit);
 
 // What --plot draws for a study: histograms of the final points, the deepest
-// fall and the longest drought, with the exact laws when they are known.
+// fall, the longest drought and the first hits, with the exact laws when
+// they are known, and of the streaks and spins between jackpots, with theirs.
 struct StudyPlotData {
     std::int64_t games = 0;
+    double hours = 0;  // a day of hours, or 0
     std::vector<std::int64_t> finalPoints;
     std::vector<std::int64_t> deepestFall;
     std::vector<std::int64_t> longestDrought;
+    std::vector<std::int64_t> firstHits;
+    const Tally* streaks = nullptr;
+    const Tally* between = nullptr;
     const ExactDay* exact = nullptr;
+    const Law* firstHitsLaw = nullptr;
 };
 using StudyPlotWriter = std::function<bool(const StudyPlotData&, std::ostream& out)>;
 

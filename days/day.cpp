@@ -29,8 +29,14 @@ void DayBook::onGame(const GameRecord& g) {
     // The counter climbs to a jackpot's spins before it is put back to 0.
     day_.longestDrought = std::max({day_.longestDrought, day_.board[2], g.jackpot != Jackpot::None ? g.spinsAtHit : 0});
     day_.deepestFall = std::max(day_.deepestFall, fallOf(g.points));
-    if (g.jackpot != Jackpot::None)
+    if (g.jackpot != Jackpot::None) {
         jackpots_.push_back({g.number, g.spinsAtHit, g.jackpot, g.relottery, g.performance});
+        if (!g.pcMode) {
+            ++day_.firstHits;
+            streak_ = 0;
+        }
+        day_.longestStreak = std::max(day_.longestStreak, ++streak_);
+    }
     lastKinds_.clear();
     for (const GameKindRow& k : kGameKinds)
         if (matches(g, k.kind)) {
@@ -61,6 +67,8 @@ Lifetime lifetimeOf(const std::vector<DaySummary>& days) {
         if (first || d.points() < l.worstPoints) l.worstPoints = d.points(), l.worstDay = d.id;
         l.deepestFall = std::max(l.deepestFall, d.deepestFall);
         l.longestDrought = std::max(l.longestDrought, d.longestDrought);
+        l.firstHits += d.firstHits;
+        l.longestStreak = std::max(l.longestStreak, d.longestStreak);
         first = false;
     }
     return l;

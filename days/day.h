@@ -50,6 +50,11 @@ struct DaySummary {
     std::array<std::int64_t, kBoardKeys.size()> board{};  // after the last finished game
     std::int64_t longestDrought = 0;  // the highest the spins-since-jackpot counter climbed
     std::int64_t deepestFall = 0;     // start minus the lowest points reached; 0 if never below
+    // Streaks as the data lamp counts them: a first hit (初当たり) is a
+    // jackpot won in normal mode; its streak (連チャン) is it and every
+    // jackpot after it until the next first hit.
+    std::int64_t firstHits = 0;
+    std::int64_t longestStreak = 0;   // 最大連チャン; 0 with no jackpot
     std::int64_t points() const { return board[0]; }
     std::int64_t pcHits() const { return board[3]; }
     std::int64_t ordinaryHits() const { return board[5]; }
@@ -101,6 +106,7 @@ private:
     KindCounts seen_{};
     std::vector<GameKind> lastKinds_;
     std::vector<std::int64_t> slump_;
+    std::int64_t streak_ = 0;  // the current streak's jackpots
     bool begun_ = false;
 };
 
@@ -115,6 +121,7 @@ struct Lifetime {
     std::int64_t bestDay = 0, worstDay = 0;        // their ids
     std::int64_t deepestFall = 0, longestDrought = 0;
     std::int64_t points = 0;  // all days together
+    std::int64_t firstHits = 0, longestStreak = 0;
 };
 Lifetime lifetimeOf(const std::vector<DaySummary>& days);
 

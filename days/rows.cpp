@@ -14,7 +14,8 @@ std::string dayJson(const DayBook& book) {
     for (std::size_t i = 0; i < kBoardKeys.size(); ++i)
         o += ",\"" + std::string(kBoardKeys[i].name) + "\":" + std::to_string(d.board[i]);
     o += ",\"longest_drought\":" + std::to_string(d.longestDrought) +
-         ",\"deepest_fall\":" + std::to_string(d.deepestFall) + ",\"jackpots\":[";
+         ",\"deepest_fall\":" + std::to_string(d.deepestFall) + ",\"first_hits\":" + std::to_string(d.firstHits) +
+         ",\"longest_streak\":" + std::to_string(d.longestStreak) + ",\"jackpots\":[";
     bool first = true;
     for (const DayJackpot& j : book.jackpots()) {
         if (!first) o += ',';

@@ -9,7 +9,7 @@
 namespace kd {
 
 // {"seed":"…","started_ms":…,"last_ms":…,"ended":false,"games":…,<board>…,
-//  "longest_drought":…,"deepest_fall":…,"jackpots":[…],"seen":{kind:count…}}
+//  "longest_drought":…,"deepest_fall":…,"first_hits":…,"longest_streak":…,"jackpots":[…],"seen":{kind:count…}}
 // The seed is a string: a JavaScript number cannot hold every 64-bit seed.
 std::string dayJson(const DayBook& day);
 // {"number":…,"pc_mode":…,"reach":…,"performance":"…","hit":…,"jackpot":"…",

@@ -51,6 +51,17 @@ constexpr Migration kMigrations[] = {
      "CREATE TABLE seen("
      " day INTEGER NOT NULL REFERENCES days(id) ON DELETE CASCADE, kind TEXT NOT NULL,"
      " count INTEGER NOT NULL, PRIMARY KEY(day, kind)) WITHOUT ROWID;"},
+    // First hits and streaks per day; a day written before them gets them
+    // from its games: a jackpot won in normal mode starts a streak.
+    {2,
+     "ALTER TABLE days ADD COLUMN first_hits INTEGER NOT NULL DEFAULT 0;"
+     "ALTER TABLE days ADD COLUMN longest_streak INTEGER NOT NULL DEFAULT 0;"
+     "WITH hits AS (SELECT day, pc_mode, sum(pc_mode = 0) OVER (PARTITION BY day ORDER BY number) AS streak"
+     "              FROM games WHERE jackpot <> 'none'),"
+     " streaks AS (SELECT day, count(*) AS n, sum(pc_mode = 0) AS first FROM hits GROUP BY day, streak)"
+     " UPDATE days SET first_hits = s.first, longest_streak = s.longest"
+     " FROM (SELECT day, sum(first) AS first, max(n) AS longest FROM streaks GROUP BY day) AS s"
+     " WHERE days.id = s.day;"},
 };
 static_assert(std::size(kMigrations) == DayStore::kSchemaVersion);
 
@@ -284,7 +295,7 @@ bool DayStore::writeGame(const DayBook& book, const GameRecord& g) {
         "UPDATE days SET last_ms=?2, ended=?3, games=?4, points=?5, total_spins=?6, spins_since_jackpot=?7,"
         " pc_hits=?8, relotteries=?9, ordinary_hits=?10, normal_hits=?11, normal_misses=?12, super_hits=?13,"
         " super_misses=?14, group_hits=?15, group_misses=?16, premium_lamp=?17, premium_ring=?18,"
-        " longest_drought=?19, deepest_fall=?20 WHERE id=?1");
+        " longest_drought=?19, deepest_fall=?20, first_hits=?21, longest_streak=?22 WHERE id=?1");
     if (!u) return false;
     sqlite3_bind_int64(u, 1, dayId_);
     sqlite3_bind_int64(u, 2, d.lastMs);
@@ -293,6 +304,8 @@ bool DayStore::writeGame(const DayBook& book, const GameRecord& g) {
     for (std::size_t i = 0; i < d.board.size(); ++i) sqlite3_bind_int64(u, 5 + static_cast<int>(i), d.board[i]);
     sqlite3_bind_int64(u, 19, d.longestDrought);
     sqlite3_bind_int64(u, 20, d.deepestFall);
+    sqlite3_bind_int64(u, 21, d.firstHits);
+    sqlite3_bind_int64(u, 22, d.longestStreak);
     if (!stepDone(u)) return fail("the day");
 
     sqlite3_stmt* s = prepare(insertGame_,
@@ -346,7 +359,7 @@ std::vector<DaySummary> DayStore::days(int limit) {
     const char* sql =
         "SELECT id, started_ms, last_ms, ended, seed, games, points, total_spins, spins_since_jackpot, pc_hits,"
         " relotteries, ordinary_hits, normal_hits, normal_misses, super_hits, super_misses, group_hits,"
-        " group_misses, premium_lamp, premium_ring, longest_drought, deepest_fall"
+        " group_misses, premium_lamp, premium_ring, longest_drought, deepest_fall, first_hits, longest_streak"
         " FROM days ORDER BY started_ms DESC, id DESC LIMIT ?";
     if (sqlite3_prepare_v2(db_, sql, -1, &s, nullptr) != SQLITE_OK) {
         fail("days");
@@ -365,6 +378,8 @@ std::vector<DaySummary> DayStore::days(int limit) {
         for (std::size_t i = 0; i < d.board.size(); ++i) d.board[i] = sqlite3_column_int64(s, 6 + static_cast<int>(i));
         d.longestDrought = sqlite3_column_int64(s, 20);
         d.deepestFall = sqlite3_column_int64(s, 21);
+        d.firstHits = sqlite3_column_int64(s, 22);
+        d.longestStreak = sqlite3_column_int64(s, 23);
         out.push_back(d);
     }
     sqlite3_finalize(s);

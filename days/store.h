@@ -22,7 +22,7 @@ namespace kd {
 
 class DayStore {
 public:
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
     // $XDG_DATA_HOME/kd/days.sqlite ($HOME/.local/share when the variable is
     // unset or not absolute, as the XDG rules say).

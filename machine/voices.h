@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kd {
 
@@ -34,6 +35,10 @@ public:
     // How long the file plays, in ms: 0 for a file that cannot sound (missing,
     // broken: a play is over at once), kUnknownLength while it is not known.
     virtual std::int64_t lengthMs(std::string_view /*file*/) const { return kUnknownLength; }
+    // Plays the file from `fromMs` into it, as if started that long ago: a
+    // cue that was cut short (the device went away) taken up where it would
+    // be now. Performers that never lose their device need not.
+    virtual void resume(std::string_view /*file*/, std::int64_t /*at*/, std::int64_t /*fromMs*/) {}
 };
 
 class Voices {
@@ -47,6 +52,21 @@ public:
     VoiceAction play(std::string_view file, std::int64_t at, std::int64_t lengthMs);
     VoiceAction close(std::string_view file, std::int64_t at, std::int64_t lengthMs);
     State state(std::string_view file, std::int64_t at, std::int64_t lengthMs) const;
+
+    // The files playing at `at` (not fading, not over), with how far into
+    // each the sound is: what a performer that lost its sound must take up
+    // again. `lengthOf` gives each file's length as in the calls above.
+    struct Sounding {
+        std::string file;
+        std::int64_t intoMs;
+    };
+    template <class LengthOf>
+    std::vector<Sounding> sounding(std::int64_t at, LengthOf lengthOf) const {
+        std::vector<Sounding> out;
+        for (const auto& [file, voice] : voices_)
+            if (state(file, at, lengthOf(file)) == State::Playing) out.push_back({file, at - voice.start});
+        return out;
+    }
 
 private:
     static constexpr std::int64_t kNoFade = INT64_MAX;

@@ -14,6 +14,13 @@ void Session::hush() {
     }
 }
 
+void Session::resumeSounds() {
+    CuePerformer* p = cues_.performer;
+    if (!p) return;
+    const auto lengthOf = [p](std::string_view f) { return p->lengthMs(f); };
+    for (const Voices::Sounding& s : cues_.voices.sounding(cues_.soundNow(), lengthOf)) p->resume(s.file, now(), s.intoMs);
+}
+
 void Session::VoiceCues::play(std::string_view file) {
     if (tap) tap(true, file, timers->now());
     if (!performer) return;

@@ -61,6 +61,9 @@ public:
     // Fades whatever the performer is still sounding, as a close of every
     // file would: before a jump, which runs with no performer at all.
     void hush();
+    // The performer's sound came back (its device reopened): every cue the
+    // voices still count as playing is taken up where it would be now.
+    void resumeSounds();
     // Sees every play and close the machine asks for, before the voices
     // decide (cue traces and their tests).
     using CueTap = std::function<void(bool play, std::string_view file, Millis at)>;

@@ -31,6 +31,9 @@ struct Judgement {
     bool exact = false;
 };
 Judgement judge(std::vector<double> values, const Law* exact);
+// The same for values kept as counts (one per streak or spell of many runs),
+// always against their law.
+Judgement judge(const Tally& values, const Law& exact);
 
 // P(X_(k) <= x) for the k-th smallest of `runs` values drawn from a law
 // whose CDF at x is `cdf`: P(Binomial(runs, cdf) >= k).

@@ -24,6 +24,7 @@ struct RunResult {
     std::int64_t longestDrought = 0;  // the highest the spins-since-jackpot counter climbed
     std::int64_t games = 0;           // games played
     std::int64_t virtualMs = 0;       // where the next game would start
+    std::int64_t firstHits = 0;       // jackpots won in games begun in normal mode
     bool operator==(const RunResult&) const = default;
 };
 
@@ -39,7 +40,38 @@ public:
 
 private:
     std::int64_t points_ = 0, lowest_ = 0, sinceJackpot_ = 0;
+    bool pc_ = false;
     RunResult r_;
+};
+
+// How many times each whole value came: a figure counted over many runs
+// (a value per streak or per spell) without keeping every value.
+struct Tally {
+    std::vector<std::int64_t> counts;  // counts[v]: how often v came (v >= 0)
+    std::int64_t n = 0;
+    void add(std::int64_t v);
+    void add(const Tally& other);
+    bool operator==(const Tally&) const = default;
+};
+
+// Follows one run's streaks and spells between jackpots. A streak is counted
+// when its first hit came in the day, a spell when the jackpot it follows
+// did; the day over (dayOver), the run plays on until both are over
+// (settled), so none is cut short: which streaks and spells count is settled
+// before they begin, and so they follow their laws (stats/exact_streak.h).
+class StreakTally final : public GameEvents {
+public:
+    void gameStarted(std::int64_t number, bool pcMode) override;
+    void jackpotWon(Jackpot kind, bool relottery, std::int64_t spins) override;
+    void dayOver() { inDay_ = false; }
+    bool settled() const { return !spellOpen_ && !streakOpen_; }
+    const std::vector<std::int64_t>& streaks() const { return streaks_; }  // jackpots per streak
+    const std::vector<std::int64_t>& between() const { return between_; }  // spins of each spell
+
+private:
+    bool pc_ = false, inDay_ = true, spellOpen_ = false, streakOpen_ = false;
+    std::int64_t streakJackpots_ = 0;
+    std::vector<std::int64_t> streaks_, between_;
 };
 
 // Mean, standard deviation (with R - 1) and the quantiles below, each the
@@ -51,6 +83,7 @@ struct Summary {
     std::array<double, kQuantiles.size()> q{};
 };
 Summary summarize(std::vector<double> values);
+Summary summarize(const Tally& values);
 // That quantile of values sorted in ascending order (not empty).
 double quantileOfSorted(const std::vector<double>& sorted, double q);
 

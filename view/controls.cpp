@@ -73,7 +73,7 @@ void StatusMarks::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     // Laid out at the window's full size; a scaled window scales them too.
     if (const qreal k = qreal(width()) / area().width(); k != 1) p.scale(k, k);
-    enum class Mark { Mute, Speed, Pause };
+    enum class Mark { NoDevice, Mute, Speed, Pause };
     struct Item {
         double width;
         Mark mark;
@@ -83,7 +83,14 @@ void StatusMarks::paintEvent(QPaintEvent*) {
     QFont font = qtFont(Font{kGothic, 9, true});
     font.setPixelSize(14);
     const QString speed = QStringLiteral("×%1").arg(controls_.speed());
-    if (!controls_.soundOn()) items.push_back({18, Mark::Mute});
+    QFont small = font;
+    small.setPixelSize(11);
+    const QString noSound = QStringLiteral("音なし no sound");
+    // No device says more than muted: it stands in the speaker's place.
+    if (controls_.noDevice())
+        items.push_back({double(QFontMetrics(small).horizontalAdvance(noSound)) + 2, Mark::NoDevice});
+    else if (!controls_.soundOn())
+        items.push_back({18, Mark::Mute});
     if (controls_.speed() != 1) items.push_back({double(QFontMetrics(font).horizontalAdvance(speed)) + 2, Mark::Speed});
     if (controls_.paused()) items.push_back({12, Mark::Pause});
     if (items.empty()) return;
@@ -102,6 +109,11 @@ void StatusMarks::paintEvent(QPaintEvent*) {
     for (const Item& i : items) {
         const QRectF box(right - i.width, 3, i.width, h - 6);
         switch (i.mark) {
+            case Mark::NoDevice:
+                p.setPen(QColor(0xFF, 0xFF, 0xFF));
+                p.setFont(small);
+                p.drawText(box.adjusted(0, -3, 0, 3), Qt::AlignCenter, noSound);
+                break;
             case Mark::Mute: drawMuteMark(p, box, controls_.muted()); break;
             case Mark::Speed:
                 p.setPen(QColor(0xFF, 0xFF, 0xFF));
@@ -289,7 +301,7 @@ void Controls::applySound() {
 }
 
 void Controls::refreshMarks() {
-    marks_->setVisible(paused() || speed() != 1 || !soundOn());
+    marks_->setVisible(paused() || speed() != 1 || !soundOn() || noDevice());
     marks_->update();
     refreshMenu();
 }

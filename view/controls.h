@@ -31,7 +31,8 @@ namespace kd::view {
 class Controls;
 class DaysPanel;
 
-// The marks: pause bars, "×N", a struck-out speaker. Transparent to the mouse.
+// The marks: pause bars, "×N", a struck-out speaker, or "音なし no sound"
+// while there is no sound device. Transparent to the mouse.
 class StatusMarks : public QWidget {
     Q_OBJECT
 
@@ -70,6 +71,10 @@ public:
     bool muted() const { return muted_; }
     // Sound is heard: not muted, and not too fast to hear.
     bool soundOn() const { return !muted_ && RealtimeClock::audibleAt(speed()); }
+    // The cues found no sound device (none yet, or it went away).
+    bool noDevice() const { return cues_ && cues_->device() == SystemCues::Device::Missing; }
+    // The cues' device came or went: the marks say so.
+    void deviceChanged() { refreshMarks(); }
 
     void setLampVisible(bool on);
     bool lampVisible() const;

@@ -1,5 +1,6 @@
 #include "view/days_panel.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -66,6 +67,7 @@ DaysPanel::DaysPanel(DayKeeper& keeper, QWidget* owner)
     setWindowTitle(QStringLiteral("過去のデータ - kd"));
     setFixedSize(kWidth, kHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
 }
 
 void DaysPanel::showEvent(QShowEvent*) { reload(); }
@@ -136,13 +138,15 @@ QStringList DaysPanel::rowTexts() const {
             out << label + QStringLiteral(" -");
             continue;
         }
-        out << QStringLiteral("%1 %2 %3 %4 %5 %6")
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
                    .arg(label)
                    .arg(c.day.games)
                    .arg(c.day.pcHits())
                    .arg(c.day.ordinaryHits())
                    .arg(c.day.longestDrought)
-                   .arg(c.day.points());
+                   .arg(c.day.points())
+                   .arg(c.day.firstHits)
+                   .arg(c.day.longestStreak);
     }
     return out;
 }
@@ -158,7 +162,7 @@ QStringList DaysPanel::collectionLines() const {
 QString DaysPanel::lifetimeText() const {
     const Lifetime l = lifetime();
     return QStringLiteral("%1 days, %2 games, %3 jackpots (%4 pc, %5 ordinary), best %6, worst %7, deepest fall %8, "
-                          "longest drought %9")
+                          "longest drought %9, %10 first hits, longest streak %11")
         .arg(l.days)
         .arg(l.games)
         .arg(l.pcHits + l.ordinaryHits)
@@ -167,7 +171,9 @@ QString DaysPanel::lifetimeText() const {
         .arg(l.bestPoints)
         .arg(l.worstPoints)
         .arg(l.deepestFall)
-        .arg(l.longestDrought);
+        .arg(l.longestDrought)
+        .arg(l.firstHits)
+        .arg(l.longestStreak);
 }
 
 QString DaysPanel::stateText(const DayKeeper& k) {
@@ -181,6 +187,34 @@ QString DaysPanel::stateText(const DayKeeper& k) {
 }
 
 QString DaysPanel::stateText() const { return stateText(keeper_); }
+
+QRectF DaysPanel::collectionItemRect(GameKind kind) {
+    const std::size_t k = static_cast<std::size_t>(kind);
+    const double half = (kCollectionBox.width() - 24) / 2, itemH = 27;
+    return {kCollectionBox.left() + 8 + double(k / 9) * (half + 8), kCollectionBox.top() + 26 + double(k % 9) * itemH,
+            half, itemH};
+}
+
+std::optional<GameKind> DaysPanel::kindAt(QPointF p) {
+    for (const GameKindRow& k : kGameKinds)
+        if (collectionItemRect(k.kind).contains(p)) return k.kind;
+    return std::nullopt;
+}
+
+void DaysPanel::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton)
+        if (const auto k = kindAt(e->position())) {
+            emit kindChosen(*k);
+            return;
+        }
+    QWidget::mousePressEvent(e);
+}
+
+void DaysPanel::mouseMoveEvent(QMouseEvent* e) {
+    // A kind is a link: the hand says so.
+    setCursor(kindAt(e->position()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QWidget::mouseMoveEvent(e);
+}
 
 void DaysPanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -210,16 +244,17 @@ void DaysPanel::paintEvent(QPaintEvent*) {
     // The days, a row each: label, spins, jackpots (pc / ordinary), longest
     // drought, points and a small slump graph.
     drawSection(p, kDaysBox, QStringLiteral("日別データ"));
-    const double colX[] = {kDaysBox.left() + 8, kDaysBox.left() + 60, kDaysBox.left() + 118, kDaysBox.left() + 170,
-                           kDaysBox.left() + 214, kDaysBox.left() + 262};
-    const double colW[] = {50, 54, 48, 40, 44, 0};
-    const double graphX = kDaysBox.left() + 270, graphW = kDaysBox.right() - 8 - graphX;
+    // ... first hits / longest streak, then the slump graph.
+    const double colX[] = {kDaysBox.left() + 8,   kDaysBox.left() + 52,  kDaysBox.left() + 104,
+                           kDaysBox.left() + 152, kDaysBox.left() + 192, kDaysBox.left() + 240};
+    const double colW[] = {44, 48, 46, 38, 46, 40};
+    const double graphX = kDaysBox.left() + 290, graphW = kDaysBox.right() - 8 - graphX;
     const double headY = kDaysBox.top() + 24, rowH = 32;
     p.setFont(gothic(10));
     p.setPen(kDim);
     const QString heads[] = {QString(), QStringLiteral("回転数"), QStringLiteral("確変/通常"), QStringLiteral("ハマリ"),
-                             QStringLiteral("ポイント")};
-    for (int i = 1; i < 5; ++i)
+                             QStringLiteral("ポイント"), QStringLiteral("初当/連")};
+    for (int i = 1; i < 6; ++i)
         p.drawText(QRectF(colX[i], headY, colW[i] + (i == 2 ? 4 : 0), 14), Qt::AlignRight | Qt::AlignVCenter, heads[i]);
     p.drawText(QRectF(graphX, headY, graphW, 14), Qt::AlignCenter, QStringLiteral("スランプ"));
     const auto cols = columns();
@@ -257,6 +292,7 @@ void DaysPanel::paintEvent(QPaintEvent*) {
                    Qt::AlignRight | Qt::AlignVCenter, QString::number(c.day.pcHits()));
         cell(3, QString::number(c.day.longestDrought), kCaption, 14);
         cell(4, QString::number(c.day.points()), c.day.points() < 0 ? kBlue : kAmber, 14);
+        cell(5, QStringLiteral("%1/%2").arg(c.day.firstHits).arg(c.day.longestStreak), kCaption, 13);
 
         // The slump graph: its own scale, the zero line dashed.
         const QRectF g(graphX, y + 4, graphW, rowH - 8);
@@ -296,11 +332,14 @@ void DaysPanel::paintEvent(QPaintEvent*) {
         {QStringLiteral("最低の日"), QString::number(l.worstPoints), kBlue},
         {QStringLiteral("最大転落"), QString::number(l.deepestFall), kBlue},
         {QStringLiteral("最大ハマリ"), QString::number(l.longestDrought), kCaption},
+        {QStringLiteral("初当たり"), QString::number(l.firstHits), kCaption},
+        {QStringLiteral("最大連チャン"), QString::number(l.longestStreak), kRed},
     };
-    const double cellW = (kLifetimeBox.width() - 16) / 4;
-    for (int i = 0; i < 8; ++i) {
-        const QRectF cell(kLifetimeBox.left() + 8 + (i % 4) * cellW, kLifetimeBox.top() + 26 + (i / 4) * 36, cellW - 4,
-                          34);
+    constexpr int kColumns = 5;
+    const double cellW = (kLifetimeBox.width() - 16) / kColumns;
+    for (int i = 0; i < int(std::size(items)); ++i) {
+        const QRectF cell(kLifetimeBox.left() + 8 + (i % kColumns) * cellW, kLifetimeBox.top() + 26 + (i / kColumns) * 36,
+                          cellW - 4, 34);
         p.setFont(gothic(10, false));
         p.setPen(kDim);
         p.drawText(cell, Qt::AlignLeft | Qt::AlignTop, items[i].caption);
@@ -315,11 +354,10 @@ void DaysPanel::paintEvent(QPaintEvent*) {
     p.setPen(kDim);
     p.drawText(kCollectionBox.adjusted(0, 7, -10, 0), Qt::AlignRight | Qt::AlignTop, QStringLiteral("回数・通常時の確率"));
     const KindCounts seen = collection();
-    const double half = (kCollectionBox.width() - 24) / 2, itemH = 27;
     for (std::size_t k = 0; k < kGameKinds.size(); ++k) {
-        const double x = kCollectionBox.left() + 8 + double(k / 9) * (half + 8);
-        const double y = kCollectionBox.top() + 26 + double(k % 9) * itemH;
         const GameKind kind = kGameKinds[k].kind;
+        const QRectF item = collectionItemRect(kind);
+        const double x = item.left(), y = item.top(), half = item.width();
         const bool have = seen[k] > 0;
         p.setFont(gothic(12));
         p.setPen(have ? kCaption : kDim);

@@ -76,6 +76,12 @@ void GalleryDialog::refresh() {
         table_->item(int(r.kind), Seen)->setText(QString::number(seen_ ? seen_(r.kind) : 0));
 }
 
+void GalleryDialog::showKind(GameKind k) {
+    table_->setCurrentCell(int(k), 0);
+    table_->scrollToItem(table_->item(int(k), 0), QAbstractItemView::PositionAtCenter);
+    if (QAbstractButton* b = playButton(k)) b->setFocus(Qt::OtherFocusReason);
+}
+
 QAbstractButton* GalleryDialog::playButton(GameKind k) const {
     return qobject_cast<QAbstractButton*>(table_->cellWidget(int(k), Play));
 }

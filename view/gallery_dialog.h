@@ -22,6 +22,8 @@ public:
     QTableWidget& table() { return *table_; }
     // The Play button of a kind's row.
     QAbstractButton* playButton(GameKind k) const;
+    // Brings a kind's row into view, its Play button in focus.
+    void showKind(GameKind k);
 
 private:
     std::function<std::int64_t(GameKind)> seen_;

@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "model/board.h"
+#include "view/days_panel.h"
 #include "view/fonts.h"
 #include "view/gallery_dialog.h"
 #include "view/geometry.h"
@@ -47,6 +48,9 @@ JumpControls::JumpControls(Session& session, MainWindow& window, Controls& contr
     session_.listen(reachWatch_);
     jumper_.setStops(&stops_);
     stops_.set(stopConditionsFrom(settings().value(kStopSetting).toString().toStdString()));
+    // 過去のデータ's collection links each kind to its row in the gallery.
+    if (DaysPanel* days = controls_.daysPanel())
+        connect(days, &DaysPanel::kindChosen, this, [this](GameKind k) { showInGallery(k); });
 
     // The reason of a stop, in the free strip left of the corner marks.
     notice_ = new QLabel(&window_);
@@ -206,12 +210,7 @@ void JumpControls::buildMenus() {
     add(lastReachItem_);
 
     auto* gallery = new QAction(QStringLiteral("演出鑑賞…  Gallery…"), this);
-    connect(gallery, &QAction::triggered, this, [this] {
-        GalleryDialog& g = this->gallery();
-        g.refresh();
-        g.show();
-        g.raise();
-    });
+    connect(gallery, &QAction::triggered, this, [this] { showInGallery(std::nullopt); });
     add(gallery);
     menu.insertSeparator(first);
 }
@@ -323,6 +322,17 @@ JumpResult JumpControls::jumpToNext(GameKind k, int nth) {
     return r;
 }
 
+void JumpControls::showInGallery(std::optional<GameKind> k) {
+    GalleryDialog& g = gallery();
+    g.refresh();
+    g.show();
+    g.raise();
+    if (k) {
+        g.activateWindow();
+        g.showKind(*k);
+    }
+}
+
 GalleryDialog& JumpControls::gallery() {
     if (!gallery_)
         gallery_ = std::make_unique<GalleryDialog>([this](GameKind k) { return tally_.seen(k); },
@@ -359,6 +369,11 @@ void JumpControls::playInstance(GameKind k) {
     showWindow_->show();
     showWindow_->raise();
     showWindow_->driver().resync();
+}
+
+void JumpControls::resumeSounds() {
+    if (show_) show_->session().resumeSounds();
+    session_.resumeSounds();  // without the cues (a show plays): nothing
 }
 
 void JumpControls::endShow() {

@@ -59,12 +59,17 @@ public:
     std::int64_t gameInView() const;
 
     GalleryDialog& gallery();
+    // Opens the gallery, at a kind's row when one is named.
+    void showInGallery(std::optional<GameKind> k);
     const KindTally& tally() const { return tally_; }
 
     // The gallery's Play: the instance in a window of its own, from its
     // game's start to its end, with sound; the day waits, paused, and
     // afterwards stands exactly as it stood.
     void playInstance(GameKind k);
+    // The sound came back: whichever session holds the cues (a show's, while
+    // one plays, else the day's) takes up what was cut short.
+    void resumeSounds();
     bool showing() const { return show_ != nullptr; }
     MainWindow* showWindow() { return showWindow_.get(); }
     GalleryShow* currentShow() { return show_.get(); }

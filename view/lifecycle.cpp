@@ -4,11 +4,14 @@
 #include <QList>
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QString>
 #include <QtGlobal>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -66,6 +69,7 @@ QByteArray envOr(const char* name, const char* fallback) {
 // first try failed. The toolkit cannot connect a second time in one process,
 // so the program starts itself again, the same way, for up to a second from
 // the first try; the deadline travels in the environment.
+constexpr int kStartUpMs = 500;
 constexpr const char* kRetryUntil = "KD_DISPLAY_RETRY_UNTIL_NS";
 constexpr long long kRetryForNs = 1'000'000'000;
 constexpr long kRetryPauseNs = 30'000'000;
@@ -99,6 +103,42 @@ void startAgainIfInTime() {
     execv("/proc/self/exe", argv.data());
 }
 
+// The toolkit's complaints while the window is being made (a keymap that
+// could not be read, atoms or monitors the server never answered) are what a
+// display dying mid-start-up looks like from inside: they are held until
+// start-up is over (or the program ends first), and dropped if it ends in
+// kd's own line.
+// Messages come from the toolkit's event thread too.
+std::mutex heldLock;
+bool startingUp = true;  // under heldLock
+struct Held {
+    QtMsgType type;
+    QByteArray category;
+    QString message;
+};
+std::vector<Held> held;  // under heldLock
+
+// Xlib, which the X11 platform also opens the display with, prints its own
+// "X connection … broken" and exits when the server goes before the toolkit
+// has set its handler; set first, this one says kd's line instead.
+int displayGone(void*) { endWith("the display went away"); }
+
+// The X11 platform reads a reply it never got when the server dies while it
+// connects (seen 20-40 ms into start-up: a crash inside the toolkit's
+// connection set-up). While the application object is made, such a crash is
+// that loss, and is said as one.
+struct sigaction beforeSegv {}, beforeBus {};
+void crashedStarting(int) { endWith("the display went away"); }
+
+void catchXlibLoss() {
+    using Handler = int (*)(void*);
+    using SetHandler = Handler (*)(Handler);
+    // Loaded only if present (as the X11 platform loads it): no link to X11.
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL);
+    if (!x11) return;
+    if (const auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetIOErrorHandler"))) set(displayGone);
+}
+
 void filterMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (message.contains(QLatin1String("connection broke"))) endWith("the display went away");
     // A platform that cannot connect says so and the next one is tried; the
@@ -123,6 +163,13 @@ void filterMessages(QtMsgType type, const QMessageLogContext& context, const QSt
     }
     if (qstrcmp(context.category, "qt.qpa.plugin") == 0 && type != QtFatalMsg) {
         return;  // "could not load the plugin": followed by the fatal below when it matters
+    }
+    if (type != QtFatalMsg) {
+        const std::lock_guard<std::mutex> lock(heldLock);
+        if (startingUp) {
+            held.push_back({type, context.category, message});
+            return;
+        }
     }
     if (type == QtFatalMsg) {
         if (!displaysTried.isEmpty() && onlyX11Tried) startAgainIfInTime();  // returns when out of time
@@ -150,6 +197,7 @@ bool prepareLifecycle() {
         return false;
     }
     previousHandler = qInstallMessageHandler(filterMessages);
+    if (isSet("DISPLAY")) catchXlibLoss();
 
     if (wakeFd[0] < 0 && pipe2(wakeFd, O_CLOEXEC | O_NONBLOCK) != 0) return true;  // signals keep their defaults
     // SIGINT, SIGTERM and SIGHUP close the window as End does, each time
@@ -159,11 +207,42 @@ bool prepareLifecycle() {
     return true;
 }
 
+void guardStartUp(bool on) {
+    if (on) {
+        struct sigaction sa {};
+        sa.sa_handler = crashedStarting;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESETHAND;
+        sigaction(SIGSEGV, &sa, &beforeSegv);
+        sigaction(SIGBUS, &sa, &beforeBus);
+    } else {
+        sigaction(SIGSEGV, &beforeSegv, nullptr);
+        sigaction(SIGBUS, &beforeBus, nullptr);
+    }
+}
+
 void quietRuntimeDirNotice() { beforeQuiet = qInstallMessageHandler(dropRuntimeDirNotice); }
 
 void watchSignals(QCoreApplication& app) {
     // Connected: what the program starts (xdg-open) need not know of tries.
     qunsetenv(kRetryUntil);
+    // Start-up is over once the window has stood a moment: what the platform
+    // said meanwhile is said now, as it would have been.
+    const auto sayHeld = [] {
+        std::vector<Held> said;
+        {
+            const std::lock_guard<std::mutex> lock(heldLock);
+            if (!startingUp) return;
+            startingUp = false;
+            said.swap(held);
+        }
+        for (const Held& h : said) {
+            const QMessageLogContext context(nullptr, 0, nullptr, h.category.isNull() ? nullptr : h.category.constData());
+            filterMessages(h.type, context, h.message);
+        }
+    };
+    QTimer::singleShot(kStartUpMs, &app, sayHeld);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, sayHeld);
     if (wakeFd[0] < 0) return;
     auto* notifier = new QSocketNotifier(wakeFd[0], QSocketNotifier::Read, &app);
     QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {

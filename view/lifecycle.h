@@ -16,6 +16,11 @@ namespace kd::view {
 // the toolkit's display failures into the one line and status 1.
 bool prepareLifecycle();
 
+// Around the application object's making (where the toolkit connects to the
+// display): on, a crash there is taken for the display's loss, said in the
+// one line with status 1; off, crashes are crashes again.
+void guardStartUp(bool on);
+
 // For the headless plots: leaves out Qt's notice that XDG_RUNTIME_DIR is not
 // set (normal without logind; Qt then uses a folder of its own).
 void quietRuntimeDirNotice();

@@ -30,7 +30,9 @@ int runWindow(int argc, char** argv, const WindowSettings& options) {
     const double factor = factorSet.toDouble(&factorOk);
     const qreal ownScale = factorOk && factor > 0 && factor < 1 ? std::max(0.25, factor) : 1;
     if (ownScale != 1) qunsetenv("QT_SCALE_FACTOR");
+    view::guardStartUp(true);
     QApplication app(argc, argv);
+    view::guardStartUp(false);
     if (ownScale != 1) qputenv("QT_SCALE_FACTOR", factorSet);
     view::watchSignals(app);
     app.setApplicationName(QStringLiteral("kd"));
@@ -58,6 +60,18 @@ int runWindow(int argc, char** argv, const WindowSettings& options) {
     controls.attachDays(days);
     controls.setOwnScale(ownScale);
     view::JumpControls jumps(session, window, controls, cues.get());
+    // The cues tell of their device on their own thread; the window takes it
+    // up on its own: the mark, and the cues cut short by the loss.
+    cues->watchDevice([&controls, &jumps, &cues] {
+        QMetaObject::invokeMethod(
+            &controls,
+            [&controls, &jumps, &cues] {
+                controls.deviceChanged();
+                if (cues->device() == SystemCues::Device::Open) jumps.resumeSounds();
+            },
+            Qt::QueuedConnection);
+    });
+    controls.deviceChanged();
     const auto stats = view::WakeStats::fromEnvironment(window.driver(), machine);
     std::optional<JumpResult> jumped;
     if (options.fromGame) jumped = jumps.jumpToGame(*options.fromGame);
@@ -69,6 +83,7 @@ int runWindow(int argc, char** argv, const WindowSettings& options) {
     window.centre();
     window.show();
     const int status = app.exec();
+    cues->watchDevice({});
     days.end();
     return status;
 }

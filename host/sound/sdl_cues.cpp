@@ -88,7 +88,10 @@ SdlCues::~SdlCues() {
     // Only what this instance opened is closed (SDL counts subsystem users);
     // chunks are plain memory and outlive the device.
     shut();
-    for (Track& t : tracks_) Mix_FreeChunk(t.chunk);
+    for (Track& t : tracks_) {
+        dropTail(t);
+        Mix_FreeChunk(t.chunk);
+    }
 }
 
 void SdlCues::post(Call call) {
@@ -101,8 +104,17 @@ void SdlCues::post(Call call) {
 
 void SdlCues::run() {
     std::unique_lock lock(mutex_);
+    const auto called = [this] { return quit_ || !calls_.empty(); };
     for (;;) {
-        wake_.wait(lock, [this] { return quit_ || !calls_.empty(); });
+        // Without a device, the retry comes on time even if no call does.
+        if (open_) {
+            wake_.wait(lock, called);
+        } else if (!wake_.wait_until(lock, nextTry_, called)) {
+            lock.unlock();
+            ready();
+            lock.lock();
+            continue;
+        }
         if (quit_) return;
         const Call call = std::move(calls_.front());
         calls_.pop_front();
@@ -115,6 +127,7 @@ void SdlCues::run() {
 void SdlCues::perform(const Call& call) {
     switch (call.verb) {
         case Verb::Open:
+        case Verb::Check:
             ready();
             return;
         case Verb::Mute:
@@ -135,7 +148,26 @@ void SdlCues::perform(const Call& call) {
             if (!chunk) return;
             // From the beginning, cutting a fade that may still run.
             Mix_HaltChannel(channel);
+            dropTail(tracks_[std::size_t(channel)]);
             Mix_PlayChannel(channel, chunk, 0);
+            return;
+        }
+        case Verb::Resume: {
+            if (!ready()) return;
+            const int channel = channelOf(call.file);
+            Mix_Chunk* chunk = chunkOf(channel);
+            if (!chunk || call.fromMs < 0) return;
+            // Whole frames of 16-bit stereo at the device's rate.
+            const auto skip = std::int64_t(call.fromMs) * kRate / 1000 * (2 * kOutChannels);
+            if (skip >= std::int64_t(chunk->alen)) return;
+            Track& t = tracks_[std::size_t(channel)];
+            Mix_HaltChannel(channel);
+            dropTail(t);
+            // Borrows the decoded samples: nothing is copied or decoded again.
+            t.tail = Mix_QuickLoad_RAW(chunk->abuf + skip, Uint32(std::int64_t(chunk->alen) - skip));
+            if (!t.tail) return;
+            Mix_PlayChannel(channel, t.tail, 0);
+            if (paused_) Mix_Pause(channel);
             return;
         }
         case Verb::Fade: {
@@ -168,14 +200,25 @@ bool SdlCues::open() {
     applyVolume();
     for (std::size_t i = 0; i < tracks_.size(); ++i) chunkOf(static_cast<int>(i));
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    // A lost device is heard as SDL posts it, not only at the next call: the
+    // jackpot music may run for seconds with no other cue.
+    SDL_AddEventWatch(&SdlCues::onEvent, this);
     open_ = true;
     return true;
+}
+
+int SdlCues::onEvent(void* self, SDL_Event* event) {
+    // On SDL's own thread: only hand the news to the worker.
+    if (event->type == SDL_AUDIODEVICEREMOVED && event->adevice.iscapture == 0)
+        static_cast<SdlCues*>(self)->post(Call{Verb::Check, {}});
+    return 1;
 }
 
 void SdlCues::shut() {
     if (!open_) return;
     // Mixer calls after this would touch freed channels: open_ guards them all.
     open_ = false;
+    SDL_DelEventWatch(&SdlCues::onEvent, this);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -198,11 +241,25 @@ bool SdlCues::deviceLost() {
 }
 
 bool SdlCues::ready() {
+    const bool wasOpen = open_;
+    reopened_ = false;
     const bool ok = readyNow();
-    // Without a device nothing sounds: a play is over at once (and so the
-    // next one comes here again, which is when the open is retried).
+    // Without a device nothing sounds: a play is over at once.
     silent_ = !ok;
+    const Device now = ok ? Device::Open : Device::Missing;
+    // A device lost and found again at once is news too: what it was
+    // playing is gone.
+    if (device_.exchange(now) != now || (ok && wasOpen && reopened_)) {
+        // Called under the lock, so a watcher taken away is never called after.
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (watcher_) watcher_();
+    }
     return ok;
+}
+
+void SdlCues::watchDevice(std::function<void()> watcher) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    watcher_ = std::move(watcher);
 }
 
 bool SdlCues::readyNow() {
@@ -210,6 +267,7 @@ bool SdlCues::readyNow() {
         if (!deviceLost()) return true;
         shut();
         // The driver is chosen at init, so a fresh init may find a new server.
+        reopened_ = true;
         if (open()) return true;
         nextTry_ = std::chrono::steady_clock::now() + kRetryEvery;
         return false;
@@ -256,6 +314,13 @@ Mix_Chunk* SdlCues::load(const std::string& file) const {
     return Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1);
 }
 
+void SdlCues::dropTail(Track& t) {
+    if (!t.tail) return;
+    // Made by Mix_QuickLoad_RAW: freeing it leaves the borrowed samples alone.
+    Mix_FreeChunk(t.tail);
+    t.tail = nullptr;
+}
+
 void SdlCues::applyVolume() { Mix_Volume(-1, muted_ ? 0 : MIX_MAX_VOLUME); }
 
 void SdlCues::start(std::string_view file, std::int64_t) { post(Call{Verb::Start, std::string(file)}); }
@@ -267,6 +332,10 @@ std::int64_t SdlCues::lengthMs(std::string_view file) const {
     const auto it = lengths_.find(file);
     if (it != lengths_.end()) return it->second;
     return silent_ ? 0 : kUnknownLength;
+}
+
+void SdlCues::resume(std::string_view file, std::int64_t, std::int64_t fromMs) {
+    post(Call{Verb::Resume, std::string(file), false, fromMs});
 }
 
 void SdlCues::setMuted(bool muted) { post(Call{Verb::Mute, {}, muted}); }

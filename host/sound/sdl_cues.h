@@ -8,13 +8,15 @@
 // caller only queues them, so opening the device (SDL's own search for a
 // sound server, 5-80 ms when there is none) and decoding the files never hold
 // up the window. If the open fails, or the sound server goes away later,
-// calls are silent and the open is retried at most once per second when a
-// call comes, so sound returns with the server and an idle program never
-// wakes up.
+// calls are silent and the open is retried once a second until it works, so
+// sound (and what was cut short, through resume) returns with the server. A
+// loss is heard from SDL's own thread at once; with a device open and no
+// calls the worker sleeps.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -25,6 +27,7 @@
 #include "host/sound/system_cues.h"
 
 struct Mix_Chunk;
+union SDL_Event;
 
 namespace kd {
 
@@ -43,18 +46,23 @@ public:
     std::int64_t lengthMs(std::string_view file) const override;
     void setMuted(bool muted) override;
     void setPaused(bool paused) override;
+    void resume(std::string_view file, std::int64_t at, std::int64_t fromMs) override;
+    Device device() const override { return device_.load(); }
+    void watchDevice(std::function<void()> watcher) override;
 
 private:
-    enum class Verb { Open, Start, Fade, Mute, Pause };
+    enum class Verb { Open, Start, Fade, Mute, Pause, Resume, Check };
     struct Call {
         Verb verb;
         std::string file;
         bool on = false;
+        std::int64_t fromMs = 0;  // Resume
     };
     struct Track {
         std::string file;
         Mix_Chunk* chunk = nullptr;
         bool broken = false;  // missing, not a sane regular file, or undecodable: stays silent
+        Mix_Chunk* tail = nullptr;  // the end of chunk a resume plays (borrows chunk's samples)
     };
 
     void post(Call call);
@@ -71,17 +79,22 @@ private:
     Mix_Chunk* chunkOf(int channel);
     Mix_Chunk* load(const std::string& file) const;
     void applyVolume();
+    void dropTail(Track& t);
+    static int onEvent(void* self, SDL_Event* event);
 
     const std::vector<std::string> dataFolders_;
     std::vector<Track> tracks_;
     bool open_ = false;
     bool muted_ = false;
     bool paused_ = false;
+    bool reopened_ = false;  // ready() found the device lost and opened one again
     std::chrono::steady_clock::time_point nextTry_{};
 
     mutable std::mutex mutex_;
     std::map<std::string, std::int64_t, std::less<>> lengths_;  // ms, by file, once decoded
     std::atomic<bool> silent_{false};  // the last open failed: every length is 0
+    std::atomic<Device> device_{Device::Trying};
+    std::function<void()> watcher_;  // under mutex_
     std::condition_variable wake_;
     std::deque<Call> calls_;
     bool quit_ = false;

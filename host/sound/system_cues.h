@@ -1,6 +1,7 @@
 #pragma once
 // The sound cues the window plays through the system's audio: it performs
 // the session's decisions (start, fade) and holds no rule of its own.
+#include <functional>
 #include <memory>
 
 #include "machine/cues.h"
@@ -15,6 +16,16 @@ public:
     virtual void setMuted(bool muted) = 0;
     // Holds every cue where it is, and lets them play on from there.
     virtual void setPaused(bool paused) = 0;
+
+    // Whether there is a device to sound on: unknown until the first open
+    // has been tried, then open or missing as the device comes and goes.
+    enum class Device : std::uint8_t { Trying, Open, Missing };
+    virtual Device device() const { return Device::Open; }
+    // Told on the cues' own thread whenever device() changes, or the device
+    // was lost and found again at once; the watcher only hands the news over
+    // to its own thread (it must not call the cues). One watcher; once
+    // replaced or cleared, the old one is never called again.
+    virtual void watchDevice(std::function<void()> /*watcher*/) {}
 };
 
 // The cues on the system's audio (SDL2_mixer). Without a sound server or

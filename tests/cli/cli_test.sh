@@ -396,6 +396,28 @@ row "one run has no sd"                  0 "" 'kd --simulate 100 --runs 1 --seed
 row "a study of 10 games shows the exact law beside the runs" 0 "" 'kd --simulate 10 --runs 40 --seed 2 --json > out.json' \
     'grep -q "\"exact\":{\"games\":10,\"ahead\":0\.[0-9]*,\"behind\":0\.[0-9]*,\"final_points\":{\"mean\":" out.json &&
      grep -q "\"pc_jackpots\":{\"mean\":[0-9.e-]*,\"sd\":[0-9.e-]*,\"q1\":0," out.json'
+# The streaks and spells are judged against their laws, which hold for any
+# day, a day of hours too; the first hits against the day's law where it is.
+streak_json='import json, sys
+d = json.load(open(sys.argv[1]))
+hours = sys.argv[2] == "hours"
+for k in ("streak", "between"):
+    f = d[k]
+    assert f["count"] > 0 and f["se"]["mean"] > 0 and f["z"]["q50"] is not None and f["judged"]["q99"], k
+assert "count" not in d["first_hits"]
+assert (d["first_hits"]["z"]["mean"] is None) == hours and (d["exact"] is None) == hours
+if not hours:
+    assert 0.48 < d["exact"]["streak"]["continuation"] < 0.49 and d["exact"]["first_hits"]["mean"] > 0'
+row "a study judges its streaks, spells and first hits"   0 "" 'kd --simulate 3000 --runs 40 --seed 4 --json > out.json' \
+    "python3 -c '$streak_json' out.json games"
+row "a study of hours judges its streaks and spells too"   0 "" 'kd --hours 2 --runs 12 --seed 4 --json > out.json' \
+    "python3 -c '$streak_json' out.json hours"
+row "a study prints its streaks and spells beside their laws" 0 "" 'kd --simulate 3000 --runs 40 --seed 4 > out.txt' \
+    'grep -Eq "^streaks: [0-9]+ begun by the runs. first hits \(jackpots each\); spins between: [0-9]+ spells" out.txt &&
+     for c in "first hits" "streak" "spins between"; do
+         grep -A2 "^$c  " out.txt | sed -n 2p | grep -q "^  exact  " &&
+         grep -A2 "^$c  " out.txt | sed -n 3p | grep -q "^  standard error  " || exit 1
+     done'
 
 echo "$pass passed, $fail failed, $skip skipped"
 [ "$fail" -eq 0 ]

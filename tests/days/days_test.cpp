@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -87,9 +88,10 @@ struct Day {
 };
 
 // Rule: a day holds the board after its last finished game, the longest
-// drought and the jackpot history as the data lamp counts them, and the
-// kinds the game records show.
+// drought, the first hits, the longest streak and the jackpot history as the
+// data lamp counts them, and the kinds the game records show.
 TEST(DayBook, HoldsTheBoardTheLampsDroughtAndEveryJackpotOfTheDay) {
+    std::int64_t longestStreak = 0;
     for (std::uint64_t seed : {3u, 11u, 42u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         Session s(seed);
@@ -108,6 +110,9 @@ TEST(DayBook, HoldsTheBoardTheLampsDroughtAndEveryJackpotOfTheDay) {
         for (std::size_t i = 0; i < kBoardKeys.size(); ++i)
             EXPECT_EQ(d.board[i], count(s.window(), kBoardKeys[i].row)) << kBoardKeys[i].name;
         EXPECT_EQ(d.longestDrought, lamp.figures().longestDrought);
+        EXPECT_EQ(d.firstHits, lamp.figures().firstHits);
+        EXPECT_EQ(d.longestStreak, lamp.figures().longestStreak);
+        longestStreak = std::max(longestStreak, d.longestStreak);
         std::int64_t lowest = 0;
         for (const GameRecord& g : games) lowest = std::min(lowest, g.points);
         EXPECT_EQ(d.deepestFall, -lowest);
@@ -127,6 +132,7 @@ TEST(DayBook, HoldsTheBoardTheLampsDroughtAndEveryJackpotOfTheDay) {
         s.ignore(lamp);
         s.ignore(log);
     }
+    EXPECT_GE(longestStreak, 2) << "a streak of more than one jackpot should be among the seeds";
 }
 
 // Rule: the file holds each finished game and the day's summary after it;
@@ -161,6 +167,9 @@ TEST(DayStore, ADayReadBackFromTheFileEqualsTheDayPlayed) {
     EXPECT_EQ(d.lastMs, played.lastMs);
     EXPECT_EQ(d.longestDrought, played.longestDrought);
     EXPECT_EQ(d.deepestFall, played.deepestFall);
+    EXPECT_EQ(d.firstHits, played.firstHits);
+    EXPECT_EQ(d.longestStreak, played.longestStreak);
+    EXPECT_GT(d.firstHits, 0);
     EXPECT_EQ(opened.store->jackpots(d.id), jackpots);
     EXPECT_EQ(opened.store->slump(d.id), slump);
     EXPECT_EQ(opened.store->seen(d.id), seen);
@@ -322,6 +331,126 @@ TEST(DayStore, ANewerFileIsLeftAloneAndAnEmptyOneIsANewRecord) {
     auto opened = DayStore::openToRead(empty.file());
     ASSERT_TRUE(opened.store);
     EXPECT_EQ(opened.store->days().size(), 1u);
+}
+
+// The tables of a version-1 record, as kd wrote them before the days kept
+// their first hits and streaks.
+constexpr const char* kVersion1Tables =
+    "CREATE TABLE days(id INTEGER PRIMARY KEY, started_ms INTEGER NOT NULL, last_ms INTEGER NOT NULL,"
+    " ended INTEGER NOT NULL DEFAULT 0, seed TEXT NOT NULL, games INTEGER NOT NULL DEFAULT 0,"
+    " points INTEGER NOT NULL DEFAULT 0, total_spins INTEGER NOT NULL DEFAULT 0,"
+    " spins_since_jackpot INTEGER NOT NULL DEFAULT 0, pc_hits INTEGER NOT NULL DEFAULT 0,"
+    " relotteries INTEGER NOT NULL DEFAULT 0, ordinary_hits INTEGER NOT NULL DEFAULT 0,"
+    " normal_hits INTEGER NOT NULL DEFAULT 0, normal_misses INTEGER NOT NULL DEFAULT 0,"
+    " super_hits INTEGER NOT NULL DEFAULT 0, super_misses INTEGER NOT NULL DEFAULT 0,"
+    " group_hits INTEGER NOT NULL DEFAULT 0, group_misses INTEGER NOT NULL DEFAULT 0,"
+    " premium_lamp INTEGER NOT NULL DEFAULT 0, premium_ring INTEGER NOT NULL DEFAULT 0,"
+    " longest_drought INTEGER NOT NULL DEFAULT 0, deepest_fall INTEGER NOT NULL DEFAULT 0);"
+    "CREATE TABLE games(day INTEGER NOT NULL REFERENCES days(id) ON DELETE CASCADE, number INTEGER NOT NULL,"
+    " pc_mode INTEGER NOT NULL, reach INTEGER NOT NULL, performance TEXT NOT NULL, hit INTEGER NOT NULL,"
+    " jackpot TEXT NOT NULL, relottery INTEGER NOT NULL, spins_at_hit INTEGER NOT NULL,"
+    " points INTEGER NOT NULL, notice TEXT NOT NULL, premium_lamp INTEGER NOT NULL,"
+    " PRIMARY KEY(day, number)) WITHOUT ROWID;"
+    "CREATE TABLE seen(day INTEGER NOT NULL REFERENCES days(id) ON DELETE CASCADE, kind TEXT NOT NULL,"
+    " count INTEGER NOT NULL, PRIMARY KEY(day, kind)) WITHOUT ROWID;"
+    "PRAGMA application_id=1801715713; PRAGMA user_version=1;";
+
+std::string sqlText(sqlite3* db, const char* sql) {
+    sqlite3_stmt* s = nullptr;
+    std::string v = "(failed)";
+    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+        v = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    sqlite3_finalize(s);
+    return v;
+}
+
+// Rule: a version-1 record is migrated to version 2 when it is opened: its
+// days stay as they were, and each gains its first hits and longest streak
+// worked out from its stored games, equal to the data lamp's for the day;
+// the window then writes its day into it.
+TEST(DayStore, AVersionOneFileIsMigratedAndItsDaysGainTheirStreaks) {
+    TempDir dir;
+    struct Played {
+        std::uint64_t seed;
+        std::int64_t games;
+        LampFigures lamp;
+        DaySummary day;
+    };
+    std::vector<Played> played;
+    sqlite3* db = nullptr;
+    fs::create_directories(dir.path / "kd");
+    ASSERT_EQ(sqlite3_open(dir.file().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, kVersion1Tables, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    // Seeded days written as version 1 wrote them, and one without a jackpot.
+    for (const auto& [seed, games] : {std::pair<std::uint64_t, std::int64_t>{3, 900}, {42, 700}, {11, 5}}) {
+        Session s(seed);
+        std::vector<GameRecord> records;
+        GameLog log([&](const GameRecord& g) { records.push_back(g); });
+        DataLampModel lamp(s.window());
+        DayBook book(s.window(), seed, [] { return std::int64_t{1'700'000'000'000}; });
+        s.listen(log);
+        s.listen(lamp);
+        s.listen(book);
+        s.clickStart();
+        s.runGames(games);
+        s.ignore(book);
+        s.ignore(lamp);
+        s.ignore(log);
+        const DaySummary& d = book.summary();
+        std::string sql = "INSERT INTO days(started_ms, last_ms, ended, seed, games";
+        for (const BoardKey& k : kBoardKeys) sql += std::string(",") + std::string(k.name);
+        sql += ", longest_drought, deepest_fall) VALUES(" + std::to_string(d.startedMs) + "," +
+               std::to_string(d.lastMs) + ",1,'" + std::to_string(seed) + "'," + std::to_string(d.games);
+        for (std::int64_t v : d.board) sql += "," + std::to_string(v);
+        sql += "," + std::to_string(d.longestDrought) + "," + std::to_string(d.deepestFall) + ");";
+        for (const GameRecord& g : records)
+            sql += "INSERT INTO games VALUES(last_insert_rowid()," + std::to_string(g.number) + "," +
+                   std::to_string(int(g.pcMode)) + "," + std::to_string(int(g.reach)) + ",'" +
+                   std::string(toString(g.performance)) + "'," + std::to_string(int(g.hit)) + ",'" +
+                   std::string(toString(g.jackpot)) + "'," + std::to_string(int(g.relottery)) + "," +
+                   std::to_string(g.jackpot != Jackpot::None ? g.spinsAtHit : 0) + "," + std::to_string(g.points) +
+                   ",'" + std::string(toString(g.notice)) + "'," + std::to_string(int(g.premiumLamp)) + ");";
+        ASSERT_EQ(sqlite3_exec(db, ("BEGIN;" + sql + "COMMIT;").c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        played.push_back({seed, games, lamp.figures(), d});
+    }
+    sqlite3_close(db);
+    ASSERT_GE(played[0].lamp.longestStreak, 2) << "a day with a streak of more than one jackpot";
+    ASSERT_EQ(played[2].lamp.firstHits, 0) << "a day without a jackpot";
+
+    {
+        auto opened = DayStore::openToRead(dir.file());
+        ASSERT_TRUE(opened.store) << opened.notice;
+        const auto days = opened.store->days();
+        ASSERT_EQ(days.size(), played.size());
+        for (const Played& p : played) {
+            SCOPED_TRACE("seed " + std::to_string(p.seed));
+            const auto d = std::find_if(days.begin(), days.end(), [&](const DaySummary& x) { return x.seed == p.seed; });
+            ASSERT_NE(d, days.end());
+            EXPECT_EQ(d->games, p.games);
+            EXPECT_EQ(d->board, p.day.board);
+            EXPECT_EQ(d->longestDrought, p.day.longestDrought);
+            EXPECT_EQ(d->firstHits, p.lamp.firstHits);
+            EXPECT_EQ(d->longestStreak, p.lamp.longestStreak);
+            EXPECT_EQ(opened.store->slump(d->id).size(), std::size_t(p.games));
+        }
+    }
+    // The window's day goes into the migrated file beside them.
+    {
+        Day day(42, dir.file());
+        day.play(700);
+        day.keeper.end();
+        EXPECT_EQ(day.keeper.state(), DayKeeper::State::Keeping) << day.keeper.notice();
+        EXPECT_EQ(day.keeper.notice(), "");
+        EXPECT_EQ(day.keeper.book().summary().firstHits, played[1].lamp.firstHits);
+    }
+    ASSERT_EQ(sqlite3_open(dir.file().c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlText(db, "PRAGMA user_version"), std::to_string(DayStore::kSchemaVersion));
+    EXPECT_EQ(sqlText(db, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(sqlText(db, "SELECT count(*) FROM days"), "4");
+    EXPECT_EQ(sqlText(db, "SELECT count(DISTINCT first_hits || '/' || longest_streak) FROM days WHERE seed='42'"), "1")
+        << "the migrated day and the day written now agree";
+    sqlite3_close(db);
 }
 
 // Rule: off means off: a record off from the start makes no file and no

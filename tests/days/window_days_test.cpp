@@ -12,15 +12,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "days/keeper.h"
 #include "model/board.h"
+#include "sim/session.h"
 #include "tests/view/support.h"
 #include "view/controls.h"
 #include "view/days_panel.h"
+#include "view/gallery_dialog.h"
+#include "view/jump_menu.h"
 
 namespace kd::view {
 namespace {
@@ -88,9 +92,10 @@ struct TempHome {
 };
 
 // Rule: a seeded window day played to game 200 and ended is in the record
-// as the headless run of the seed: its board, its longest drought and its
-// jackpots (game, spins, kind, performance); the next window lists it as 前日,
-// with its slump graph drawn in the 前日 row and nothing in the rows after.
+// as the headless run of the seed: its board, its longest drought, its first
+// hits and longest streak, and its jackpots (game, spins, kind,
+// performance); the next window lists it as 前日, with its slump graph drawn
+// in the 前日 row and nothing in the rows after.
 TEST(WindowDays, ADayToGame200IsTheHeadlessRunAndIsShownAsThePreviousDay) {
     constexpr std::uint64_t kSeed = 1234;
     TempHome home;
@@ -119,6 +124,9 @@ TEST(WindowDays, ADayToGame200IsTheHeadlessRunAndIsShownAsThePreviousDay) {
     std::getline(csv, line);  // header
     std::string jackpots;
     std::int64_t last = 0, longest = 0;
+    // First hits are the jackpots of games begun in normal mode; a streak is
+    // one and the jackpots after it until the next.
+    std::int64_t firstHits = 0, streak = 0, longestStreak = 0;
     while (std::getline(csv, line)) {
         std::vector<std::string> c;
         std::stringstream ss(line);
@@ -131,11 +139,15 @@ TEST(WindowDays, ADayToGame200IsTheHeadlessRunAndIsShownAsThePreviousDay) {
                     "\",\"relottery\":" + (c[6] == "1" ? "true" : "false") + ",\"performance\":\"" + c[3] + "\"}";
         longest = std::max(longest, game - last);
         last = game;
+        if (c[1] == "normal") ++firstHits, streak = 0;
+        longestStreak = std::max(longestStreak, ++streak);
     }
     longest = std::max<std::int64_t>(longest, 200 - last);
     ASSERT_FALSE(jackpots.empty()) << "the seed should hit within 200 games";
     EXPECT_NE(days.find("\"jackpots\":[" + jackpots + "]"), std::string::npos) << days << "\nwant " << jackpots;
     EXPECT_EQ(field(days, "longest_drought"), std::to_string(longest));
+    EXPECT_EQ(field(days, "first_hits"), std::to_string(firstHits));
+    EXPECT_EQ(field(days, "longest_streak"), std::to_string(longestStreak));
 
     // The next run of the window: 過去のデータ (key P) lists the day as 前日.
     DaysRig next(99, home.file());
@@ -144,10 +156,12 @@ TEST(WindowDays, ADayToGame200IsTheHeadlessRunAndIsShownAsThePreviousDay) {
     const QStringList rows = next.controls.daysPanel()->rowTexts();
     ASSERT_GE(rows.size(), 3);
     EXPECT_EQ(rows[0], QStringLiteral("本日 -"));
-    EXPECT_EQ(rows[1], QStringLiteral("前日 200 %1 %2 %3 %4")
+    EXPECT_EQ(rows[1], QStringLiteral("前日 200 %1 %2 %3 %4 %5 %6")
                            .arg(field(sim, "pc_hits").c_str(), field(sim, "ordinary_hits").c_str())
                            .arg(longest)
-                           .arg(field(sim, "points").c_str()));
+                           .arg(field(sim, "points").c_str())
+                           .arg(firstHits)
+                           .arg(longestStreak));
     EXPECT_EQ(rows[2], QStringLiteral("2日前 -"));
     const QImage img = next.controls.daysPanel()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     if (const char* shots = std::getenv("KD_SHOT_DIR")) img.save(QString::fromLocal8Bit(shots) + "/days-panel.png");
@@ -191,6 +205,55 @@ TEST(WindowDays, TheMenuSwitchTurnsTheRecordOffAndTheLampSaysSo) {
     record->trigger();
     EXPECT_TRUE(Controls::recordDaysSetting());
     EXPECT_EQ(r.controls.lamp().recordLine(), QString());
+}
+
+// A window with a session, as the program builds it: the record attached
+// before the jumps and the gallery.
+struct GalleryRig {
+    Session session;
+    FakeSound sound;
+    RecordingDesktop desktop;
+    Shell shell{desktop};
+    std::int64_t wallNs = 0;
+    MainWindow window{session.machine(), shell, nullptr, [this] { return wallNs; }};
+    Controls controls{window, session.machine(), &sound};
+    DayKeeper keeper;
+    std::optional<JumpControls> jumps;
+
+    GalleryRig(std::uint64_t seed, const std::string& path)
+        : session(seed), keeper(session.machine(), seed, path, true) {
+        controls.attachDays(keeper);
+        jumps.emplace(session, window, controls, &sound);
+    }
+};
+
+// Rule: in 過去のデータ a kind of the collection links to the gallery: a
+// click on it opens the gallery at that kind's row, its Play in focus; a
+// click beside the collection opens nothing.
+TEST(WindowDays, AKindOfTheCollectionOpensTheGalleryAtItsRow) {
+    TempHome home;
+    GalleryRig r(5, home.file());
+    QTest::keyClick(&r.window, Qt::Key_P);
+    DaysPanel& panel = *r.controls.daysPanel();
+    ASSERT_TRUE(panel.isVisible());
+    GalleryDialog& g = r.jumps->gallery();
+    // The captions as painted: 大当たり first in the left column, プレミアム
+    // リング sixth in the right one.
+    struct Row {
+        QPoint at;
+        GameKind kind;
+    };
+    for (const Row& row : {Row{{40, 496}, GameKind::Jackpot}, Row{{240, 632}, GameKind::PremiumRing}}) {
+        g.hide();
+        QTest::mouseClick(&panel, Qt::LeftButton, {}, row.at);
+        ASSERT_TRUE(g.isVisible()) << int(row.kind);
+        EXPECT_EQ(g.table().currentRow(), int(row.kind));
+        EXPECT_EQ(g.table().item(g.table().currentRow(), 0)->text(), galleryRowText(row.kind).kind);
+        EXPECT_EQ(g.focusWidget(), g.playButton(row.kind));
+    }
+    g.hide();
+    QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(200, 150));  // the 前日 row
+    EXPECT_FALSE(g.isVisible());
 }
 
 }  // namespace

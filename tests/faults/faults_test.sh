@@ -16,7 +16,7 @@ bin=$(cd "$2" && pwd)
 envelope=$(realpath "$3")
 here=$(cd "$(dirname "$0")" && pwd)
 
-needs_x() { case $case_name in display-gone | no-display) return 1 ;; *) return 0 ;; esac; }
+needs_x() { case $case_name in display-gone | display-gone-at-start | no-display) return 1 ;; *) return 0 ;; esac; }
 if needs_x && [ -z "${KD_FAULTS_UNDER_XVFB:-}" ]; then
   export KD_FAULTS_UNDER_XVFB=1
   exec "$here/../support/xvfb.sh" 1024x768 bash "$0" "$@"
@@ -165,7 +165,12 @@ quiet() {
   fi
 }
 
-# heard WAV: sets onset_ms (-1: silence) and bursts.
+# within NAME VALUE LOW HIGH
+within() {
+  if [ "$2" -lt "$3" ] || [ "$2" -gt "$4" ]; then fail "$1 = $2, expected $3..$4"; fi
+}
+
+# heard WAV: sets onset_ms (-1: silence), end_ms, loud_ms and bursts.
 heard() {
   local line
   line=$("$envelope" "$1") || { fail "cannot read recording $1"; onset_ms=-1; return; }
@@ -205,6 +210,40 @@ case $case_name in
     alive 12 "after the server came back"
     ends_with TERM 0
     went_on 11.5
+    quiet
+    ;;
+
+  sound-killed-mid-jackpot)
+    # The server dies 1.5 s into the jackpot music and is back 1 s later: the
+    # music is taken up where it would be and plays on to the jackpot's end
+    # (17.1 s), not silent until the next cue.
+    copy_program
+    start_server
+    start_kd
+    until_s 11.2
+    record_start "$PULSE_DIR/before.wav"
+    until_s 12.0
+    record_stop
+    heard "$PULSE_DIR/before.wav"
+    [ "$onset_ms" -ge 0 ] || fail "the jackpot music was not playing when the server was killed"
+    pulse_kill
+    until_s 13.0
+    alive 13.0 "while the server was down"
+    start_server
+    record_start "$PULSE_DIR/after.wav"
+    rec_at=$(awk -v t0="$T0" -v now="$(date +%s%N)" 'BEGIN { printf "%d", (now - t0) / 1e6 }')
+    until_s 17.8
+    record_stop
+    heard "$PULSE_DIR/after.wav"
+    echo "  recording from ${rec_at} ms after Start"
+    [ "$onset_ms" -ge 0 ] || fail "no sound after the server came back"
+    if [ "$onset_ms" -ge 0 ]; then
+      within "music back at (ms after Start)" $((rec_at + onset_ms)) 13000 14600
+      within "music until (ms after Start)" $((rec_at + end_ms)) 16700 17600
+      within "music heard after the return (ms)" "$loud_ms" 2200 4600
+    fi
+    alive 17.8 "after the server came back"
+    ends_with TERM 0
     quiet
     ;;
 
@@ -441,6 +480,43 @@ PY
       [ "$rc" -eq 1 ] || fail "exit status $rc, expected 1 (134: aborted, 139: crashed)"
     fi
     [ "$(cat "$PULSE_DIR/kd.err")" = "kd: the display went away" ] || { fail "stderr is not the one line:"; cat "$PULSE_DIR/kd.err"; }
+    ls "$work"/core* >/dev/null 2>&1 && fail "core dump left in $work"
+    ;;
+
+  display-gone-at-start)
+    # The X server is killed in the first 250 ms of start-up, at seeded
+    # moments (most of them 10-60 ms in, where the toolkit and Xlib are still
+    # talking to it): every start ends with kd's one line and status 1, and
+    # nothing of Xlib's or the toolkit's own reaches stderr.
+    copy_program
+    ulimit -c unlimited
+    bad=0
+    for i in $(seq 40); do
+      delay=$(awk -v i="$i" 'BEGIN { srand(i); r = rand(); printf "%.3f", i <= 30 ? 0.010 + r * 0.050 : r * 0.250 }')
+      xvfb_start 1024x768 || exit 1
+      (cd "$work" && exec env SDL_AUDIODRIVER=dummy ./kd --seed 356) >"$PULSE_DIR/kd.out" 2>"$PULSE_DIR/kd.err" &
+      KD_PID=$!
+      sleep "$delay"
+      kill -KILL "$XVFB_PID"
+      wait "$XVFB_PID" 2>/dev/null
+      XVFB_PID=""
+      wait_end
+      rc=$END_RC
+      if [ -z "$rc" ]; then
+        fail "start $i (display killed ${delay} s in): still running 5 s later"
+        kill -KILL "$KD_PID" 2>/dev/null
+        wait "$KD_PID" 2>/dev/null
+        KD_PID=""
+        continue
+      fi
+      KD_PID=""
+      if [ "$rc" -ne 1 ] || [ "$(wc -l <"$PULSE_DIR/kd.err")" -ne 1 ] || ! grep -q '^kd: ' "$PULSE_DIR/kd.err"; then
+        bad=$((bad + 1))
+        fail "start $i (display killed ${delay} s in): status $rc, stderr:"
+        head -5 "$PULSE_DIR/kd.err"
+      fi
+    done
+    echo "  starts that were not one line and status 1: $bad of 40"
     ls "$work"/core* >/dev/null 2>&1 && fail "core dump left in $work"
     ;;
 

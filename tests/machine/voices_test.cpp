@@ -1,6 +1,8 @@
 // The sound rules, once: one voice per file, decided at the sound's time.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include "machine/voices.h"
@@ -67,6 +69,35 @@ TEST(Voices, TheLengthCountsAsItIsKnownWhenTheNextCueIsDecided) {
     EXPECT_EQ(v.play("b.mp3", 900, 200), VoiceAction::Start) << "known since, and over";
     EXPECT_EQ(v.play("c.mp3", 0, 0), VoiceAction::Start);
     EXPECT_EQ(v.play("c.mp3", 10, 0), VoiceAction::Start) << "a file that cannot sound never blocks a play";
+}
+
+// What a performer that lost its sound takes up again: each file still
+// playing, from as far into it as the sound's time has gone; nothing fading,
+// over, or never known to sound.
+TEST(Voices, WhatStillSoundsIsEachPlayingFileWithHowFarIntoItTheSoundIs) {
+    const std::map<std::string, std::int64_t, std::less<>> lengths = {
+        {"music.mp3", 6000}, {"clack.mp3", 100}, {"faded.mp3", 3000}, {"broken.mp3", 0}, {"reading.mp3", kUnknownLength}};
+    const auto lengthOf = [&](std::string_view f) { return lengths.find(f)->second; };
+    Voices v;
+    for (const auto& [file, length] : lengths) v.play(file, 1000, length);
+    v.close("faded.mp3", 1500, 3000);
+    v.play("clack.mp3", 2000, 100);  // over by 1100, played again: counts from 2000
+    struct Case {
+        std::int64_t at;
+        std::map<std::string, std::int64_t> expected;
+    };
+    const Case cases[] = {
+        {2000, {{"music.mp3", 1000}, {"clack.mp3", 0}, {"reading.mp3", 1000}}},
+        {2050, {{"music.mp3", 1050}, {"clack.mp3", 50}, {"reading.mp3", 1050}}},
+        {2100, {{"music.mp3", 1100}, {"reading.mp3", 1100}}},
+        {6999, {{"music.mp3", 5999}, {"reading.mp3", 5999}}},
+        {7000, {{"reading.mp3", 6000}}},
+    };
+    for (const Case& c : cases) {
+        std::map<std::string, std::int64_t> got;
+        for (const Voices::Sounding& s : v.sounding(c.at, lengthOf)) got[s.file] = s.intoMs;
+        EXPECT_EQ(got, c.expected) << "at " << c.at;
+    }
 }
 
 }  // namespace

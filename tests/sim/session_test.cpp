@@ -15,6 +15,9 @@ struct Recorder final : CuePerformer {
     std::map<std::string, std::int64_t, std::less<>> lengths;
     void start(std::string_view f, std::int64_t at) override { log.push_back(std::to_string(at) + " start " + std::string(f)); }
     void fade(std::string_view f, std::int64_t at) override { log.push_back(std::to_string(at) + " fade " + std::string(f)); }
+    void resume(std::string_view f, std::int64_t at, std::int64_t fromMs) override {
+        log.push_back(std::to_string(at) + " resume " + std::string(f) + " from " + std::to_string(fromMs));
+    }
     std::int64_t lengthMs(std::string_view f) const override {
         const auto it = lengths.find(f);
         return it == lengths.end() ? 0 : it->second;
@@ -64,6 +67,34 @@ TEST(Session, APerformerHearsOnlyTheStartsAndFadesTheVoicesDecide) {
     EXPECT_EQ(told, rec.log.size()) << "nothing else reached the performer";
     EXPECT_LT(rec.log.size(), asked.size()) << "the reach music's once-a-second plays do not restart it";
     EXPECT_GT(fades, 0u) << "the reach music is closed with a fade";
+}
+
+// A performer whose device came back takes up what the voices still count
+// as playing, from where it would be at the session's time: mid-jackpot
+// that is the jackpot music alone, however long ago it started.
+TEST(Session, SoundsCutShortResumeWhereTheyWouldBeNow) {
+    Session session(356);
+    Recorder rec;
+    rec.lengths = {{"sto.mp3", 200}, {"ri.mp3", 800}, {"kal.mp3", 3240}, {"kal2.mp3", 6600}, {"sai.mp3", 2000}};
+    session.setPerformer(&rec);
+    Millis musicAt = -1;
+    session.setCueTap([&](bool play, std::string_view f, Millis at) {
+        if (play && f == kJackpotMusic && musicAt < 0) musicAt = at;
+    });
+    session.clickStart();
+    while (musicAt < 0 && session.nextTickDue()) session.runUntil(*session.nextTickDue());
+    ASSERT_GE(musicAt, 0) << "seed 356 has its jackpot in the first game";
+    for (const Millis into : {Millis(1), Millis(2500), Millis(6599), Millis(6600)}) {
+        session.runUntil(musicAt + into);
+        rec.log.clear();
+        session.resumeSounds();
+        std::vector<std::string> expected;
+        if (into < 6600)
+            expected.push_back(std::to_string(musicAt + into) + " resume kal2.mp3 from " + std::to_string(into));
+        EXPECT_EQ(rec.log, expected) << into << " ms into the music";
+    }
+    session.setPerformer(nullptr);
+    session.resumeSounds();  // nothing to tell, and no crash
 }
 
 TEST(Session, WithoutAPerformerNothingIsDecided) {

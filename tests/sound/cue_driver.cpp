@@ -4,8 +4,12 @@
 // decides them, and the system cues perform the decisions:
 //   play=FILE  close=FILE  mute=0|1  sleep=MS  every=MS,FOR_MS,FILE (play FILE
 //   every MS for FOR_MS)
+// Whenever the cues' device comes back, what the voices still count as
+// playing is resumed where it would be, as the window does.
 // Prints nothing: the cues must stay quiet on stdout and stderr whatever happens.
+#include <atomic>
 #include <chrono>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -15,12 +19,13 @@
 
 namespace {
 
-void sleepMs(long ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+std::atomic<bool> deviceNews{false};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     auto cues = kd::makeSystemCues();
+    cues->watchDevice([] { deviceNews = true; });
     kd::Voices voices;
     const auto t0 = std::chrono::steady_clock::now();
     auto ms = [&] {
@@ -30,6 +35,18 @@ int main(int argc, char** argv) {
     auto play = [&](const std::string& file) {
         const std::int64_t at = ms();
         if (voices.play(file, at, cues->lengthMs(file)) == kd::VoiceAction::Start) cues->start(file, at);
+    };
+    // Sleeps in short steps, taking up the news of the device on the way.
+    auto sleepMs = [&](long span) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(span);
+        while (std::chrono::steady_clock::now() < end) {
+            if (deviceNews.exchange(false) && cues->device() == kd::SystemCues::Device::Open) {
+                const std::int64_t at = ms();
+                for (const auto& s : voices.sounding(at, [&](std::string_view f) { return cues->lengthMs(f); }))
+                    cues->resume(s.file, at, s.intoMs);
+            }
+            std::this_thread::sleep_until(std::min(end, std::chrono::steady_clock::now() + std::chrono::milliseconds(10)));
+        }
     };
     auto close = [&](const std::string& file) {
         const std::int64_t at = ms();

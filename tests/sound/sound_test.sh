@@ -200,6 +200,43 @@ case $case_name in
     fi
     ;;
 
+  server-restart-resume)
+    # The jackpot music (its file plays 8.0 s) cut short by a dying server is
+    # taken up where it would be when the server is back: heard again within
+    # about a second of the return, and over when the file would have ended,
+    # 8.0 s after its start (from the beginning again, it would run 8 s more).
+    start_server
+    (cd "$bin" && timeout 20 "$driver" play=kal2.mp3 sleep=9000) >"$PULSE_DIR/driver.out" 2>"$PULSE_DIR/driver.err" &
+    driver_pid=$!
+    t0=$(date +%s%N)
+    since() { echo $((($(date +%s%N) - t0) / 1000000)); }
+    sleep 1.5
+    pulse_kill
+    sleep 1.0
+    start_server
+    back_ms=$(since)
+    record_start "$PULSE_DIR/after.wav"
+    rec_ms=$(since)
+    sleep 6.3
+    record_stop
+    measure "$PULSE_DIR/after.wav"
+    echo "  server back at ${back_ms} ms, recording from ${rec_ms} ms"
+    [ "$onset_ms" -ge 0 ] || fail "no music after the server came back"
+    if [ "$onset_ms" -ge 0 ]; then
+      within "music back after the server (ms)" $((rec_ms + onset_ms - back_ms)) 0 1500
+      # The music's start is the driver's start, a few ms after t0.
+      within "music ends at (ms after its start)" $((rec_ms + end_ms)) 7600 8400
+      within "music heard after the return (ms)" "$loud_ms" 3500 5600
+    fi
+    wait "$driver_pid"
+    rc=$?
+    [ "$rc" -eq 0 ] || fail "driver exited with $rc (124: hung; >128: killed by a signal)"
+    if [ -s "$PULSE_DIR/driver.out" ] || [ -s "$PULSE_DIR/driver.err" ]; then
+      fail "the cues printed something:"
+      cat "$PULSE_DIR/driver.out" "$PULSE_DIR/driver.err"
+    fi
+    ;;
+
   *)
     echo "unknown case $case_name"
     exit 2

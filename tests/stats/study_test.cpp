@@ -160,6 +160,7 @@ TEST(Study, TheNumberOfThreadsChangesNothing) {
     for (int jobs : {2, 3}) {
         const StudyResults many = runStudy(500, 12, jobs, 5, stop);
         EXPECT_TRUE(one.runs == many.runs) << jobs << " threads";
+        EXPECT_TRUE(one.streaks == many.streaks && one.between == many.between) << jobs << " threads";
     }
     ASSERT_EQ(one.runs.size(), 12u);
     for (std::size_t i = 0; i < one.runs.size(); ++i) EXPECT_EQ(one.runs[i].run, static_cast<std::int64_t>(i + 1));

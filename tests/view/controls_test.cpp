@@ -494,6 +494,50 @@ TEST(Controls, NothingShowsUntilUsedAndTheMarksKeepToTheirCorner) {
     EXPECT_EQ(r.whole(), plain) << "back to the machine alone";
 }
 
+// With no sound device the corner says "音なし no sound", whatever the mute
+// and speed; it goes once a device is there, and says nothing while the
+// first open is still being tried.
+TEST(Controls, NoSoundDeviceIsMarkedInTheCornerUntilOneComes) {
+    WindowRig bare;
+    const QImage plain = bare.whole();
+    const QRect corner = StatusMarks::area();
+    Rig r;
+    struct Case {
+        const char* name;
+        SystemCues::Device device;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"trying", SystemCues::Device::Trying, false},
+        {"missing", SystemCues::Device::Missing, true},
+        {"open again", SystemCues::Device::Open, false},
+        {"missing again", SystemCues::Device::Missing, true},
+    };
+    QImage marked;
+    for (const Case& c : cases) {
+        r.sound.present = c.device;
+        r.controls.deviceChanged();
+        EXPECT_EQ(!r.controls.marks().isHidden(), c.marked) << c.name;
+        const QImage shot = r.whole();
+        if (!c.marked) {
+            EXPECT_EQ(shot, plain) << c.name;
+            continue;
+        }
+        marked = shot;
+        EXPECT_EQ(countDiffering(shot, plain, shot.rect()), countDiffering(shot, plain, corner)) << c.name;
+        // Letters, not only the pill: many bright pixels, and the pill whole
+        // inside the corner (its left column untouched).
+        int bright = 0;
+        for (int y = corner.top(); y <= corner.bottom(); ++y)
+            for (int x = corner.left(); x <= corner.right(); ++x) bright += shot.pixelColor(x, y).lightness() > 200;
+        EXPECT_GT(bright, 60) << c.name;
+        EXPECT_EQ(countDiffering(shot, plain, QRect(corner.left(), corner.top(), 1, corner.height())), 0) << c.name;
+    }
+    // Muting adds nothing: the speaker's place is taken.
+    r.key(Qt::Key_M);
+    EXPECT_EQ(r.whole(), marked) << "muted without a device";
+}
+
 TEST(Controls, TheMarksCornerCoversNoWidgetOfTheMachine) {
     Window model;
     const QRect corner = StatusMarks::area();

@@ -51,6 +51,8 @@ struct FakeSound final : SystemCues {
     void fade(std::string_view, std::int64_t) override {}
     void setMuted(bool on) override { muted = on; }
     void setPaused(bool on) override { paused = on; }
+    Device present = Device::Open;
+    Device device() const override { return present; }
 };
 
 // One window with its seeded, silent machine, on a wall clock that only the

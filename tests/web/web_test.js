@@ -28,6 +28,23 @@ function headlessTrace(seed, games = GAMES) {
   }
   return traces.get(key);
 }
+// A seeded headless day's games from `kd --simulate N --csv`, and its first
+// hits and longest streak counted from them: a jackpot of a game begun in
+// normal mode starts a streak.
+function headlessGames(seed, games) {
+  const file = path.join(out, `games-${seed}-${games}.csv`);
+  fs.mkdirSync(out, { recursive: true });
+  execFileSync(kdBinary, ["--simulate", String(games), "--seed", String(seed), "--csv", file]);
+  const rowsOf = fs.readFileSync(file, "utf8").trim().split("\n").slice(1).map((l) => l.split(","));
+  const list = rowsOf.map((c) => ({ number: Number(c[0]), pc_mode: c[1] !== "normal", jackpot: c[5], points: Number(c[7]) }));
+  let first = 0, streak = 0, longest = 0;
+  for (const g of list) {
+    if (g.jackpot === "none") continue;
+    if (!g.pc_mode) ++first, streak = 0;
+    longest = Math.max(longest, ++streak);
+  }
+  return { list, first, longest };
+}
 const linesUntil = (trace, until) => trace.split("\n").filter((l) => l && Number(l.split(" ")[0]) <= until);
 function firstLine(trace, stage, after = 0) {
   for (const line of trace.split("\n")) {
@@ -1321,8 +1338,11 @@ const rows = [
         stored: window.kd.days.before.map((d) => d.slump.length),
       }));
       await page.screenshot({ path: path.join(out, "page-days.png") });
-      const [label, games, pc, ordinary, , points] = shown.rows[1].split(" ");
+      const [label, games, pc, ordinary, , points, first, streak] = shown.rows[1].split(" ");
       check(label === "前日" && Number(games) === day.games, `前日 row: ${shown.rows[1]}`);
+      const played = headlessGames(7, day.games);
+      check(Number(first) === played.first && Number(streak) === played.longest,
+        `前日 ${shown.rows[1]} against the headless run: ${played.first} first hits, longest streak ${played.longest}`);
       check(Number(pc) === sim.pc_hits && Number(ordinary) === sim.ordinary_hits && Number(points) === sim.points,
         `前日 ${shown.rows[1]} against the headless board: ${sim.pc_hits} pc, ${sim.ordinary_hits} ordinary, ${sim.points} points`);
       check(shown.stored[0] === day.games, `the day's games in the store: ${shown.stored[0]}`);
@@ -1353,6 +1373,62 @@ const rows = [
       check(dbs.state.startsWith("記録オフ"), `the view says ${dbs.state}`);
       check(dbs.lamp.startsWith("記録オフ"), `the data lamp says ${dbs.lamp}`);
       check(problems.length === 0 && off.problems.length === 0, [...problems, ...off.problems].join("; "));
+    },
+  },
+  // A record kept before the days held their first hits and streaks
+  // (version 1) gains them from its games when the page opens it, equal to
+  // the headless run's; a kind of the collection opens the gallery at its
+  // row, its play link in focus.
+  {
+    name: "days-of-version-1-gain-their-streaks-and-the-collection-links-to-the-gallery",
+    async run() {
+      const context = await browser.createBrowserContext();
+      const { page, problems } = await open(context, base + "web/?seed=7&manual");
+      const played = headlessGames(3, 900);
+      const sim = JSON.parse(execFileSync(kdBinary, ["--simulate", "900", "--seed", "3", "--json"]).toString());
+      check(played.longest >= 2, `seed 3 should hold a streak of two or more: ${played.longest}`);
+      const r = await page.evaluate(async (games, sim) => {
+        await new Promise((resolve, reject) => {
+          const req = indexedDB.open("kd-days", 1);
+          req.onupgradeneeded = () => {
+            req.result.createObjectStore("days", { keyPath: "id", autoIncrement: true });
+            req.result.createObjectStore("games", { keyPath: ["day", "number"] });
+          };
+          req.onsuccess = () => {
+            const db = req.result, tx = db.transaction(["days", "games"], "readwrite");
+            const put = tx.objectStore("days").put({ seed: "3", started_ms: 1700000000000, last_ms: 1700000900000,
+              ended: true, games: games.length, points: sim.points, pc_hits: sim.pc_hits, ordinary_hits: sim.ordinary_hits,
+              longest_drought: 0, deepest_fall: 0, jackpots: [], seen: {} });
+            put.onsuccess = () => { for (const g of games) tx.objectStore("games").put({ day: put.result, ...g }); };
+            tx.oncomplete = () => { db.close(); resolve(); };
+            tx.onerror = () => reject(tx.error);
+          };
+          req.onerror = () => reject(req.error);
+        });
+        const kd = window.kd;
+        await kd.days.toggle();
+        const rows = kd.days.rows();
+        const version = await new Promise((resolve) => {
+          const req = indexedDB.open("kd-days");
+          req.onsuccess = () => { resolve(req.result.version); req.result.close(); };
+        });
+        document.querySelector('#days .collection a[data-kind="jackpot"]').click();
+        const gallery = document.getElementById("gallery");
+        const row = document.activeElement?.closest("tr");
+        return { rows, version, galleryShown: !gallery.hidden, focusKind: row?.dataset.kind ?? "(none)",
+          inGallery: gallery.contains(document.activeElement) };
+      }, played.list, sim);
+      await page.screenshot({ path: path.join(out, "page-days-migrated.png") });
+      const [label, games, , , , , first, streak] = r.rows[1].split(" ");
+      check(r.version === 2, `the database is at version ${r.version}`);
+      check(label === "前日" && Number(games) === 900, `前日 row: ${r.rows[1]}`);
+      check(Number(first) === played.first && Number(streak) === played.longest,
+        `前日 ${r.rows[1]} against the headless run: ${played.first} first hits, longest streak ${played.longest}`);
+      check(r.galleryShown && r.inGallery && r.focusKind === "jackpot",
+        `the collection's link: gallery shown ${r.galleryShown}, focus in it ${r.inGallery}, on ${r.focusKind}`);
+      check(problems.length === 0, problems.join("; "));
+      await page.close();
+      await context.close();
     },
   },
 ];

@@ -14,13 +14,40 @@ const DAYS_STEPS = [
     db.createObjectStore("days", { keyPath: "id", autoIncrement: true });
     db.createObjectStore("games", { keyPath: ["day", "number"] });
   },
+  // First hits and the longest streak per day: a day kept before them gets
+  // them from its games.
+  (db, tx) => {
+    const games = tx.objectStore("games");
+    tx.objectStore("days").openCursor().onsuccess = (e) => {
+      const c = e.target.result;
+      if (!c) return;
+      if (c.value.first_hits !== undefined) return c.continue();
+      games.getAll(IDBKeyRange.bound([c.value.id, -Infinity], [c.value.id, Infinity])).onsuccess = (g) => {
+        c.update({ ...c.value, ...streaksOf(g.target.result) });
+        c.continue();
+      };
+    };
+  },
 ];
+
+// A day's first hits (jackpots of games begun in normal mode) and its
+// longest streak (a first hit and the jackpots after it until the next),
+// from its games in order, as the core counts them.
+export function streaksOf(games) {
+  let first_hits = 0, streak = 0, longest_streak = 0;
+  for (const g of games) {
+    if (g.jackpot === "none") continue;
+    if (!g.pc_mode) ++first_hits, streak = 0;
+    longest_streak = Math.max(longest_streak, ++streak);
+  }
+  return { first_hits, longest_streak };
+}
 
 function openDays() {
   return new Promise((resolve, reject) => {
     const r = indexedDB.open(DAYS_DB, DAYS_STEPS.length);
     r.onupgradeneeded = (e) => {
-      for (let v = e.oldVersion; v < DAYS_STEPS.length; ++v) DAYS_STEPS[v](r.result);
+      for (let v = e.oldVersion; v < DAYS_STEPS.length; ++v) DAYS_STEPS[v](r.result, r.transaction);
     };
     r.onsuccess = () => resolve(r.result);
     r.onerror = () => reject(r.error);
@@ -139,13 +166,14 @@ export class DayRecord {
   }
 
   // What the rows say, as the desktop's panel says it: label, spins, pc and
-  // ordinary jackpots, longest drought, points; "label -" for none.
+  // ordinary jackpots, longest drought, points, first hits, longest streak;
+  // "label -" for none.
   rows() {
     const out = [];
     const days = [this.today, ...this.before];
     for (let n = 0; n < DAYS_SHOWN; ++n) {
       const d = days[n];
-      out.push(d ? `${dayLabel(n)} ${d.games} ${d.pc_hits} ${d.ordinary_hits} ${d.longest_drought} ${d.points}`
+      out.push(d ? `${dayLabel(n)} ${d.games} ${d.pc_hits} ${d.ordinary_hits} ${d.longest_drought} ${d.points} ${d.first_hits} ${d.longest_streak}`
         : `${dayLabel(n)} -`);
     }
     return out;
@@ -157,34 +185,40 @@ export class DayRecord {
       days: l.days + 1, games: l.games + d.games, pc: l.pc + d.pc_hits, ord: l.ord + d.ordinary_hits,
       points: l.points + d.points, best: Math.max(l.best, d.points), worst: Math.min(l.worst, d.points),
       fall: Math.max(l.fall, d.deepest_fall), drought: Math.max(l.drought, d.longest_drought),
-    }), { days: 0, games: 0, pc: 0, ord: 0, points: 0, best: -Infinity, worst: Infinity, fall: 0, drought: 0 });
+      first: l.first + d.first_hits, streak: Math.max(l.streak, d.longest_streak),
+    }), { days: 0, games: 0, pc: 0, ord: 0, points: 0, best: -Infinity, worst: Infinity, fall: 0, drought: 0, first: 0, streak: 0 });
     const seen = {};
     for (const d of all) for (const [k, n] of Object.entries(d.seen || {})) seen[k] = (seen[k] || 0) + n;
     const state = !this.on ? "記録オフ (record off)" : this.failed ? `記録停止 (record stopped: ${this.failed})` : "記録中 (recording)";
     const rows = this.rows().map((text, n) => {
       const [label, ...v] = text.split(" ");
-      return v[0] === "-" ? `<tr data-day="${n}"><th>${label}</th><td colspan="5">-</td></tr>`
-        : `<tr data-day="${n}"><th>${label}</th><td>${v[0]}</td><td>${v[1]}/${v[2]}</td><td>${v[3]}</td><td>${v[4]}</td><td><canvas width="96" height="24"></canvas></td></tr>`;
+      return v[0] === "-" ? `<tr data-day="${n}"><th>${label}</th><td colspan="6">-</td></tr>`
+        : `<tr data-day="${n}"><th>${label}</th><td>${v[0]}</td><td>${v[1]}/${v[2]}</td><td>${v[3]}</td><td>${v[4]}</td><td>${v[5]}/${v[6]}</td><td><canvas width="72" height="24"></canvas></td></tr>`;
     }).join("");
     const grouped = (x) => x.toLocaleString("en-US", { minimumFractionDigits: 1, maximumFractionDigits: 1 });
     const kinds = this.chances.map((c) => {
       const n = seen[c.name] || 0;
       const chance = c.normal ? `1 in ${grouped(c.normal)} normal games` : c.pc === 1 ? "every probability-change game" : "";
-      return `<li data-kind="${c.name}" class="${n ? "seen" : ""}">${c.caption}: ${n} ${n === 1 ? "time" : "times"}${chance ? ", " + chance : ""}</li>`;
+      return `<li data-kind="${c.name}" class="${n ? "seen" : ""}"><a href="#gallery" data-kind="${c.name}">${c.caption}</a>: ${n} ${n === 1 ? "time" : "times"}${chance ? ", " + chance : ""}</li>`;
     }).join("");
     this.el.innerHTML = `
       <h2>過去のデータ</h2>
       <label class="record"><input type="checkbox" id="record-days" ${this.on ? "checked" : ""}> 日々の記録 (record days)</label>
       <p class="state" data-figure="record-state">${state}</p>
       <table class="days">
-        <tr><th></th><th>回転数</th><th>確変/通常</th><th>ハマリ</th><th>ポイント</th><th>スランプ</th></tr>
+        <tr><th></th><th>回転数</th><th>確変/通常</th><th>ハマリ</th><th>ポイント</th><th>初当/連</th><th>スランプ</th></tr>
         ${rows}
       </table>
       <h3>通算</h3>
-      <p data-figure="lifetime">${life.days} days, ${life.games} games, ${life.pc + life.ord} jackpots (${life.pc} pc, ${life.ord} ordinary), best ${life.days ? life.best : 0}, worst ${life.days ? life.worst : 0}, deepest fall ${life.fall}, longest drought ${life.drought}</p>
+      <p data-figure="lifetime">${life.days} days, ${life.games} games, ${life.pc + life.ord} jackpots (${life.pc} pc, ${life.ord} ordinary), best ${life.days ? life.best : 0}, worst ${life.days ? life.worst : 0}, deepest fall ${life.fall}, longest drought ${life.drought}, ${life.first} first hits, longest streak ${life.streak}</p>
       <h3>コレクション</h3>
       <ul class="collection">${kinds}</ul>`;
     this.el.querySelector("#record-days").addEventListener("change", (e) => this.setOn(e.target.checked));
+    // Each kind links to its row in the gallery (jump.js).
+    this.el.querySelectorAll(".collection a[data-kind]").forEach((a) => a.addEventListener("click", (e) => {
+      e.preventDefault();
+      if (this.onKind) this.onKind(a.dataset.kind);
+    }));
     const slumps = [this.todayPoints, ...this.before.map((d) => d.slump)];
     this.el.querySelectorAll("tr[data-day] canvas").forEach((c) => {
       const n = Number(c.closest("tr").dataset.day);

@@ -147,7 +147,7 @@ export function setupJumps(ctx) {
       const u = new URL(location.href);
       u.search = `?seed=${k.seed}&game=${k.game}&show=1`;
       play.href = u.href;
-      return element("tr", {},
+      const row = element("tr", {},
         element("th", { scope: "row", textContent: `${k.ja} (${k.en})` }),
         element("td", { textContent: k.perNormalGame }),
         element("td", { textContent: k.perReach }),
@@ -155,6 +155,8 @@ export function setupJumps(ctx) {
         element("td", { textContent: String(seen[k.kind] ?? 0) }),
         element("td", { textContent: k.instance }),
         element("td", {}, play));
+      row.dataset.kind = k.kind;
+      return row;
     });
     const head = element("tr", {}, ...["演出 (kind)", "通常時1回転 (per normal game)", "リーチ毎 (per reach)",
       "長期 (long run)", "今日 (today)", "実例 (instance)", ""].map((t) => element("th", { scope: "col", textContent: t })));
@@ -165,6 +167,16 @@ export function setupJumps(ctx) {
     galleryButton.setAttribute("aria-pressed", String(!panel.hidden));
     if (!panel.hidden) fillGallery();
   });
+  // Opens the gallery at a kind's row, its play link in focus.
+  function showGallery(kind) {
+    panel.hidden = false;
+    galleryButton.setAttribute("aria-pressed", "true");
+    fillGallery();
+    const row = panel.querySelector(`tr[data-kind="${CSS.escape(kind)}"]`);
+    if (!row) return;
+    row.scrollIntoView({ block: "nearest" });
+    row.querySelector("a").focus();
+  }
   line.after(panel);
 
   // One item in the bar, its controls in a box that opens over the page:
@@ -193,7 +205,7 @@ export function setupJumps(ctx) {
   }
 
   return {
-    toNext, toGameNumber, link, openFromQuery, say,
+    toNext, toGameNumber, link, openFromQuery, say, showGallery,
     // After every run of the core: a stop held the clock.
     afterRun() {
       const why = game.takeStop();

@@ -281,6 +281,7 @@ async function main() {
     game, seed, wallNow: () => wallNow(), started: () => started, ended: () => ended, start: clickStart, afterRun, arm,
     setPause(on) { if (started && !ended && userPause !== on) togglePause(); },
   });
+  days.onKind = (kind) => jumps.showGallery(kind);  // the collection links to the gallery
   for (const el of barButtons) el.disabled = false;
   $("pause").disabled = true;  // until Start: nothing runs to pause
   $("slower").disabled = true;
