@@ -17,29 +17,6 @@ std::optional<Fraction> kindChance(GameKind k, bool pc) {
     return f;
 }
 
-std::string_view kindCaption(GameKind k) {
-    switch (k) {
-        case GameKind::Jackpot: return "大当たり";
-        case GameKind::PcJackpot: return "確変当たり";
-        case GameKind::OrdinaryJackpot: return "通常当たり";
-        case GameKind::Relottery: return "再抽選";
-        case GameKind::PcMode: return "確変中のゲーム";
-        case GameKind::Reach: return "リーチ";
-        case GameKind::Miss: return "リーチはずれ";
-        case GameKind::NormalReach: return "ノーマルリーチ";
-        case GameKind::Revival: return "ノーマル復活";
-        case GameKind::Super: return "スーパーリーチ";
-        case GameKind::SuperRevival: return "スーパー復活";
-        case GameKind::Group: return "キャラ群スーパー";
-        case GameKind::GroupRevival: return "キャラ群復活";
-        case GameKind::Spear: return "槍予告";
-        case GameKind::PremiumRing: return "プレミアムリング";
-        case GameKind::MiniCharacters: return "キャラ群予告";
-        case GameKind::PremiumLamp: return "プレミアムK";
-    }
-    return "";
-}
-
 std::string gamesText(double games) {
     const auto tenths = static_cast<std::int64_t>(std::llround(games * 10));
     std::string whole = std::to_string(tenths / 10);

@@ -14,8 +14,6 @@ namespace kd {
 // None where the kind cannot happen in that mode (pc-mode in a normal game).
 std::optional<rules::Fraction> kindChance(GameKind k, bool pcMode);
 
-// The collection's caption of a kind, as the board and the lamp name it.
-std::string_view kindCaption(GameKind k);
 // "プレミアムリング: 2 times, 1 in 1,209.6 normal games" (a kind only seen in
 // probability-change mode gives its chance there).
 std::string collectionLine(GameKind k, std::int64_t seen);

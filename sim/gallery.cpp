@@ -94,52 +94,6 @@ Fraction perGame(GameKind k, Fraction reachChance, Fraction hit, bool pc) {
 
 }  // namespace
 
-std::string_view japaneseName(GameKind k) {
-    switch (k) {
-        case GameKind::Jackpot: return "大当たり";
-        case GameKind::PcJackpot: return "確変大当たり";
-        case GameKind::OrdinaryJackpot: return "通常大当たり";
-        case GameKind::Relottery: return "再抽選";
-        case GameKind::PcMode: return "確変中";
-        case GameKind::Reach: return "リーチ";
-        case GameKind::Miss: return "リーチはずれ";
-        case GameKind::NormalReach: return "ノーマルリーチ";
-        case GameKind::Revival: return "復活";
-        case GameKind::Super: return "スーパーリーチ";
-        case GameKind::SuperRevival: return "スーパー復活";
-        case GameKind::Group: return "キャラ群スーパー";
-        case GameKind::GroupRevival: return "キャラ群復活";
-        case GameKind::Spear: return "槍予告";
-        case GameKind::PremiumRing: return "プレミアムリング";
-        case GameKind::MiniCharacters: return "キャラ群予告";
-        case GameKind::PremiumLamp: return "プレミアムランプ";
-    }
-    return "";
-}
-
-std::string_view englishName(GameKind k) {
-    switch (k) {
-        case GameKind::Jackpot: return "jackpot";
-        case GameKind::PcJackpot: return "probability-change jackpot";
-        case GameKind::OrdinaryJackpot: return "ordinary jackpot";
-        case GameKind::Relottery: return "re-lottery";
-        case GameKind::PcMode: return "a game in probability-change mode";
-        case GameKind::Reach: return "reach";
-        case GameKind::Miss: return "reach that misses";
-        case GameKind::NormalReach: return "normal reach";
-        case GameKind::Revival: return "revival";
-        case GameKind::Super: return "super reach";
-        case GameKind::SuperRevival: return "super revival";
-        case GameKind::Group: return "character-group super reach";
-        case GameKind::GroupRevival: return "character-group revival";
-        case GameKind::Spear: return "spear notice";
-        case GameKind::PremiumRing: return "premium ring";
-        case GameKind::MiniCharacters: return "mini-characters";
-        case GameKind::PremiumLamp: return "premium lamp";
-    }
-    return "";
-}
-
 Fraction pcModeShare() {
     // In and out of the mode per game; in balance, the shares are as the
     // chances of leaving the other way round.

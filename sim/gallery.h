@@ -17,10 +17,6 @@
 
 namespace kd {
 
-// What the faces call a kind: Japanese, and English beside it.
-std::string_view japaneseName(GameKind k);
-std::string_view englishName(GameKind k);
-
 struct KindChance {
     GameKind kind;
     rules::Fraction perNormalGame;               // of the games played in normal mode

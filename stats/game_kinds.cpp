@@ -18,7 +18,11 @@ std::optional<GameKind> parseGameKind(std::string_view name) {
     return std::nullopt;
 }
 
-std::string_view toString(GameKind k) { return kGameKinds[static_cast<std::size_t>(k)].name; }
+const GameKindRow& gameKindRow(GameKind k) { return kGameKinds[static_cast<std::size_t>(k)]; }
+std::string_view toString(GameKind k) { return gameKindRow(k).name; }
+std::string_view japaneseName(GameKind k) { return gameKindRow(k).japanese; }
+std::string_view englishName(GameKind k) { return gameKindRow(k).english; }
+std::string_view kindCaption(GameKind k) { return gameKindRow(k).caption; }
 
 std::string gameKindList() {
     std::string s;

@@ -10,35 +10,17 @@
 
 #include "machine/rules.h"
 #include "view/fonts.h"
+#include "view/panel_style.h"
 
 namespace kd::view {
 
 namespace {
 
-const QColor kBack(0x0A, 0x0D, 0x12);
-const QColor kPanel(0x12, 0x17, 0x21);
-const QColor kEdge(0x2C, 0x35, 0x47);
-const QColor kCaption(0xC9, 0xD3, 0xE2);
-const QColor kDim(0x7A, 0x86, 0x99);
-
-struct Led {
-    QColor on, off;
-};
-const Led kRed{QColor(0xFF, 0x3B, 0x2F), QColor(0x2E, 0x10, 0x0E)};
-const Led kAmber{QColor(0xFF, 0xB8, 0x1C), QColor(0x2E, 0x22, 0x0A)};
-const Led kGreen{QColor(0x3C, 0xFF, 0x7E), QColor(0x0C, 0x2B, 0x17)};
-const Led kBlue{QColor(0x4D, 0xB8, 0xFF), QColor(0x0C, 0x21, 0x33)};
-const Led kWhite{QColor(0xF2, 0xF4, 0xF8), QColor(0x22, 0x26, 0x2E)};
+using namespace panel;
 
 const QColor kPcColour = kRed.on;
 const QColor kOrdinaryColour = kBlue.on;
 const QColor kRelotteryColour = kAmber.on;
-
-QFont gothic(int px, bool bold = true) {
-    QFont f = qtFont(Font{kGothic, 9, bold});
-    f.setPixelSize(px);
-    return f;
-}
 
 // Seven segments a..g as bits 0..6.
 int segmentsOf(QChar c) {

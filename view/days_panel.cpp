@@ -7,27 +7,14 @@
 
 #include "days/kind_chance.h"
 #include "view/fonts.h"
+#include "view/panel_style.h"
 
 namespace kd::view {
 
 namespace {
 
-const QColor kBack(0x0A, 0x0D, 0x12);
-const QColor kPanel(0x12, 0x17, 0x21);
-const QColor kEdge(0x2C, 0x35, 0x47);
-const QColor kCaption(0xC9, 0xD3, 0xE2);
-const QColor kDim(0x7A, 0x86, 0x99);
-const QColor kRed(0xFF, 0x3B, 0x2F);
-const QColor kBlue(0x4D, 0xB8, 0xFF);
-const QColor kAmber(0xFF, 0xB8, 0x1C);
-const QColor kGreen(0x3C, 0xFF, 0x7E);
+using namespace panel;
 const QColor kLine(0xFF, 0xD2, 0x3F);
-
-QFont gothic(int px, bool bold = true) {
-    QFont f = qtFont(Font{kGothic, 9, bold});
-    f.setPixelSize(px);
-    return f;
-}
 
 void drawSection(QPainter& p, const QRectF& r, const QString& caption) {
     p.setPen(QPen(kEdge, 1));
@@ -224,18 +211,18 @@ void DaysPanel::paintEvent(QPaintEvent*) {
 
     // Header: the name, the record's state and its one line of news.
     p.setFont(gothic(12));
-    p.setPen(kAmber);
+    p.setPen(kAmber.on);
     p.drawText(QRectF(kMargin, 8, 200, 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("PREVIOUS DAYS"));
     p.setFont(gothic(18));
     p.setPen(kCaption);
     p.drawText(QRectF(kMargin, 22, 200, 24), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("過去のデータ"));
     const bool off = keeper_.state() != DayKeeper::State::Keeping && keeper_.state() != DayKeeper::State::Waiting;
     p.setFont(gothic(13));
-    p.setPen(off ? kRed : kGreen);
+    p.setPen(off ? kRed.on : kGreen.on);
     p.drawText(QRectF(170, 8, kWidth - 180, 18), Qt::AlignRight | Qt::AlignVCenter, stateText());
     if (!keeper_.notice().empty()) {
         p.setFont(gothic(10, false));
-        p.setPen(kAmber);
+        p.setPen(kAmber.on);
         const QString line = QString::fromStdString(keeper_.notice());
         p.drawText(QRectF(170, 28, kWidth - 180, 16), Qt::AlignRight | Qt::AlignVCenter,
                    p.fontMetrics().elidedText(line, Qt::ElideMiddle, kWidth - 180));
@@ -272,26 +259,26 @@ void DaysPanel::paintEvent(QPaintEvent*) {
             p.drawText(QRectF(colX[col], row.top(), colW[col], rowH), Qt::AlignRight | Qt::AlignVCenter, s);
         };
         p.setFont(gothic(13));
-        p.setPen(n == 0 ? kAmber : kCaption);
+        p.setPen(n == 0 ? kAmber.on : kCaption);
         p.drawText(QRectF(colX[0], row.top(), colW[0], rowH), Qt::AlignLeft | Qt::AlignVCenter, dayLabel(int(n)));
         if (!c.present) {
             cell(1, QStringLiteral("-"), kDim, 13);
             continue;
         }
-        cell(1, QString::number(c.day.games), kAmber, 15);
+        cell(1, QString::number(c.day.games), kAmber.on, 15);
         p.setFont(gothic(14));
         const QRectF hits(colX[2], row.top(), colW[2], rowH);
         const QString ord = QString::number(c.day.ordinaryHits());
         const double ordW = p.fontMetrics().horizontalAdvance(ord);
-        p.setPen(kBlue);
+        p.setPen(kBlue.on);
         p.drawText(hits, Qt::AlignRight | Qt::AlignVCenter, ord);
         p.setPen(kDim);
         p.drawText(hits.adjusted(0, 0, -ordW, 0), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("/"));
-        p.setPen(kRed);
+        p.setPen(kRed.on);
         p.drawText(hits.adjusted(0, 0, -ordW - p.fontMetrics().horizontalAdvance(QStringLiteral("/")), 0),
                    Qt::AlignRight | Qt::AlignVCenter, QString::number(c.day.pcHits()));
         cell(3, QString::number(c.day.longestDrought), kCaption, 14);
-        cell(4, QString::number(c.day.points()), c.day.points() < 0 ? kBlue : kAmber, 14);
+        cell(4, QString::number(c.day.points()), c.day.points() < 0 ? kBlue.on : kAmber.on, 14);
         cell(5, QStringLiteral("%1/%2").arg(c.day.firstHits).arg(c.day.longestStreak), kCaption, 13);
 
         // The slump graph: its own scale, the zero line dashed.
@@ -325,15 +312,15 @@ void DaysPanel::paintEvent(QPaintEvent*) {
     };
     const Item items[] = {
         {QStringLiteral("日数"), QString::number(l.days), kCaption},
-        {QStringLiteral("総回転数"), QString::number(l.games), kAmber},
+        {QStringLiteral("総回転数"), QString::number(l.games), kAmber.on},
         {QStringLiteral("確変/通常"), QStringLiteral("%1/%2").arg(l.pcHits).arg(l.ordinaryHits), kCaption},
-        {QStringLiteral("ポイント"), QString::number(l.points), l.points < 0 ? kBlue : kAmber},
-        {QStringLiteral("最高の日"), QString::number(l.bestPoints), kAmber},
-        {QStringLiteral("最低の日"), QString::number(l.worstPoints), kBlue},
-        {QStringLiteral("最大転落"), QString::number(l.deepestFall), kBlue},
+        {QStringLiteral("ポイント"), QString::number(l.points), l.points < 0 ? kBlue.on : kAmber.on},
+        {QStringLiteral("最高の日"), QString::number(l.bestPoints), kAmber.on},
+        {QStringLiteral("最低の日"), QString::number(l.worstPoints), kBlue.on},
+        {QStringLiteral("最大転落"), QString::number(l.deepestFall), kBlue.on},
         {QStringLiteral("最大ハマリ"), QString::number(l.longestDrought), kCaption},
         {QStringLiteral("初当たり"), QString::number(l.firstHits), kCaption},
-        {QStringLiteral("最大連チャン"), QString::number(l.longestStreak), kRed},
+        {QStringLiteral("最大連チャン"), QString::number(l.longestStreak), kRed.on},
     };
     constexpr int kColumns = 5;
     const double cellW = (kLifetimeBox.width() - 16) / kColumns;
@@ -363,7 +350,7 @@ void DaysPanel::paintEvent(QPaintEvent*) {
         p.setPen(have ? kCaption : kDim);
         p.drawText(QRectF(x, y, half, 14), Qt::AlignLeft | Qt::AlignVCenter,
                    QString::fromUtf8(kindCaption(kind).data(), qsizetype(kindCaption(kind).size())));
-        p.setPen(have ? kGreen : kDim);
+        p.setPen(have ? kGreen.on : kDim);
         p.drawText(QRectF(x, y, half, 14), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("×%1").arg(seen[k]));
         p.setFont(gothic(10, false));
         p.setPen(kDim);

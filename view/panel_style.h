@@ -1,0 +1,34 @@
+#pragma once
+// The look the data lamp and the past-days panel share: a dark instrument
+// panel with lit figures, so the two read as one piece of the machine.
+#include <QColor>
+#include <QFont>
+
+#include "view/fonts.h"
+
+namespace kd::view::panel {
+
+inline const QColor kBack{0x0A, 0x0D, 0x12};
+inline const QColor kPanel{0x12, 0x17, 0x21};
+inline const QColor kEdge{0x2C, 0x35, 0x47};
+inline const QColor kCaption{0xC9, 0xD3, 0xE2};
+inline const QColor kDim{0x7A, 0x86, 0x99};
+
+// A lamp's colour lit and unlit.
+struct Led {
+    QColor on, off;
+};
+inline const Led kRed{QColor(0xFF, 0x3B, 0x2F), QColor(0x2E, 0x10, 0x0E)};
+inline const Led kAmber{QColor(0xFF, 0xB8, 0x1C), QColor(0x2E, 0x22, 0x0A)};
+inline const Led kGreen{QColor(0x3C, 0xFF, 0x7E), QColor(0x0C, 0x2B, 0x17)};
+inline const Led kBlue{QColor(0x4D, 0xB8, 0xFF), QColor(0x0C, 0x21, 0x33)};
+inline const Led kWhite{QColor(0xF2, 0xF4, 0xF8), QColor(0x22, 0x26, 0x2E)};
+
+// The panels' gothic at a pixel size (bold unless asked).
+inline QFont gothic(int px, bool bold = true) {
+    QFont f = qtFont(Font{kGothic, 9, bold});
+    f.setPixelSize(px);
+    return f;
+}
+
+}  // namespace kd::view::panel
