@@ -84,15 +84,6 @@ void drawNumber(QPainter& p, const QRectF& box, const QString& text, int cells, 
     p.restore();
 }
 
-void drawSection(QPainter& p, const QRectF& r, const QString& caption) {
-    p.setPen(QPen(kEdge, 1));
-    p.setBrush(kPanel);
-    p.drawRoundedRect(r, 6, 6);
-    p.setFont(gothic(13));
-    p.setPen(kCaption);
-    p.drawText(r.adjusted(10, 5, -10, 0), Qt::AlignLeft | Qt::AlignTop, caption);
-}
-
 void drawCounter(QPainter& p, const QRectF& r, const QString& caption, const QString& value, int cells, const Led& led,
                  double digitHeight) {
     drawSection(p, r, caption);

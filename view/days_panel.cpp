@@ -16,15 +16,6 @@ namespace {
 using namespace panel;
 const QColor kLine(0xFF, 0xD2, 0x3F);
 
-void drawSection(QPainter& p, const QRectF& r, const QString& caption) {
-    p.setPen(QPen(kEdge, 1));
-    p.setBrush(kPanel);
-    p.drawRoundedRect(r, 6, 6);
-    p.setFont(gothic(13));
-    p.setPen(kCaption);
-    p.drawText(r.adjusted(10, 5, -10, 0), Qt::AlignLeft | Qt::AlignTop, caption);
-}
-
 // At most `most` points, each the last of its stretch of games.
 std::vector<std::int64_t> thin(const std::vector<std::int64_t>& all, std::size_t most) {
     if (all.size() <= most) return all;

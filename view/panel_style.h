@@ -3,6 +3,8 @@
 // panel with lit figures, so the two read as one piece of the machine.
 #include <QColor>
 #include <QFont>
+#include <QPainter>
+#include <QString>
 
 #include "view/fonts.h"
 
@@ -29,6 +31,16 @@ inline QFont gothic(int px, bool bold = true) {
     QFont f = qtFont(Font{kGothic, 9, bold});
     f.setPixelSize(px);
     return f;
+}
+
+// A section: a rounded panel with its caption at the top left.
+inline void drawSection(QPainter& p, const QRectF& r, const QString& caption) {
+    p.setPen(QPen(kEdge, 1));
+    p.setBrush(kPanel);
+    p.drawRoundedRect(r, 6, 6);
+    p.setFont(gothic(13));
+    p.setPen(kCaption);
+    p.drawText(r.adjusted(10, 5, -10, 0), Qt::AlignLeft | Qt::AlignTop, caption);
 }
 
 }  // namespace kd::view::panel
