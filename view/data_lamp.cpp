@@ -236,12 +236,7 @@ void DataLampPanel::paintEvent(QPaintEvent*) {
 // The name and the mode lamp.
 void DataLampPanel::paintHeader(QPainter& p) const {
     const LampFigures& f = model_.figures();
-    p.setFont(gothic(12));
-    p.setPen(kAmber.on);
-    p.drawText(QRectF(kMargin, 8, 200, 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("DATA LAMP"));
-    p.setFont(gothic(18));
-    p.setPen(kCaption);
-    p.drawText(QRectF(kMargin, 22, 220, 24), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("データランプ"));
+    drawPanelName(p, kMargin, QStringLiteral("DATA LAMP"), QStringLiteral("データランプ"), 220);
     if (!recordLine_.isEmpty()) {
         p.setFont(gothic(10, false));
         p.setPen(kAmber.on);

@@ -201,12 +201,7 @@ void DaysPanel::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::TextAntialiasing);
 
     // Header: the name, the record's state and its one line of news.
-    p.setFont(gothic(12));
-    p.setPen(kAmber.on);
-    p.drawText(QRectF(kMargin, 8, 200, 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("PREVIOUS DAYS"));
-    p.setFont(gothic(18));
-    p.setPen(kCaption);
-    p.drawText(QRectF(kMargin, 22, 200, 24), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("過去のデータ"));
+    drawPanelName(p, kMargin, QStringLiteral("PREVIOUS DAYS"), QStringLiteral("過去のデータ"), 200);
     const bool off = keeper_.state() != DayKeeper::State::Keeping && keeper_.state() != DayKeeper::State::Waiting;
     p.setFont(gothic(13));
     p.setPen(off ? kRed.on : kGreen.on);

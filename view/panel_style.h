@@ -43,4 +43,14 @@ inline void drawSection(QPainter& p, const QRectF& r, const QString& caption) {
     p.drawText(r.adjusted(10, 5, -10, 0), Qt::AlignLeft | Qt::AlignTop, caption);
 }
 
+// A panel's name: small amber English over the Japanese, from the left at x.
+inline void drawPanelName(QPainter& p, double x, const QString& english, const QString& japanese, double japaneseWidth) {
+    p.setFont(gothic(12));
+    p.setPen(kAmber.on);
+    p.drawText(QRectF(x, 8, 200, 16), Qt::AlignLeft | Qt::AlignVCenter, english);
+    p.setFont(gothic(18));
+    p.setPen(kCaption);
+    p.drawText(QRectF(x, 22, japaneseWidth, 24), Qt::AlignLeft | Qt::AlignVCenter, japanese);
+}
+
 }  // namespace kd::view::panel
