@@ -7,38 +7,20 @@ import fs from "node:fs";
 import path from "node:path";
 import http from "node:http";
 import zlib from "node:zlib";
-import { execFileSync } from "node:child_process";
-import { serve, launch, open } from "./harness.js";
+import { serve, open, commandLine, check, headlessTraces, firstLine, runRows } from "./harness.js";
 import { lighthouseRun, axeRun } from "./audits.js";
 
-const args = process.argv.slice(2);
-const opt = (name) => { const i = args.indexOf(name); return i >= 0 ? args.splice(i, 2)[1] : undefined; };
+const { opt, rest } = commandLine();
 const site = fs.realpathSync(path.resolve(opt("--site")));
 const kdBinary = opt("--kd");
 opt("--reference");
 const out = path.resolve(opt("--out") ?? "app-test-out");
-const only = args;
+const only = rest();
 fs.mkdirSync(out, { recursive: true });
 const version = fs.readFileSync(path.join(site, "web", "version.txt"), "utf8").trim();
 
 // `kd --simulate 200 --seed S --trace`: when things happen on seed S.
-const traces = new Map();
-function headlessTrace(seed) {
-  if (!traces.has(seed)) {
-    const file = path.join(out, `trace-${seed}.txt`);
-    execFileSync(kdBinary, ["--simulate", "200", "--seed", String(seed), "--trace", file], { stdio: "ignore" });
-    traces.set(seed, fs.readFileSync(file, "utf8"));
-  }
-  return traces.get(seed);
-}
-function firstLine(trace, stage, after = 0) {
-  for (const line of trace.split("\n")) {
-    const [ms, s] = line.split(" ");
-    if (s === stage && Number(ms) >= after) return Number(ms);
-  }
-  return undefined;
-}
-function check(cond, message) { if (!cond) throw new Error(message); }
+const headlessTrace = headlessTraces(kdBinary, out);
 const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 // A plain HTTP GET, as a host's client sends it.
@@ -662,31 +644,7 @@ const rows = [
   })),
 ];
 
-async function main() {
-  const { server, url } = await serve(site);
+runRows(site, rows, only, (b, url) => {
+  browser = b;
   base = url;
-  browser = await launch();
-  let failed = 0;
-  for (const row of rows) {
-    if (only.length && !only.some((o) => row.name.includes(o))) continue;
-    const t0 = Date.now();
-    try {
-      try {
-        await row.run();
-      } catch (e) {
-        // Chromium now and then loses a new target's session as it is made.
-        if (!/Protocol error \(Target\.\w+\): Session with given id not found/.test(e.message)) throw e;
-        console.log(`again ${row.name}: ${e.message}`);
-        await row.run();
-      }
-      console.log(`PASS ${row.name} (${Date.now() - t0} ms)`);
-    } catch (e) {
-      ++failed;
-      console.log(`FAIL ${row.name} (${Date.now() - t0} ms): ${e.message}`);
-    }
-  }
-  await browser.close();
-  server.close();
-  process.exit(failed ? 1 : 0);
-}
-main();
+});

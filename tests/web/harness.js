@@ -3,6 +3,7 @@
 import fs from "node:fs";
 import path from "node:path";
 import os from "node:os";
+import { execFileSync } from "node:child_process";
 import puppeteer from "puppeteer-core";
 import { serveSite } from "../../web/serve.mjs";
 
@@ -51,4 +52,70 @@ export async function open(browser, url, { width = 1024, height = 760, dpr = 1, 
   const failed = await page.evaluate(() => document.body.dataset.failed);
   if (failed) problems.push(`page failed: ${failed}`);
   return { page, problems, requests };
+}
+
+// The tests' command line: `opt(name)` takes `name VALUE` out of the
+// arguments; what is left (`rest()`) names the rows to run.
+export function commandLine(argv = process.argv.slice(2)) {
+  const args = [...argv];
+  const opt = (name) => { const i = args.indexOf(name); return i >= 0 ? args.splice(i, 2)[1] : undefined; };
+  return { opt, rest: () => args };
+}
+
+export function check(cond, message) { if (!cond) throw new Error(message); }
+
+// `kd --simulate GAMES --seed S --trace`, the headless reference, run once a
+// seed and length and kept in `out`.
+export function headlessTraces(kdBinary, out, defaultGames = 200) {
+  const traces = new Map();
+  return (seed, games = defaultGames) => {
+    const key = `${seed}-${games}`;
+    if (!traces.has(key)) {
+      const file = path.join(out, `trace-${key}.txt`);
+      execFileSync(kdBinary, ["--simulate", String(games), "--seed", String(seed), "--trace", file], { stdio: "ignore" });
+      traces.set(key, fs.readFileSync(file, "utf8"));
+    }
+    return traces.get(key);
+  };
+}
+
+// When `stage` first ticks at or after `after` in a trace.
+export function firstLine(trace, stage, after = 0) {
+  for (const line of trace.split("\n")) {
+    const [ms, s] = line.split(" ");
+    if (s === stage && Number(ms) >= after) return Number(ms);
+  }
+  return undefined;
+}
+
+// Serves the site, starts the browser and runs the rows (those named in
+// `only`, or all), each with a line PASS or FAIL; exits 1 if any failed.
+// `ready(browser, url)` hands the rows what they open pages with.
+export async function runRows(site, rows, only, ready) {
+  const { server, url } = await serve(site);
+  const browser = await launch();
+  ready(browser, url);
+  let failed = 0;
+  for (const row of rows) {
+    if (only.length && !only.some((o) => row.name.includes(o))) continue;
+    const t0 = Date.now();
+    try {
+      try {
+        await row.run();
+      } catch (e) {
+        // Chromium now and then loses a new target's session as it is made
+        // (before the row's page exists): that row runs again, once.
+        if (!/Protocol error \(Target\.\w+\): Session with given id not found/.test(e.message)) throw e;
+        console.log(`again ${row.name}: ${e.message}`);
+        await row.run();
+      }
+      console.log(`PASS ${row.name} (${Date.now() - t0} ms)`);
+    } catch (e) {
+      ++failed;
+      console.log(`FAIL ${row.name} (${Date.now() - t0} ms): ${e.message}`);
+    }
+  }
+  await browser.close();
+  server.close();
+  process.exit(failed ? 1 : 0);
 }

@@ -4,30 +4,20 @@
 import fs from "node:fs";
 import path from "node:path";
 import { execFileSync } from "node:child_process";
-import { serve, launch, open } from "./harness.js";
+import { serve, open, commandLine, check, headlessTraces, firstLine, runRows } from "./harness.js";
 import { compareWithGrab } from "./pixels.js";
 
-const args = process.argv.slice(2);
-const opt = (name) => { const i = args.indexOf(name); return i >= 0 ? args.splice(i, 2)[1] : undefined; };
+const { opt, rest } = commandLine();
 const site = path.resolve(opt("--site"));
 const kdBinary = opt("--kd");
 const reference = opt("--reference");
 const out = path.resolve(opt("--out") ?? "web-test-out");
-const only = args;
+const only = rest();
 fs.mkdirSync(out, { recursive: true });
 
 const GAMES = 200;
-const traces = new Map();
 // `kd --simulate 200 --seed S --trace`, the headless reference.
-function headlessTrace(seed, games = GAMES) {
-  const key = `${seed}-${games}`;
-  if (!traces.has(key)) {
-    const file = path.join(out, `trace-${seed}-${games}.txt`);
-    execFileSync(kdBinary, ["--simulate", String(games), "--seed", String(seed), "--trace", file], { stdio: "ignore" });
-    traces.set(key, fs.readFileSync(file, "utf8"));
-  }
-  return traces.get(key);
-}
+const headlessTrace = headlessTraces(kdBinary, out, GAMES);
 // A seeded headless day's games from `kd --simulate N --csv`, and its first
 // hits and longest streak counted from them: a jackpot of a game begun in
 // normal mode starts a streak.
@@ -46,20 +36,12 @@ function headlessGames(seed, games) {
   return { list, first, longest };
 }
 const linesUntil = (trace, until) => trace.split("\n").filter((l) => l && Number(l.split(" ")[0]) <= until);
-function firstLine(trace, stage, after = 0) {
-  for (const line of trace.split("\n")) {
-    const [ms, s] = line.split(" ");
-    if (s === stage && Number(ms) >= after) return Number(ms);
-  }
-  return undefined;
-}
 function firstDifference(a, b) {
   const x = a.split("\n"), y = b.split("\n");
   for (let i = 0; i < Math.max(x.length, y.length); ++i)
     if (x[i] !== y[i]) return `line ${i + 1}: page "${x[i]}" vs headless "${y[i]}"`;
   return "none";
 }
-function check(cond, message) { if (!cond) throw new Error(message); }
 
 let base;
 let browser;
@@ -1433,32 +1415,7 @@ const rows = [
   },
 ];
 
-async function main() {
-  const { server, url } = await serve(site);
+runRows(site, rows, only, (b, url) => {
+  browser = b;
   base = url;
-  browser = await launch();
-  let failed = 0;
-  for (const row of rows) {
-    if (only.length && !only.some((o) => row.name.includes(o))) continue;
-    const t0 = Date.now();
-    try {
-      try {
-        await row.run();
-      } catch (e) {
-        // Chromium now and then loses a new target's session as it is made
-        // (before the row's page exists): that row runs again, once.
-        if (!/Protocol error \(Target\.\w+\): Session with given id not found/.test(e.message)) throw e;
-        console.log(`again ${row.name}: ${e.message}`);
-        await row.run();
-      }
-      console.log(`PASS ${row.name} (${Date.now() - t0} ms)`);
-    } catch (e) {
-      ++failed;
-      console.log(`FAIL ${row.name} (${Date.now() - t0} ms): ${e.message}`);
-    }
-  }
-  await browser.close();
-  server.close();
-  process.exit(failed ? 1 : 0);
-}
-main();
+});
