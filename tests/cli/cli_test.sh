@@ -5,6 +5,7 @@
 # JSON keys, the committed reference trace.
 # Usage: cli_test.sh KD DATA_DIR IMAGE_CHECK
 set -uo pipefail
+source "$(dirname "$0")/../support/rows.sh"
 kd=$(realpath "$1")
 data=$(realpath "$2")
 image_check=$(realpath "$3")
@@ -30,29 +31,10 @@ check() {  # name, status
 work=$tmp/work
 row() {
     local name=$1 want=$2 pattern=$3 cmd=$4 post=${5:-true}
-    rm -rf "$work" && mkdir -p "$work"
-    (cd "$work" && kd() { "$kd" "$@"; } && eval "$cmd") >"$tmp/out.txt" 2>"$tmp/err.txt"
+    kd_row_run "$cmd"
     local status=$? why=()
     [ "$status" -eq "$want" ] || why+=("exit $status, not $want")
-    local lines
-    lines=$(wc -l < "$tmp/err.txt")
-    if [ "$want" -eq 0 ]; then
-        [ "$lines" -eq 0 ] || why+=("stderr not empty")
-    else
-        [ "$lines" -eq 1 ] || why+=("$lines lines on stderr, not 1")
-        grep -Eq -- "$pattern" "$tmp/err.txt" || why+=("stderr does not match /$pattern/")
-    fi
-    local left
-    left=$(find "$work" "$mnt" -name '.*.kd-*' 2>/dev/null | head -3)
-    [ -z "$left" ] || why+=("temporaries left: $left")
-    (cd "$work" && eval "$post") || why+=("check failed: $post")
-    if [ ${#why[@]} -eq 0 ]; then
-        pass=$((pass + 1))
-    else
-        fail=$((fail + 1))
-        echo "FAIL: $name: ${why[*]}"
-        sed 's/^/    stderr: /' "$tmp/err.txt" | head -3
-    fi
+    kd_row_end "$name" "$([ "$want" -eq 0 ] && echo 1 || echo 0)" "$pattern" "$post" "$mnt"
 }
 skip() { echo "SKIP: $1: $2"; skip=$((skip + 1)); }
 

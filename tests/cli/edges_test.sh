@@ -8,6 +8,7 @@
 # Usage: edges_test.sh KD IMAGE_CHECK   (KD_SANITIZED=1: the ulimit cases are
 # skipped, as the sanitizers reserve more address space than any limit)
 set -uo pipefail
+source "$(dirname "$0")/../support/rows.sh"
 kd=$(realpath "$1")
 image_check=$(realpath "$2")
 tmp=$(mktemp -d)
@@ -20,33 +21,15 @@ work=$tmp/work
 # after 120 s (status 124: a hang).
 case_() {
     local name=$1 want=$2 pattern=$3 cmd=$4 post=${5:-true}
-    rm -rf "$work" && mkdir -p "$work"
-    (cd "$work" && kd() { "$kd" "$@"; } && eval "$cmd") >"$tmp/out.txt" 2>"$tmp/err.txt"
+    kd_row_run "$cmd"
     local status=$? why=()
     # The sanitizer's runtime warns when a thread it did not start (the
     # signal's) ends the program: its words, not kd's.
     [ "${KD_SANITIZED:-0}" = 1 ] &&
         sed -Ei 's/==[0-9]+==WARNING: ASan is ignoring requested __asan_handle_no_return.*issues\/189 ?//' "$tmp/err.txt"
     [[ " $want " == *" $status "* ]] || why+=("exit $status, not one of $want")
-    local lines
-    lines=$(wc -l < "$tmp/err.txt")
-    if [ "$status" -eq 0 ] || [ "$status" -eq 141 ]; then  # done, or ended quietly by a closed pipe
-        [ "$lines" -eq 0 ] || why+=("stderr not empty")
-    else
-        [ "$lines" -eq 1 ] || why+=("$lines lines on stderr, not 1")
-        grep -Eq -- "$pattern" "$tmp/err.txt" || why+=("stderr does not match /$pattern/")
-    fi
-    local left
-    left=$(find "$work" -name '.*.kd-*' | head -3)
-    [ -z "$left" ] || why+=("temporaries left: $left")
-    (cd "$work" && eval "$post") || why+=("check failed: $post")
-    if [ ${#why[@]} -eq 0 ]; then
-        pass=$((pass + 1))
-    else
-        fail=$((fail + 1))
-        echo "FAIL: $name: ${why[*]}"
-        sed 's/^/    stderr: /' "$tmp/err.txt" | head -3
-    fi
+    # Done, or ended quietly by a closed pipe: nothing on stderr.
+    kd_row_end "$name" "$([ "$status" -eq 0 ] || [ "$status" -eq 141 ] && echo 1 || echo 0)" "$pattern" "$post"
 }
 
 # ---- out of memory or threads: a documented status, one line, no temporary, no hang ----
