@@ -1,10 +1,24 @@
 #include "stats/data_lamp_model.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "model/board.h"
 
 namespace kd {
+
+std::string oddsText(std::optional<double> gamesPerHit) {
+    if (!gamesPerHit) return "1/---";
+    char text[64];
+    std::snprintf(text, sizeof text, "1/%.2f", *gamesPerHit);
+    return text;
+}
+
+std::string trueOddsText(double gamesPerHit) {
+    char text[64];
+    std::snprintf(text, sizeof text, "1/%.6g", gamesPerHit);
+    return text;
+}
 
 DataLampModel::DataLampModel(const Window& board) : board_(board), log_([this](const GameRecord& g) { onGame(g); }) {}
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "model/model.h"
@@ -13,6 +14,12 @@
 #include "stats/luck_meter.h"
 
 namespace kd {
+
+// The lamp's odds as every face writes them: games per jackpot with two
+// decimals ("1/60.48", "1/58.14"), "1/---" before a first jackpot; the true
+// odds to six figures, no trailing zeros ("1/7.875").
+std::string oddsText(std::optional<double> gamesPerHit);
+std::string trueOddsText(double gamesPerHit);
 
 // One jackpot, taken when the hit settles (the show is still to come).
 struct LampHit {

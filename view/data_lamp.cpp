@@ -94,12 +94,9 @@ QString number(std::int64_t v) { return QString::number(v); }
 
 }  // namespace
 
-QString oddsText(std::optional<double> gamesPerHit) {
-    if (!gamesPerHit) return QStringLiteral("1/---");
-    return QStringLiteral("1/") + QString::number(*gamesPerHit, 'f', 2);
-}
+QString oddsText(std::optional<double> gamesPerHit) { return QString::fromStdString(kd::oddsText(gamesPerHit)); }
 
-QString trueOddsText(double gamesPerHit) { return QStringLiteral("1/") + QString::number(gamesPerHit, 'g', 6); }
+QString trueOddsText(double gamesPerHit) { return QString::fromStdString(kd::trueOddsText(gamesPerHit)); }
 
 QString kindText(const LampHit& h) {
     if (h.relottery) return QStringLiteral("再抽選");

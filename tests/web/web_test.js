@@ -562,6 +562,7 @@ const rows = [
         coreFirstHits: JSON.parse(window.kd.game.lamp()).firstHits,
         luck: document.querySelector('[data-figure="luck"]')?.textContent,
         coreLuck: JSON.parse(window.kd.game.lamp()).luck,
+        odds: [...document.querySelectorAll("#lamp table tr")].slice(1).map((r) => [...r.cells].slice(1).map((c) => c.textContent)),
       }));
       await page.screenshot({ path: path.join(out, "page-lamp.png") });
       await page.click("#End");
@@ -577,6 +578,12 @@ const rows = [
       check(lamp.coreLuck && lamp.luck === lamp.coreLuck.points + lamp.coreLuck.drought &&
             lamp.luck.startsWith("ポイント (points): better than") && lamp.luck.includes("最大ハマリ (longest drought): longer than"),
             `luck meter ${JSON.stringify(lamp)}`);
+      // The odds are written as the window writes them: printed, true to six
+      // figures, observed with two decimals or 1/--- before a first jackpot.
+      const observed = /^1\/(---|\d+\.\d\d)$/;
+      check(lamp.odds.length === 2 && lamp.odds[0][0] === "1/58.14" && lamp.odds[0][1] === "1/60.48" &&
+            lamp.odds[1][0] === "1/7.41" && lamp.odds[1][1] === "1/7.875" &&
+            observed.test(lamp.odds[0][2]) && observed.test(lamp.odds[1][2]), `odds ${JSON.stringify(lamp.odds)}`);
       check(ended, "End did not show that the machine has ended");
     },
   },

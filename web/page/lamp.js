@@ -5,8 +5,6 @@ const KIND = { "probability-change": "確変", ordinary: "通常" };
 const PERFORMANCE = { normal: "ノーマル", revival: "N復活", super: "スーパー", "super-revival": "SP復活",
   group: "キャラ群", "group-revival": "群復活", none: "" };
 
-function odds(x) { return x == null ? "–" : "1/" + x.toFixed(2); }
-
 export class Lamp {
   constructor(el) {
     this.el = el;
@@ -35,8 +33,8 @@ export class Lamp {
       </dl>
       <table>
         <tr><th>実測確率</th><th>表示</th><th>真</th><th>実測</th></tr>
-        <tr><td>通常</td><td>1/${f.printedNormal}</td><td>${odds(f.trueNormal)}</td><td>${odds(f.observedNormal)}</td></tr>
-        <tr><td>確変</td><td>1/${f.printedPc}</td><td>${odds(f.truePc)}</td><td>${odds(f.observedPc)}</td></tr>
+        <tr><td>通常</td><td>${f.oddsText.printedNormal}</td><td>${f.oddsText.trueNormal}</td><td>${f.oddsText.observedNormal}</td></tr>
+        <tr><td>確変</td><td>${f.oddsText.printedPc}</td><td>${f.oddsText.truePc}</td><td>${f.oddsText.observedPc}</td></tr>
       </table>
       <canvas width="560" height="180" aria-label="スランプグラフ"></canvas>
       <dl class="streaks">

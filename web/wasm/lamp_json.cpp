@@ -21,6 +21,12 @@ std::string lampJson(const DataLampModel& lamp) {
     o.member("lastFirstHitSpins", f.lastFirstHitSpins).member("printedNormal", rules::kPrintedNormalOdds);
     o.member("printedPc", rules::kPrintedPcOdds).member("trueNormal", rules::kHitNormal.inverse());
     o.member("truePc", rules::kHitPc.inverse());
+    // The same odds as the window writes them.
+    o.key("oddsText").beginObject().member("printedNormal", oddsText(rules::kPrintedNormalOdds));
+    o.member("printedPc", oddsText(rules::kPrintedPcOdds)).member("trueNormal", trueOddsText(rules::kHitNormal.inverse()));
+    o.member("truePc", trueOddsText(rules::kHitPc.inverse()));
+    o.member("observedNormal", oddsText(lamp.observedOdds(false))).member("observedPc", oddsText(lamp.observedOdds(true)));
+    o.endObject();
     for (bool pc : {false, true}) {
         o.key(pc ? "observedPc" : "observedNormal");
         if (const auto odds = lamp.observedOdds(pc))
