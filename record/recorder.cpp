@@ -168,7 +168,7 @@ int recordClip(int argc, char** argv, const ClipSettings& r) {
     const Window& model = session.window();
     NoDesktop desktop;
     Shell shell(desktop);
-    view::MainWindow window(machine, shell);
+    view::MainWindow window(session, shell);
     window.canvas().setCaptionCache(true);
     // Start is clicked at virtual 0, as in the span's search.
     machine.clickStart();

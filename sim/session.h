@@ -37,15 +37,23 @@ public:
 
     // The Start button.
     void clickStart() { machine_.clickStart(); }
-    // Every tick due at or before t, at its exact time.
+    // Every tick due at or before t, at its exact time; `onTick` after each
+    // handler, idle poll checks included. Then the clock shows t.
     void runUntil(Millis t) { machine_.runUntil(t); }
+    void runUntil(Millis t, const std::function<void(Stage)>& onTick) { kd::runUntil(machine_, t, onTick); }
+    // The one next tick due at or before t, if any (then `onTick`): true
+    // when it ran. A face that may stop after any tick steps with it.
+    bool runNextTick(Millis t, const std::function<void(Stage)>& onTick) { return kd::runNextTick(machine_, t, onTick); }
     // A real-time face's wake-up at wall `wallNs` on its `clock`, and when
-    // the next tick is due (sim/run.h).
+    // the next tick is due (sim/run.h): the window's driver and the page
+    // wake with these, so no face reads the timers.
     Wake wake(RealtimeClock& clock, std::int64_t wallNs) const { return wakeAt(machine_, clock, wallNs); }
     std::optional<Millis> nextTickDue() const { return kd::nextTickDue(machine_); }
     std::optional<std::int64_t> wallUntilNextTick(const RealtimeClock& clock, std::int64_t wallNs) const {
         return kd::wallUntilNextTick(machine_, clock, wallNs);
     }
+    // Ticks run so far, idle poll checks not counted.
+    std::uint64_t ticksRun() const { return kd::ticksRun(machine_); }
     // Flat out until the next game after `games` more would start.
     RunStats runGames(std::int64_t games, const std::function<void(Stage)>& onTick = {}) {
         return kd::runGames(machine_, games, onTick);

@@ -128,9 +128,9 @@ void StatusMarks::paintEvent(QPaintEvent*) {
 
 // ---- the controls ----
 
-Controls::Controls(MainWindow& window, Machine& machine, SystemCues* cues, QObject* parent)
-    : QObject(parent), window_(window), machine_(machine), cues_(cues), model_(machine.window()) {
-    machine_.listen(model_);
+Controls::Controls(MainWindow& window, Session& session, SystemCues* cues, QObject* parent)
+    : QObject(parent), window_(window), session_(session), cues_(cues), model_(session.window()) {
+    session_.listen(model_);
     lamp_ = new DataLampPanel(model_, &window_);
     marks_ = new StatusMarks(*this, &window_);
     buildMenu();
@@ -163,7 +163,7 @@ Controls::Controls(MainWindow& window, Machine& machine, SystemCues* cues, QObje
 
 Controls::~Controls() {
     qApp->removeEventFilter(this);
-    machine_.ignore(model_);
+    session_.ignore(model_);
     delete lamp_;
     delete marks_;
     delete days_;
@@ -221,7 +221,7 @@ void Controls::buildMenu() {
 void Controls::refreshMenu() {
     lampAction_->setChecked(lampVisible());
     pauseAction_->setChecked(paused());
-    pauseAction_->setEnabled(!machine_.window().Start.enabled);
+    pauseAction_->setEnabled(!session_.window().Start.enabled);
     muteAction_->setChecked(muted_);
     gentleAction_->setChecked(gentle_);
     fitAction_->setChecked(fitted_);
@@ -275,7 +275,7 @@ void Controls::slower() {
 void Controls::setPaused(bool on) {
     // Nothing runs before Start, so there is nothing to pause: Start always
     // starts, as on the page.
-    if (on && machine_.window().Start.enabled) return;
+    if (on && session_.window().Start.enabled) return;
     window_.driver().setPaused(on);
     if (cues_) cues_->setPaused(on);
     refreshMarks();
@@ -423,7 +423,7 @@ void Controls::setDaysVisible(bool on) {
 }
 
 void Controls::openReadme() {
-    window_.driver().act([this] { machine_.window().Text1 = window_.shell().clickOyomi(); });
+    window_.driver().act([this] { session_.window().Text1 = window_.shell().clickOyomi(); });
 }
 
 void Controls::quit() { window_.close(); }

@@ -17,7 +17,7 @@
 #include "engine/realtime_clock.h"
 #include "stats/data_lamp_model.h"
 #include "host/sound/system_cues.h"
-#include "machine/machine.h"
+#include "sim/session.h"
 #include "sim/gentle.h"
 #include "view/data_lamp.h"
 #include "view/main_window.h"
@@ -55,7 +55,7 @@ public:
     static constexpr auto kSpeeds = RealtimeClock::kSpeeds;
 
     // `cues` may be null (no sound to pause or mute).
-    Controls(MainWindow& window, Machine& machine, SystemCues* cues, QObject* parent = nullptr);
+    Controls(MainWindow& window, Session& session, SystemCues* cues, QObject* parent = nullptr);
     ~Controls() override;
 
     void setSpeed(int factor);  // one of kSpeeds; others are ignored
@@ -139,7 +139,7 @@ private:
     void applyScale();
 
     MainWindow& window_;
-    Machine& machine_;
+    Session& session_;
     SystemCues* cues_;
     DataLampModel model_;
     DataLampPanel* lamp_;
@@ -162,7 +162,7 @@ private:
     std::string toldNotice_;
     qreal ownScale_ = 1;
     bool gentle_ = false;
-    GentleView shown_{machine_};
+    GentleView shown_{session_.machine()};
     std::uint32_t heldShown_ = 0;  // shown_.holds() when last painted
     bool muted_ = false;  // the cues are told the sound heard: not muted, not too fast
 };

@@ -1,7 +1,5 @@
 #include "view/driver.h"
 
-#include "sim/run.h"
-
 #include <QMetaMethod>
 #include <algorithm>
 #include <cmath>
@@ -9,8 +7,8 @@
 
 namespace kd::view {
 
-Driver::Driver(Machine& machine, std::function<void()> afterRun, QObject* parent, Clock clock)
-    : QObject(parent), machine_(machine), afterRun_(std::move(afterRun)), wall_(std::move(clock)) {
+Driver::Driver(Session& session, std::function<void()> afterRun, QObject* parent, Clock clock)
+    : QObject(parent), session_(session), afterRun_(std::move(afterRun)), wall_(std::move(clock)) {
     if (!wall_) {
         auto wall = std::make_shared<QElapsedTimer>();
         wall->start();
@@ -19,12 +17,12 @@ Driver::Driver(Machine& machine, std::function<void()> afterRun, QObject* parent
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &Driver::wake);
-    clock_.anchor(wall_(), machine_.now());
+    clock_.anchor(wall_(), session_.now());
 }
 
 Millis Driver::virtualNow() const {
     // Never behind what the machine has already seen.
-    return std::max(Millis(std::floor(clock_.virtualAt(wall_()))), machine_.now());
+    return std::max(Millis(std::floor(clock_.virtualAt(wall_()))), session_.now());
 }
 
 void Driver::setSpeed(double factor) {
@@ -39,7 +37,7 @@ void Driver::setPaused(bool on) {
 
 void Driver::act(const std::function<void()>& work) {
     // Bring the clock up to now first, so what the click enables counts from now.
-    runDue(wakeAt(machine_, clock_, wall_()).to);
+    runDue(session_.wake(clock_, wall_()).to);
     work();
     arm();
     if (afterRun_) afterRun_();
@@ -48,14 +46,14 @@ void Driver::act(const std::function<void()>& work) {
 void Driver::wake() {
     ++wakeups_;
     const std::int64_t wall = wall_();
-    if (const auto due = nextTickDue(machine_)) emit woke(*due, virtualNow());
-    runDue(wakeAt(machine_, clock_, wall).to);
+    if (const auto due = session_.nextTickDue()) emit woke(*due, virtualNow());
+    runDue(session_.wake(clock_, wall).to);
     arm();
     if (afterRun_) afterRun_();
 }
 
 void Driver::resync() {
-    clock_.anchor(wall_(), machine_.now());
+    clock_.anchor(wall_(), session_.now());
     arm();
     if (afterRun_) afterRun_();
 }
@@ -63,28 +61,28 @@ void Driver::resync() {
 void Driver::runDue(Millis until) {
     if (stopCheck_) {
         // One tick at a time, so that a stop holds the clock at its tick.
-        while (kd::runNextTick(machine_, until, [this](Stage s) {
+        while (session_.runNextTick(until, [this](Stage s) {
             emit ticked(s);
             held_ = stopCheck_(s);
         })) {
             if (held_) {
                 held_ = false;
-                clock_.anchor(wall_(), machine_.now());
+                clock_.anchor(wall_(), session_.now());
                 emit stopped();
                 return;
             }
         }
-        if (until > machine_.now()) machine_.runUntil(until);  // nothing due: the clock moves on
+        if (until > session_.now()) session_.runUntil(until);  // nothing due: the clock moves on
         return;
     }
     // Without a listener the ticks run without a word after each.
     static const QMetaMethod tickedSignal = QMetaMethod::fromSignal(&Driver::ticked);
-    if (!isSignalConnected(tickedSignal)) return machine_.runUntil(until);
-    kd::runUntil(machine_, until, [this](Stage s) { emit ticked(s); });
+    if (!isSignalConnected(tickedSignal)) return session_.runUntil(until);
+    session_.runUntil(until, [this](Stage s) { emit ticked(s); });
 }
 
 void Driver::arm() {
-    const auto ns = wallUntilNextTick(machine_, clock_, wall_());
+    const auto ns = session_.wallUntilNextTick(clock_, wall_());
     if (!ns) {
         timer_.stop();
         return;

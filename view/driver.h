@@ -1,5 +1,5 @@
 #pragma once
-// Runs the machine's stages in real time: one precise single-shot timer is
+// Runs the session's stages in real time: one precise single-shot timer is
 // armed for the next due tick, and the core's real-time clock says what a
 // wake-up runs (wall time to virtual ms through speed and pause; every tick
 // at its exact virtual time; a wake-up far behind holds the clock instead of
@@ -12,7 +12,7 @@
 #include <functional>
 
 #include "engine/realtime_clock.h"
-#include "machine/machine.h"
+#include "sim/session.h"
 
 namespace kd::view {
 
@@ -25,16 +25,16 @@ public:
 
     // `afterRun` is called after every batch of ticks or click (the view
     // repaints what changed). Without a clock, a steady one from now.
-    Driver(Machine& machine, std::function<void()> afterRun, QObject* parent = nullptr, Clock clock = {});
+    Driver(Session& session, std::function<void()> afterRun, QObject* parent = nullptr, Clock clock = {});
 
     // Virtual milliseconds now, by the wall clock.
     Millis virtualNow() const;
 
-    // Runs a click's work on the machine at the present virtual time, then
+    // Runs a click's work on the session at the present virtual time, then
     // re-arms and repaints.
     void act(const std::function<void()>& work);
 
-    // After a jump has moved the machine's clock on flat out: real time goes
+    // After a jump has moved the session's clock on flat out: real time goes
     // on from where the machine now stands.
     void resync();
 
@@ -69,7 +69,7 @@ private:
     void arm();
     void runDue(Millis until);
 
-    Machine& machine_;
+    Session& session_;
     std::function<void()> afterRun_;
     QTimer timer_;
     Clock wall_;

@@ -349,7 +349,7 @@ void JumpControls::playInstance(GameKind k) {
     session_.hush();
     session_.setPerformer(nullptr);
     show_ = std::make_unique<GalleryShow>(inst);
-    showWindow_ = std::make_unique<MainWindow>(show_->session().machine(), window_.shell(), nullptr, showClock_);
+    showWindow_ = std::make_unique<MainWindow>(show_->session(), window_.shell(), nullptr, showClock_);
     showWindow_->setWindowTitle(QStringLiteral("演出鑑賞 - %1 - %2 (%3)")
                                     .arg(q(japaneseName(k)), q(englishName(k)), q(toString(inst))));
     showWindow_->endButton().hide();  // it would end the program

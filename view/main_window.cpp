@@ -106,14 +106,14 @@ QCursor iconCursor() {
     return QCursor(pm, 16, 16);
 }
 
-MainWindow::MainWindow(Machine& machine, Shell& shell, QWidget* parent, Driver::Clock clock)
+MainWindow::MainWindow(Session& session, Shell& shell, QWidget* parent, Driver::Clock clock)
     : QWidget(parent,
               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      machine_(machine),
+      session_(session),
       shell_(shell) {
     installFontSubstitutes();
-    Window& model = machine_.window();
+    Window& model = session_.window();
     fitAutoSizeLabels(model);
 
     setWindowTitle(QStringLiteral("kd"));
@@ -132,7 +132,7 @@ MainWindow::MainWindow(Machine& machine, Shell& shell, QWidget* parent, Driver::
     preload->start(0);
     canvas_ = new Canvas(model, *pictures_, this);
     canvas_->move(0, 0);
-    driver_ = new Driver(machine_, [this] { canvas_->flush(); }, this, std::move(clock));
+    driver_ = new Driver(session_, [this] { canvas_->flush(); }, this, std::move(clock));
 
     // Created after the canvas, so they stand in front of it.
     start_ = makeButton(model.Start);
@@ -150,15 +150,15 @@ MainWindow::MainWindow(Machine& machine, Shell& shell, QWidget* parent, Driver::
     setFocus(Qt::OtherFocusReason);
 
     connect(start_, &QPushButton::clicked, this, [this] {
-        driver_->act([this] { machine_.clickStart(); });
+        driver_->act([this] { session_.clickStart(); });
         // A disabled Start would pass its focus on to End, where the next
         // Space would end the program.
-        if (!machine_.window().Start.enabled && start_->hasFocus()) setFocus(Qt::OtherFocusReason);
-        start_->setEnabled(machine_.window().Start.enabled);
+        if (!session_.window().Start.enabled && start_->hasFocus()) setFocus(Qt::OtherFocusReason);
+        start_->setEnabled(session_.window().Start.enabled);
     });
     connect(end_, &QPushButton::clicked, this, [] { QCoreApplication::exit(0); });
     connect(command1_, &QPushButton::clicked, this, [this] { shell_.clickCommand1(); });
-    canvas_->onOyomiClicked = [this] { driver_->act([this] { machine_.window().Text1 = shell_.clickOyomi(); }); };
+    canvas_->onOyomiClicked = [this] { driver_->act([this] { session_.window().Text1 = shell_.clickOyomi(); }); };
 }
 
 MainWindow::~MainWindow() = default;

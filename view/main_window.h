@@ -1,7 +1,7 @@
 #pragma once
 // The main window "kd": a fixed-size client area holding the canvas, the three
 // push buttons in front of it, the icon and the custom pointer. It runs the
-// machine in real time through the driver.
+// session in real time through the driver.
 #include <QPushButton>
 #include <QWidget>
 #include <memory>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/shell/commands.h"
-#include "machine/machine.h"
+#include "sim/session.h"
 #include "view/canvas.h"
 #include "view/driver.h"
 #include "view/pictures.h"
@@ -20,9 +20,9 @@ class MainWindow : public QWidget {
     Q_OBJECT
 
 public:
-    // Fits the auto-size labels of the machine's window model to their fonts.
+    // Fits the auto-size labels of the session's window model to their fonts.
     // Tests give the driver a wall clock they move by hand.
-    MainWindow(Machine& machine, Shell& shell, QWidget* parent = nullptr, Driver::Clock clock = {});
+    MainWindow(Session& session, Shell& shell, QWidget* parent = nullptr, Driver::Clock clock = {});
     ~MainWindow() override;
 
     Canvas& canvas() { return *canvas_; }
@@ -32,6 +32,7 @@ public:
     QPushButton& endButton() { return *end_; }
     QPushButton& command1Button() { return *command1_; }
     Shell& shell() { return shell_; }
+    Session& session() { return session_; }
 
     // Centres the window, frame included, on its screen's available area,
     // keeping its top left on screen; again once the frame is known.
@@ -56,7 +57,7 @@ protected:
 private:
     QPushButton* makeButton(const Button& b);
 
-    Machine& machine_;
+    Session& session_;
     Shell& shell_;
     std::unique_ptr<PictureCache> pictures_;
     Canvas* canvas_;

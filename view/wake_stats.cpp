@@ -6,12 +6,11 @@
 #include <iostream>
 
 #include "model/board.h"
-#include "sim/run.h"
 
 namespace kd::view {
 
-WakeStats::WakeStats(Driver& driver, Machine& machine) : driver_(driver), machine_(machine) {
-    machine_.listen(log_);
+WakeStats::WakeStats(Driver& driver, Session& session) : driver_(driver), session_(session) {
+    session_.listen(log_);
     watching_ = QObject::connect(&driver_, &Driver::woke, [this](Millis due, Millis woke) {
         // Virtual ms back to wall ms at the pace of the moment.
         record(double(woke - due) / driver_.speed());
@@ -20,16 +19,16 @@ WakeStats::WakeStats(Driver& driver, Machine& machine) : driver_(driver), machin
 
 WakeStats::~WakeStats() {
     QObject::disconnect(watching_);
-    machine_.ignore(log_);
+    session_.ignore(log_);
     if (printAtEnd_) {
         print(std::cout);
         std::cout.flush();
     }
 }
 
-std::unique_ptr<WakeStats> WakeStats::fromEnvironment(Driver& driver, Machine& machine) {
+std::unique_ptr<WakeStats> WakeStats::fromEnvironment(Driver& driver, Session& session) {
     if (qEnvironmentVariable("KD_STATS") != QLatin1String("1")) return nullptr;
-    auto stats = std::make_unique<WakeStats>(driver, machine);
+    auto stats = std::make_unique<WakeStats>(driver, session);
     stats->printAtEnd_ = true;
     return stats;
 }
@@ -58,10 +57,10 @@ void WakeStats::print(std::ostream& out) const {
     std::snprintf(line, sizeof line,
                   "kd stats: stages %llu, wake-ups %llu, late max %.1f ms, p99 %.1f ms, over 50 ms %llu, "
                   "virtual %lld ms, speed %g, spins %lld, holds %llu\n",
-                  static_cast<unsigned long long>(ticksRun(machine_)), static_cast<unsigned long long>(count_),
+                  static_cast<unsigned long long>(session_.ticksRun()), static_cast<unsigned long long>(count_),
                   max_, percentileMs(0.99), static_cast<unsigned long long>(over50_),
-                  static_cast<long long>(machine_.now()), driver_.speed(),
-                  static_cast<long long>(count(machine_.window(), row::TotalSpins)),
+                  static_cast<long long>(session_.now()), driver_.speed(),
+                  static_cast<long long>(count(session_.window(), row::TotalSpins)),
                   static_cast<unsigned long long>(driver_.clock().holds()));
     out << line << games_;
 }

@@ -11,7 +11,7 @@
 #include <ostream>
 #include <string>
 
-#include "machine/machine.h"
+#include "sim/session.h"
 #include "stats/game_log.h"
 #include "view/driver.h"
 
@@ -20,13 +20,13 @@ namespace kd::view {
 class WakeStats {
 public:
     // Watches the driver's wake-ups while it lives.
-    WakeStats(Driver& driver, Machine& machine);
+    WakeStats(Driver& driver, Session& session);
     ~WakeStats();
     WakeStats(const WakeStats&) = delete;
     WakeStats& operator=(const WakeStats&) = delete;
 
     // A WakeStats printing to stdout when it goes, if KD_STATS=1; else null.
-    static std::unique_ptr<WakeStats> fromEnvironment(Driver& driver, Machine& machine);
+    static std::unique_ptr<WakeStats> fromEnvironment(Driver& driver, Session& session);
 
     void record(double lateMs);
     void print(std::ostream& out) const;
@@ -38,10 +38,10 @@ private:
     static constexpr double kBinMs = 0.1;
     static constexpr std::size_t kBins = 10000;  // up to 1 s; later ones count in the last bin
     Driver& driver_;
-    Machine& machine_;
+    Session& session_;
     std::string games_;  // the CSV rows of the finished games
     GameLog log_{[this](const GameRecord& g) { games_ += "kd game: " + csvRow(g) + '\n'; },
-                 [this] { return machine_.now() - machine_.startedAt(); }};
+                 [this] { return session_.now() - session_.machine().startedAt(); }};
     std::array<std::uint32_t, kBins> bins_{};
     std::uint64_t count_ = 0;
     std::uint64_t over50_ = 0;

@@ -47,14 +47,13 @@ int runWindow(int argc, char** argv, const WindowSettings& options) {
     DayKeeper days(session.machine(), session.seed(), DayStore::defaultPath(), view::Controls::recordDaysSetting());
     const std::unique_ptr<SystemCues> cues = makeSystemCues();
     session.setPerformer(cues.get());
-    Machine& machine = session.machine();
 
     XdgDesktop desktop;
     Shell shell(desktop);
-    view::MainWindow window(machine, shell);
+    view::MainWindow window(session, shell);
     // Sound keeps real time: its voices run on the window's clock.
     session.setSoundClock(&window.driver().clock());
-    view::Controls controls(window, machine, cues.get());
+    view::Controls controls(window, session, cues.get());
     controls.setSpeed(options.speed);
     controls.setMuted(options.mute);
     controls.attachDays(days);
@@ -72,7 +71,7 @@ int runWindow(int argc, char** argv, const WindowSettings& options) {
             Qt::QueuedConnection);
     });
     controls.deviceChanged();
-    const auto stats = view::WakeStats::fromEnvironment(window.driver(), machine);
+    const auto stats = view::WakeStats::fromEnvironment(window.driver(), session);
     std::optional<JumpResult> jumped;
     if (options.fromGame) jumped = jumps.jumpToGame(*options.fromGame);
     if (options.fromEvent)

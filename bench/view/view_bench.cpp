@@ -108,11 +108,10 @@ int main(int argc, char** argv) {
     const std::unique_ptr<kd::SystemCues> cues = silent ? nullptr : kd::makeSystemCues();
     session.setPerformer(cues.get());
     const double cuesMs = msSinceProcessStart();
-    kd::Machine& machine = session.machine();
     kd::Window& model = session.window();
     kd::XdgDesktop desktop;
     kd::Shell shell(desktop);
-    kd::view::MainWindow window(machine, shell);
+    kd::view::MainWindow window(session, shell);
     session.setSoundClock(&window.driver().clock());
     const double windowMs = msSinceProcessStart();
     kd::view::Driver& driver = window.driver();

@@ -33,7 +33,7 @@ namespace fs = std::filesystem;
 
 struct DaysRig : WindowRig {
     DayKeeper keeper;
-    Controls controls{window, machine, &sound};
+    Controls controls{window, session, &sound};
 
     DaysRig(std::uint64_t seed, const std::string& path, bool on = true)
         : WindowRig(seed, Driver::Running), keeper(machine, seed, path, on) {
@@ -215,8 +215,8 @@ struct GalleryRig {
     RecordingDesktop desktop;
     Shell shell{desktop};
     std::int64_t wallNs = 0;
-    MainWindow window{session.machine(), shell, nullptr, [this] { return wallNs; }};
-    Controls controls{window, session.machine(), &sound};
+    MainWindow window{session, shell, nullptr, [this] { return wallNs; }};
+    Controls controls{window, session, &sound};
     DayKeeper keeper;
     std::optional<JumpControls> jumps;
 

@@ -39,26 +39,19 @@ struct Cue {
     std::string file;
 };
 
-// Every cue the machine gives, with its virtual time.
-struct RecordingCues final : Cues {
-    const Scheduler* clock = nullptr;
-    std::vector<Cue> cues;
-    void play(std::string_view f) override { cues.push_back({clock->now(), true, std::string(f)}); }
-    void close(std::string_view f) override { cues.push_back({clock->now(), false, std::string(f)}); }
-};
-
-// The seeded machine in the window, as the player sees it: Start clicked at
-// virtual 0 (which disables the button), the clock moved by hand.
+// The seeded session in the window, as the player sees it: Start clicked at
+// virtual 0 (which disables the button), the clock moved by hand. `cues`
+// holds every cue the machine gives, with its virtual time.
 struct SeededWindow {
-    Window model;
-    SeededRandom random{kSeed};
-    RecordingCues cues;
-    Machine machine{model, random, cues};
+    Session session{kSeed};
+    Window& model = session.window();
+    Machine& machine = session.machine();
+    std::vector<Cue> cues;
     view::RecordingDesktop desktop;
     Shell shell{desktop};
-    view::MainWindow window{machine, shell};
+    view::MainWindow window{session, shell};
     SeededWindow() {
-        cues.clock = &machine.timers();
+        session.setCueTap([this](bool play, std::string_view f, Millis at) { cues.push_back({at, play, std::string(f)}); });
         window.driver().setPaused(true);
         machine.clickStart();
         window.startButton().setEnabled(model.Start.enabled);
@@ -146,7 +139,7 @@ std::vector<Cue> cuesOfTheSpan() {
     SeededWindow w;
     w.machine.runUntil(clip().span.to - 1);
     std::vector<Cue> in;
-    for (const Cue& c : w.cues.cues)
+    for (const Cue& c : w.cues)
         if (c.at >= clip().span.from) in.push_back(c);
     return in;
 }

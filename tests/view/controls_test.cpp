@@ -49,7 +49,7 @@ struct Tick {
 };
 
 struct Rig : WindowRig {
-    Controls controls{window, machine, &sound};
+    Controls controls{window, session, &sound};
     std::vector<Tick> ticks;  // every tick the driver ran, idle poll checks left out
 
     explicit Rig(std::uint64_t seed = 1) : WindowRig(seed, Driver::Running) {

@@ -33,7 +33,7 @@ constexpr Millis kThrough = 31'000;  // virtual ms: the first game, its jackpot 
 constexpr double kFrameMs = 1000.0 / 60;
 
 struct Stepper : WindowRig {
-    Controls controls{window, machine, &sound};
+    Controls controls{window, session, &sound};
     std::vector<std::pair<Stage, Millis>> ticks;
     Stepper() : WindowRig(kSeed, Driver::Running) {
         QObject::connect(&window.driver(), &view::Driver::ticked,

@@ -35,8 +35,8 @@ struct SessionRig {
     Shell shell{desktop};
     std::int64_t wallNs = 0;
     std::int64_t showWallNs = 0;
-    MainWindow window{session.machine(), shell, nullptr, [this] { return wallNs; }};
-    Controls controls{window, session.machine(), &sound};
+    MainWindow window{session, shell, nullptr, [this] { return wallNs; }};
+    Controls controls{window, session, &sound};
     JumpControls jumps{session, window, controls, &sound, nullptr, [this] { return showWallNs; }};
 
     explicit SessionRig(std::uint64_t seed) : session(seed) {}
@@ -110,7 +110,7 @@ TEST(Jumps, FromEventJackpotOpensAtTheGameBeforeAndPlaysTheJackpotNext) {
         // Its own window for the same seed's session, painted from scratch.
         RecordingDesktop d;
         Shell sh{d};
-        MainWindow w(s.machine(), sh, nullptr, [] { return std::int64_t(0); });
+        MainWindow w(s, sh, nullptr, [] { return std::int64_t(0); });
         w.driver().setPaused(true);
         QCoreApplication::processEvents();
         r.window.canvas().update();

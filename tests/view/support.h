@@ -12,7 +12,7 @@
 #include "host/shell/desktop.h"
 #include "host/sound/system_cues.h"
 #include "machine/machine.h"
-#include "machine/random.h"
+#include "sim/session.h"
 #include "view/main_window.h"
 
 namespace kd::view {
@@ -55,23 +55,23 @@ struct FakeSound final : SystemCues {
     Device device() const override { return present; }
 };
 
-// One window with its seeded, silent machine, on a wall clock that only the
-// test moves (`wallNs`). Paused (the default), the machine moves only by its
-// virtual clock (machine.runUntil); running, each move of the hand clock and
-// wake() of the driver runs the window's own real-time path.
+// One window with its seeded session, on a wall clock that only the test
+// moves (`wallNs`), its sound the fake one. Paused (the default), the machine
+// moves only by its virtual clock (machine.runUntil); running, each move of
+// the hand clock and wake() of the driver runs the window's own real-time path.
 struct WindowRig {
     enum class Driver { Paused, Running };
-    Window model;
-    SeededRandom random;
+    Session session;
+    Window& model = session.window();
+    Machine& machine = session.machine();
     FakeSound sound;
-    SilentCues cues;
-    Machine machine{model, random, cues};
     RecordingDesktop desktop;
     Shell shell{desktop};
     std::int64_t wallNs = 0;
-    MainWindow window{machine, shell, nullptr, [this] { return wallNs; }};
+    MainWindow window{session, shell, nullptr, [this] { return wallNs; }};
 
-    explicit WindowRig(std::uint64_t seed = 1, Driver d = Driver::Paused) : random(seed) {
+    explicit WindowRig(std::uint64_t seed = 1, Driver d = Driver::Paused) : session(seed) {
+        session.setPerformer(&sound);
         if (d == Driver::Paused) window.driver().setPaused(true);
     }
     view::Driver& driver() { return window.driver(); }

@@ -560,13 +560,12 @@ TEST(Window, StartDisablesItselfForGoodAndOnlyThenArmsTheTimer) {
 
 // The real-time driver on a clock moved by hand: what it arms and what runs.
 struct DriverRig {
-    Window model;
-    SeededRandom random{1};
-    SilentCues cues;
-    Machine machine{model, random, cues};
+    Session session{1};
+    Window& model = session.window();
+    Machine& machine = session.machine();
     std::int64_t wallNs = 0;
     int repaints = 0;
-    Driver driver{machine, [this] { ++repaints; }, nullptr, [this] { return wallNs; }};
+    Driver driver{session, [this] { ++repaints; }, nullptr, [this] { return wallNs; }};
     void wallMs(std::int64_t ms) { wallNs = ms * 1'000'000; }
 };
 

@@ -64,15 +64,14 @@ int voices(int argc, char** argv, std::uint64_t seed, std::int64_t games) {
 int grab(int argc, char** argv, std::uint64_t seed, const std::string& dir) {
     QApplication app(argc, argv);
     kd::Session session(seed);
-    kd::Machine& m = session.machine();
     NoDesktop desktop;
     kd::Shell shell(desktop);
-    kd::view::MainWindow window(m, shell);
+    kd::view::MainWindow window(session, shell);
     window.driver().setPaused(true);
-    m.clickStart();
+    session.clickStart();
     for (int i = 4; i < argc; ++i) {
         const kd::Millis t = std::atoll(argv[i]);
-        m.runUntil(t);
+        session.runUntil(t);
         const QImage img = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
         const std::string file = dir + "/grab-" + std::to_string(seed) + "-" + argv[i] + ".png";
         if (!img.save(QString::fromStdString(file))) return 1;
