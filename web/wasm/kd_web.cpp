@@ -127,7 +127,7 @@ public:
     // Exact run to t, as the headless simulator does; a stop condition ends
     // it at the tick where its event shows (takeStop() says why).
     void runUntil(double t) {
-        while (kd::runNextTick(machine_, Millis(t), [this](Stage s) { traced(s); })) {
+        while (session_.runNextTick(Millis(t), [this](Stage s) { traced(s); })) {
             if (stops_.pending()) {
                 flushPending();
                 if (const auto why = stops_.take()) stopText_ = stopText(*why, stops_.conditions());
@@ -222,7 +222,7 @@ private:
     void traced(Stage s) {
         flushPending();
         stops_.tick(s);
-        trace_.ran(machine_.now(), s, ticksRun(machine_));
+        trace_.ran(machine_.now(), s, session_.ticksRun());
     }
     // A stop holds the clock at its tick, paused; the page shows why.
     void holdIfStopped(double wallMs) {
@@ -249,7 +249,7 @@ private:
         if (f.num == 0) return "—";
         return std::to_string(f.num) + "/" + std::to_string(f.den) + " (" + oneIn(f) + ")";
     }
-    void flushPending() { trace_.flush(ticksRun(machine_)); }
+    void flushPending() { trace_.flush(session_.ticksRun()); }
 
     Session session_;
     Window& window_ = session_.window();
