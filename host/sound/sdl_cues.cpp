@@ -200,6 +200,7 @@ bool SdlCues::open() {
     applyVolume();
     for (std::size_t i = 0; i < tracks_.size(); ++i) chunkOf(static_cast<int>(i));
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    removed_ = false;  // news of an earlier device
     // A lost device is heard as SDL posts it, not only at the next call: the
     // jackpot music may run for seconds with no other cue.
     SDL_AddEventWatch(&SdlCues::onEvent, this);
@@ -209,8 +210,11 @@ bool SdlCues::open() {
 
 int SdlCues::onEvent(void* self, SDL_Event* event) {
     // On SDL's own thread: only hand the news to the worker.
-    if (event->type == SDL_AUDIODEVICEREMOVED && event->adevice.iscapture == 0)
-        static_cast<SdlCues*>(self)->post(Call{Verb::Check, {}});
+    if (event->type == SDL_AUDIODEVICEREMOVED && event->adevice.iscapture == 0) {
+        auto* cues = static_cast<SdlCues*>(self);
+        cues->removed_ = true;
+        cues->post(Call{Verb::Check, {}});
+    }
     return 1;
 }
 
@@ -237,7 +241,8 @@ bool SdlCues::deviceLost() {
             }
         }
     }
-    return lost;
+    // The watch's word, which may come before the event is in the queue.
+    return removed_.exchange(false) || lost;
 }
 
 bool SdlCues::ready() {

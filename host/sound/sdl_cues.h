@@ -92,6 +92,10 @@ private:
 
     mutable std::mutex mutex_;
     std::map<std::string, std::int64_t, std::less<>> lengths_;  // ms, by file, once decoded
+    // SDL told the event watch that the output device went away. The
+    // watch runs before SDL queues the event, so the worker it wakes may
+    // peek the queue too early to see it: this flag carries the news.
+    std::atomic<bool> removed_{false};
     std::atomic<bool> silent_{false};  // the last open failed: every length is 0
     std::atomic<Device> device_{Device::Trying};
     std::function<void()> watcher_;  // under mutex_
