@@ -161,7 +161,7 @@ bool openOutput(Clip& c) {
     return true;
 }
 
-// The span on the virtual clock; nothing when kd ends, with its status.
+// The span on the virtual clock, or the status kd ends with instead.
 std::optional<int> findClipSpan(Clip& c) {
     const record::SpanResult found = record::findSpan(c.r, &gStop);
     if (gStop) return halted(c, Halt::Interrupted);
@@ -283,17 +283,19 @@ Halt renderFrames(Clip& c, Machine& machine, view::MainWindow& window) {
     return halt(gStop ? Halt::Interrupted : Halt::No);
 }
 
-// The temporary becomes the clip, and kd says what it holds.
-int commitAndSay(Clip& c) {
-    if (!c.out.finishFiles() || !c.out.commit()) {
-        say(c.out.error());
-        return kExitWriteFailed;
-    }
+// The temporary becomes the clip.
+bool commit(Clip& c) {
+    if (c.out.finishFiles() && c.out.commit()) return true;
+    say(c.out.error());
+    return false;
+}
+
+// What the clip shows, how long it is and, when known, its size.
+void sayWritten(const Clip& c) {
     std::error_code ec;
     const std::uintmax_t bytes = std::filesystem::file_size(c.r.file, ec);
     say("wrote " + escaped(c.r.file) + ": " + c.shown + ", " + clipLength(c.span.to - c.span.from) +
         (ec ? "" : ", " + fileSize(bytes)));
-    return kExitOk;
 }
 
 }  // namespace
@@ -322,7 +324,9 @@ int recordClip(int argc, char** argv, const ClipSettings& r) {
     Halt why = runHeadlessToStart(clip, machine);
     if (why == Halt::No) why = renderFrames(clip, machine, window);
     if (why != Halt::No) return halted(clip, why);
-    return commitAndSay(clip);
+    if (!commit(clip)) return kExitWriteFailed;
+    sayWritten(clip);
+    return kExitOk;
 }
 
 }  // namespace kd
