@@ -95,6 +95,31 @@ std::string tooLong(std::int64_t ms, bool atLeast) {
            " long, over an hour; --long allows it";
 }
 
+QtMessageHandler gQtMessages = nullptr;  // the handler before the clip's own
+
+// Qt ends the program on a fatal error (no platform plugin to paint with):
+// the clip's temporary goes first, and kd says its one line.
+void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg) {
+        if (gQtMessages) gQtMessages(type, context, message);
+        return;
+    }
+    sig::removeTemporaries();
+    const QByteArray line = "kd: the clip could not be painted: " +
+                            message.section(QLatin1Char('\n'), 0, 0).toLocal8Bit() + '\n';
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line.constData(), static_cast<std::size_t>(line.size()));
+    _exit(kExitWriteFailed);
+}
+
+// The clip's handler of Qt's messages, for as long as its toolkit runs.
+class QtFatalGuard {
+public:
+    QtFatalGuard() { gQtMessages = qInstallMessageHandler(onQtMessage); }
+    ~QtFatalGuard() { qInstallMessageHandler(gQtMessages); }
+    QtFatalGuard(const QtFatalGuard&) = delete;
+    QtFatalGuard& operator=(const QtFatalGuard&) = delete;
+};
+
 // Qt paints offscreen; the pixel ratio is the clip's scale, whatever the
 // environment asks of the desktop.
 void prepareQt(int scale) {
@@ -309,6 +334,7 @@ int recordClip(int argc, char** argv, const ClipSettings& r) {
     if (const std::optional<int> status = findClipSpan(clip)) return *status;
     loadSounds(clip);
 
+    const QtFatalGuard fatal;
     prepareQt(r.scale);
     QApplication app(argc, argv);
     Session session(r.seed);

@@ -190,6 +190,20 @@ disk full mid-render|4|limit --record c.mp4 --seed 101 --games 1-1 --fps 30 --mu
 disk full over an existing clip|4|limit --record keep.mp4 --seed 101 --games 1-1 --fps 30 --mute
 TABLE
 
+# Qt that cannot start (no platform plugin: a copy of kd whose qt.conf points
+# its plugins nowhere) ends the clip before its first frame: the temporary
+# goes, kd's line is the last, the status says the clip failed.
+mkdir "$tmp/noqt"
+cp "$bin/kd" "$bin/kd-record" "$tmp/noqt/"
+printf '[Paths]\nPlugins=/nonexistent\n' > "$tmp/noqt/qt.conf"
+(cd "$out" && "$tmp/noqt/kd" --record c.mp4 --seed 101 --games 1-1 --fps 30 --mute > "$tmp/stdout" 2> "$tmp/err")
+status=$?
+[ "$status" -eq 4 ] && tail -1 "$tmp/err" | grep -qE '^kd: the clip could not be painted: .*platform plugin' &&
+    [ ! -s "$tmp/stdout" ] && [ "$(ls -A "$out")" = "$before" ]
+ok=$?
+check "no Qt platform plugin: status $status (want 4), last line $(tail -1 "$tmp/err"), left: $(ls -A "$out" | tr '\n' ' ')" $ok
+rm -f "$out"/.c.mp4.kd-*  # so that a temporary left here fails this check only
+
 # A signal mid-render (SIGTERM from kill, SIGHUP from a closed terminal): the
 # temporary file goes, the status tells the signal. The range is over an
 # hour: --long lets the render start.
