@@ -204,44 +204,34 @@ ok=$?
 check "no Qt platform plugin: status $status (want 4), last line $(tail -1 "$tmp/err"), left: $(ls -A "$out" | tr '\n' ' ')" $ok
 rm -f "$out"/.c.mp4.kd-*  # so that a temporary left here fails this check only
 
-# A signal mid-render (SIGTERM from kill, SIGHUP from a closed terminal): the
-# temporary file goes, the status tells the signal. The range is over an
-# hour: --long lets the render start.
-for sig in TERM:143 HUP:129; do
-    name=${sig%%:*} want=${sig#*:}
-    (cd "$bin" && exec "$kd" --record "$out/long.mp4" --seed 101 --games 1-1000 --long --fps 30 --mute 2> "$tmp/err") &
+# A signal (SIGTERM from kill, SIGHUP from a closed terminal) mid-render, or
+# during the span's search (the last two of a million games: seconds of
+# search before the first frame): the temporary file goes, the status tells
+# the signal, not the search's refusal. The ranges are over an hour: --long
+# lets the render start.
+# when|signal|status|clip|games|what find waits for in the temporary
+while IFS='|' read -r when name want clip games ready; do
+    (cd "$bin" && exec "$kd" --record "$out/$clip" --seed 101 --games "$games" --long --fps 30 --mute 2> "$tmp/err") &
     pid=$!
     pids+=("$pid")
-    for _ in $(seq 200); do
-        [ -n "$(find "$out" -name '.long.mp4*' -size +10k)" ] && break
-        sleep 0.1
+    for _ in $(seq 400); do
+        # shellcheck disable=SC2086  # $ready: find's own words, or none
+        [ -n "$(find "$out" -name ".$clip*" $ready)" ] && break
+        sleep 0.05
     done
-    [ -n "$(find "$out" -name '.long.mp4*')" ]
-    check "SIG$name: render of over an hour under way with --long, in a temporary file beside the target" $?
+    [ -n "$(find "$out" -name ".$clip*")" ]
+    check "SIG$name $when: a render of over an hour under way with --long, in a temporary file beside the target" $?
     kill -"$name" "$pid"
     wait "$pid"
     status=$?
-    [ "$status" -eq "$want" ] && [ "$(wc -l < "$tmp/err")" -eq 1 ] && [ "$(ls -A "$out")" = "$before" ]
+    [ "$status" -eq "$want" ] && [ "$(cat "$tmp/err")" = "kd: interrupted; no clip written" ] && [ "$(ls -A "$out")" = "$before" ]
     ok=$?
-    check "SIG$name mid-render: status $status (want $want), $(cat "$tmp/err"), left: $(ls -A "$out" | tr '\n' ' ')" $ok
-done
-
-# A signal during the span's search (the last two of a million games: seconds
-# of search before the first frame) ends kd as one mid-render does: the
-# signal's status, not the search's refusal, and the temporary goes.
-(cd "$bin" && exec "$kd" --record "$out/far.mp4" --seed 101 --games 999999-1000000 --long --fps 30 --mute 2> "$tmp/err") &
-pid=$!
-pids+=("$pid")
-for _ in $(seq 200); do
-    [ -n "$(find "$out" -name '.far.mp4*')" ] && break
-    sleep 0.05
-done
-kill -TERM "$pid"
-wait "$pid"
-status=$?
-[ "$status" -eq 143 ] && [ "$(cat "$tmp/err")" = "kd: interrupted; no clip written" ] && [ "$(ls -A "$out")" = "$before" ]
-ok=$?
-check "SIGTERM during the search: status $status (want 143), $(cat "$tmp/err"), left: $(ls -A "$out" | tr '\n' ' ')" $ok
+    check "SIG$name $when: status $status (want $want), $(cat "$tmp/err"), left: $(ls -A "$out" | tr '\n' ' ')" $ok
+done <<'TABLE'
+mid-render|TERM|143|long.mp4|1-1000|-size +10k
+mid-render|HUP|129|long.mp4|1-1000|-size +10k
+during the search|TERM|143|far.mp4|999999-1000000|
+TABLE
 
 echo "$pass checks passed, $fail failed"
 [ "$fail" -eq 0 ]
