@@ -358,8 +358,8 @@ const Help& help() {
             {"2", "refused before anything ran: bad arguments, or an output that cannot be written "
                   "(the line says which and why)"},
             {"3", "the machine stalled (no progress for 60 s of virtual time); the files hold the run up to there"},
-            {"4", "an output could not be written or made (disk full, I/O error, closed stdout, a plot that could "
-                  "not be drawn); no file was replaced, or every replaced one was put back"},
+            {"4", "an output could not be written or made (disk full, I/O error, closed stdout, a plot or a clip that "
+                  "could not be drawn); no file was replaced, or every replaced one was put back"},
             {"5", "out of memory or threads during the run (the line says which); no file was replaced"},
             {"129, 130, 143", "the headless runs and clips ended by SIGHUP (a closed terminal), SIGINT (Ctrl-C) or "
                               "SIGTERM; unfinished files removed. A signal ignored when kd started (nohup, a "

@@ -31,8 +31,8 @@ inline constexpr std::int64_t kMaxClipMs = 3600000;
 
 // Returns the exit status: 0 written; 2 refused before rendering (no game of
 // the kind, a clip over an hour, a FILE that cannot be written); 4 the write
-// failed mid-render; 128 + signal when interrupted. It prints its one line
-// itself: what was written, or why not.
+// failed mid-render, or Qt could not start to paint it; 128 + signal when
+// interrupted. It prints its one line itself: what was written, or why not.
 int recordClip(int argc, char** argv, const ClipSettings& clip);
 
 }  // namespace kd

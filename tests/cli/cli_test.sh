@@ -272,7 +272,7 @@ check "plot decodes as a 1200 x 960 PNG" $?
 # The JSON report carries every key, and a seed gives the same run again.
 "$kd" --simulate 1000 --seed 1 --json > "$tmp/a.json"
 check "json exit status" $?
-for f in "$tmp/a.json" "$tmp/c.json"; do python3 -m json.tool "$f" >/dev/null; check "$(basename "$f") parses as JSON" $?; done
+for f in "$tmp/a.json" "$tmp/c.json"; do python3 -m json.tool "$f" >/dev/null; ok=$?; check "$(basename "$f") parses as JSON" $ok; done
 for key in points total_spins spins_since_jackpot pc_hits relotteries ordinary_hits normal_hits \
            normal_misses super_hits super_misses group_hits group_misses premium_lamp premium_ring \
            virtual_ms reaches pc_mode_games seed wall_ms; do

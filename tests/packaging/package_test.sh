@@ -47,7 +47,9 @@ grep -q "Depends:.*libavformat" "$tmp/info.txt"; check "the package depends on t
 grep -qx "Exec=/usr/games/kd" "$root/share/applications/example.kdpachinko.kd.desktop"; check "Exec= names the installed program" $?
 MANWIDTH=200 man -l "$root/share/man/man6/kd.6.gz" > "$tmp/man.txt" 2>"$tmp/man.err"
 check "the manual page renders" $?
-[ ! -s "$tmp/man.err" ]; check "the manual page renders without warnings ($(head -2 "$tmp/man.err"))" $?
+[ ! -s "$tmp/man.err" ]
+status=$?
+check "the manual page renders without warnings ($(head -2 "$tmp/man.err"))" $status
 missing=$("$root/games/kd" --help | sed -n 's/^  \(-[^ ]*\( [^ ]*\)*\)  .*/\1/p' | sed 's/  .*//' | while read -r term; do
     grep -qF -- "$term" "$tmp/man.txt" || echo "$term"; done)
 [ -z "$missing" ]; check "the manual page names every option of --help (missing: $missing)" $?
@@ -62,7 +64,8 @@ check "installed kd --simulate 10 runs" $?
 echo "$out" | grep -q '"total_spins":10,'; check "it played 10 games" $?
 # A clip through the installed link: games/kd runs lib/kd/kd-record.
 (cd "$tmp" && "$root/games/kd" --record "$tmp/c.mp4" --seed 12 --games 13-13 --fps 30 --mute 2> "$tmp/rec.err")
-check "installed kd --record makes a clip ($(cat "$tmp/rec.err"))" $?
+status=$?
+check "installed kd --record makes a clip ($(cat "$tmp/rec.err"))" $status
 [ "$(ffprobe -v error -select_streams v:0 -show_entries stream=codec_name -of default=nw=1:nk=1 "$tmp/c.mp4")" = h264 ]
 check "the installed clip is H.264" $?
 

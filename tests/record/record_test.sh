@@ -3,6 +3,8 @@
 # codecs, size, frame rate, frame count, both tracks' durations), the same
 # clip twice, --event spans against --trace, and bad input: one line on
 # stderr, a non-zero status, nothing left behind. Usage: record_test.sh KD
+# (Each check's status is taken before its message is built: a command
+# substitution in the message would overwrite $?.)
 set -uo pipefail
 kd=$(realpath "$1")
 bin=$(dirname "$kd")
@@ -33,9 +35,11 @@ game1_ms=$((starts[1] - starts[0]))
 while IFS='|' read -r name args format vcodec width height acodec span fps; do
     file="$out/$name"
     eval "record \"\$file\" $args" 2> "$tmp/err"
-    check "$name: renders (status $?, $(cat "$tmp/err"))" $?
+    ok=$?
+    check "$name: renders (status $ok, $(cat "$tmp/err"))" $ok
     [ "$(wc -l < "$tmp/err")" -eq 1 ] && grep -qE "^kd: wrote $file: seed [0-9]+, games? [0-9]+" "$tmp/err"
-    check "$name: one line on stderr, no bar when it is not a terminal ($(cat "$tmp/err"))" $?
+    ok=$?
+    check "$name: one line on stderr, no bar when it is not a terminal ($(cat "$tmp/err"))" $ok
     span=$(eval echo "$span")
     [ "$(ffprobe -v error -show_entries format=format_name -of default=nw=1:nk=1 "$file")" = "$format" ]
     check "$name: container $format" $?
@@ -67,25 +71,34 @@ scale2-mute.mp4|--seed 101 --games 1-1 --fps 30 --scale 2 --mute|mov,mp4,m4a,3gp
 second-spear-widened.mp4|--seed 101 --event spear --nth 2 --before 400 --after 300 --mute|mov,mp4,m4a,3gp,3g2,mj2|h264|704|666|-|$((starts[6] - starts[5] + 700))|60
 TABLE
 
-# The same seed and span twice: the same decoded frames and sound. The second
-# render runs on an 80-column terminal (script(1)), where stderr shows the
-# progress bar: every draw shorter than 80 columns, in place (no new line but
-# the last one), erased before the success line.
-(cd "$bin" && script -qec "stty cols 80 rows 24; $(printf '%q ' "$kd" --record "$out/again.mp4" --seed 101 --games 1-1 --fps 30)" \
+# The same seed and span twice: the same decoded frames and sound.
+record "$out/again.mp4" --seed 101 --games 1-1 --fps 30 2> /dev/null
+check "render the same clip again (status $?)" $?
+[ "$(ffmpeg -nostdin -v error -i "$out/game.mp4" -f framemd5 - | grep -v '^#')" = \
+  "$(ffmpeg -nostdin -v error -i "$out/again.mp4" -f framemd5 - | grep -v '^#')" ]
+check "same seed and span twice: identical decoded frames and samples" $?
+# On an 80-column terminal (script(1)) stderr shows the progress bar: every
+# draw shorter than 80 columns, in place (no new line but the last one),
+# erased before the success line. The bar waits a second before its first
+# draw: this render is the scale-2 one, some seconds long (the scale-1 clip
+# is done in about a second), and it paints the same frames as without a bar.
+(cd "$bin" && script -qec "stty cols 80 rows 24; $(printf '%q ' "$kd" --record "$out/bar.mp4" --seed 101 --games 1-1 --fps 30 --scale 2 --mute)" \
      "$tmp/tty.log" < /dev/null > /dev/null)
 check "render on a terminal (status $?)" $?
 grep -qE 'kd: recording \[#+-*\] [0-9]+/315 frames [0-9.]+x [0-9]+:[0-9]{2} elapsed, [0-9]+:[0-9]{2} left' "$tmp/tty.log" &&
     grep -q '315/315 frames' "$tmp/tty.log"
-check "progress bar on a terminal: $(tr '\r' '\n' < "$tmp/tty.log" | grep recording | tail -1)" $?
+ok=$?
+check "progress bar on a terminal: $(tr '\r' '\n' < "$tmp/tty.log" | grep recording | tail -1)" $ok
 widest=$(sed -e 's/\x1b\[K/\n/g' "$tmp/tty.log" | tr '\r' '\n' | grep 'kd: recording' | awk '{ if (length($0) > m) m = length($0) } END { print m + 0 }')
 [ "$widest" -gt 0 ] && [ "$widest" -lt 80 ]
 check "every draw of the bar is shorter than 80 columns (widest $widest)" $?
 body=$(sed -n '/kd: recording/,$p' "$tmp/tty.log" | grep -v -e '^Script done' -e '^$')
-[ "$(printf '%s\n' "$body" | wc -l)" -eq 1 ] && printf '%s' "$body" | grep -qP '\r\x1b\[Kkd: wrote [^\r]*again\.mp4: seed 101, game 1, 0:10\.5, [0-9.]+ (kB|MB)\r?$'
-check "no line of the bar left behind: one line, the success line, after the bar's erasure ($(printf '%s' "$body" | tail -c 120 | od -c | tail -3 | head -2 | tr -s ' '))" $?
-[ "$(ffmpeg -nostdin -v error -i "$out/game.mp4" -f framemd5 - | grep -v '^#')" = \
-  "$(ffmpeg -nostdin -v error -i "$out/again.mp4" -f framemd5 - | grep -v '^#')" ]
-check "same seed and span twice: identical decoded frames and samples" $?
+[ "$(printf '%s\n' "$body" | wc -l)" -eq 1 ] && printf '%s' "$body" | grep -qP '\r\x1b\[Kkd: wrote [^\r]*bar\.mp4: seed 101, game 1, 0:10\.5, [0-9.]+ (kB|MB)\r?$'
+ok=$?
+check "no line of the bar left behind: one line, the success line, after the bar's erasure ($(printf '%s' "$body" | tail -c 120 | od -c | tail -3 | head -2 | tr -s ' '))" $ok
+[ "$(ffmpeg -nostdin -v error -i "$out/scale2-mute.mp4" -f framemd5 - | grep -v '^#')" = \
+  "$(ffmpeg -nostdin -v error -i "$out/bar.mp4" -f framemd5 - | grep -v '^#')" ]
+check "the render on a terminal: the same decoded frames as without one" $?
 rm -f "$out"/*
 
 # --- What a clip says: its one line and its metadata -------------------------
@@ -101,7 +114,8 @@ while IFS='|' read -r name want args line title; do
     line=${line//SIZE/$size}
     line=${line//OUT/$out}
     [ "$status" -eq "$want" ] && [ "$(cat "$tmp/err")" = "$line" ] && [ ! -s "$tmp/stdout" ]
-    check "$name: status $status (want $want), stderr '$(cat "$tmp/err")' (want '$line')" $?
+    ok=$?
+    check "$name: status $status (want $want), stderr '$(cat "$tmp/err")' (want '$line')" $ok
     if [ "$title" = "-" ]; then
         [ ! -e "$file" ] && [ -z "$(ls -A "$out")" ]
         check "$name: no file written" $?
@@ -153,7 +167,8 @@ while IFS='|' read -r name want args; do
     lines=$(wc -l < "$tmp/err")
     [ "$status" -eq "$want" ] && [ "$lines" -eq 1 ] && [ ! -s "$tmp/stdout" ] && [ "$(ls -A "$out")" = "$before" ] \
         && [ "$(cat "$out/keep.mp4")" = precious ] && [ -c /dev/full ]
-    check "bad input: $name (status $status, want $want; $lines lines: $(head -c 300 "$tmp/err"); left: $(ls -A "$out" | tr '\n' ' '))" $?
+    ok=$?
+    check "bad input: $name (status $status, want $want; $lines lines: $(head -c 300 "$tmp/err"); left: $(ls -A "$out" | tr '\n' ' '))" $ok
 done <<'TABLE'
 unknown event|2|--record c.mp4 --seed 1 --event jackpots
 nth 0|2|--record c.mp4 --seed 1 --event jackpot --nth 0
@@ -175,26 +190,48 @@ disk full mid-render|4|limit --record c.mp4 --seed 101 --games 1-1 --fps 30 --mu
 disk full over an existing clip|4|limit --record keep.mp4 --seed 101 --games 1-1 --fps 30 --mute
 TABLE
 
-# A signal mid-render (SIGTERM from kill, SIGHUP from a closed terminal): the
-# temporary file goes, the status tells the signal. The range is over an
-# hour: --long lets the render start.
-for sig in TERM:143 HUP:129; do
-    name=${sig%%:*} want=${sig#*:}
-    (cd "$bin" && exec "$kd" --record "$out/long.mp4" --seed 101 --games 1-1000 --long --fps 30 --mute 2> "$tmp/err") &
+# Qt that cannot start (no platform plugin: a copy of kd whose qt.conf points
+# its plugins nowhere) ends the clip before its first frame: the temporary
+# goes, kd's line is the last, the status says the clip failed.
+mkdir "$tmp/noqt"
+cp "$bin/kd" "$bin/kd-record" "$tmp/noqt/"
+printf '[Paths]\nPlugins=/nonexistent\n' > "$tmp/noqt/qt.conf"
+(cd "$out" && "$tmp/noqt/kd" --record c.mp4 --seed 101 --games 1-1 --fps 30 --mute > "$tmp/stdout" 2> "$tmp/err")
+status=$?
+[ "$status" -eq 4 ] && tail -1 "$tmp/err" | grep -qE '^kd: the clip could not be painted: .*platform plugin' &&
+    [ ! -s "$tmp/stdout" ] && [ "$(ls -A "$out")" = "$before" ]
+ok=$?
+check "no Qt platform plugin: status $status (want 4), last line $(tail -1 "$tmp/err"), left: $(ls -A "$out" | tr '\n' ' ')" $ok
+rm -f "$out"/.c.mp4.kd-*  # so that a temporary left here fails this check only
+
+# A signal (SIGTERM from kill, SIGHUP from a closed terminal) mid-render, or
+# during the span's search (the last two of a million games: seconds of
+# search before the first frame): the temporary file goes, the status tells
+# the signal, not the search's refusal. The ranges are over an hour: --long
+# lets the render start.
+# when|signal|status|clip|games|what find waits for in the temporary
+while IFS='|' read -r when name want clip games ready; do
+    (cd "$bin" && exec "$kd" --record "$out/$clip" --seed 101 --games "$games" --long --fps 30 --mute 2> "$tmp/err") &
     pid=$!
     pids+=("$pid")
-    for _ in $(seq 200); do
-        [ -n "$(find "$out" -name '.long.mp4*' -size +10k)" ] && break
-        sleep 0.1
+    for _ in $(seq 400); do
+        # shellcheck disable=SC2086  # $ready: find's own words, or none
+        [ -n "$(find "$out" -name ".$clip*" $ready)" ] && break
+        sleep 0.05
     done
-    [ -n "$(find "$out" -name '.long.mp4*')" ]
-    check "SIG$name: render of over an hour under way with --long, in a temporary file beside the target" $?
+    [ -n "$(find "$out" -name ".$clip*")" ]
+    check "SIG$name $when: a render of over an hour under way with --long, in a temporary file beside the target" $?
     kill -"$name" "$pid"
     wait "$pid"
     status=$?
-    [ "$status" -eq "$want" ] && [ "$(wc -l < "$tmp/err")" -eq 1 ] && [ "$(ls -A "$out")" = "$before" ]
-    check "SIG$name mid-render: status $status (want $want), $(cat "$tmp/err"), left: $(ls -A "$out" | tr '\n' ' ')" $?
-done
+    [ "$status" -eq "$want" ] && [ "$(cat "$tmp/err")" = "kd: interrupted; no clip written" ] && [ "$(ls -A "$out")" = "$before" ]
+    ok=$?
+    check "SIG$name $when: status $status (want $want), $(cat "$tmp/err"), left: $(ls -A "$out" | tr '\n' ' ')" $ok
+done <<'TABLE'
+mid-render|TERM|143|long.mp4|1-1000|-size +10k
+mid-render|HUP|129|long.mp4|1-1000|-size +10k
+during the search|TERM|143|far.mp4|999999-1000000|
+TABLE
 
 echo "$pass checks passed, $fail failed"
 [ "$fail" -eq 0 ]
