@@ -7,7 +7,7 @@ import fs from "node:fs";
 import path from "node:path";
 import http from "node:http";
 import zlib from "node:zlib";
-import { serve, open, commandLine, check, headlessTraces, firstLine, runRows } from "./harness.js";
+import { serve, open, commandLine, check, headlessTraces, firstLine, runRows, versionUnderWorker, stampNextVersion } from "./harness.js";
 import { lighthouseRun, axeRun } from "./audits.js";
 
 const { opt, rest } = commandLine();
@@ -163,9 +163,8 @@ const rows = [
       const context = await browser.createBrowserContext();
       try {
         const { page, problems } = await open(context, own.url + "web/?seed=7");
+        await versionUnderWorker(page);
         const cached = await page.evaluate(async () => {
-          await navigator.serviceWorker.ready;
-          for (let i = 0; i < 100 && !navigator.serviceWorker.controller; ++i) await new Promise((r) => setTimeout(r, 50));
           const keys = [];
           for (const k of await caches.keys()) keys.push(...(await (await caches.open(k)).keys()).map((r) => new URL(r.url).pathname));
           return { keys, scope: (await navigator.serviceWorker.getRegistration()).scope };
@@ -578,17 +577,8 @@ const rows = [
       const context = await browser.createBrowserContext();
       try {
         const { page } = await open(context, own.url + "web/?seed=7", PHONE);
-        const before = await page.evaluate(async () => {
-          await navigator.serviceWorker.ready;
-          for (let i = 0; i < 100 && !navigator.serviceWorker.controller; ++i) await new Promise((r) => setTimeout(r, 50));
-          return window.kd.version;
-        });
-        const next = "0123456789ab";
-        for (const f of ["sw.js", "web/index.html", "web/main.js"]) {
-          const file = path.join(copy, f);
-          fs.writeFileSync(file, fs.readFileSync(file, "utf8").replaceAll(before, next));
-          for (const ext of [".br", ".gz"]) fs.rmSync(file + ext, { force: true });
-        }
+        const before = await versionUnderWorker(page);
+        const next = stampNextVersion(copy, before);
         await page.reload({ waitUntil: "load" });
         await page.waitForFunction(() => document.documentElement.dataset.ready === "1");
         const offered = await page.waitForSelector("#update-later", { timeout: 15000 }).then(() => true, () => false);

@@ -119,3 +119,23 @@ export async function runRows(site, rows, only, ready) {
   server.close();
   process.exit(failed ? 1 : 0);
 }
+
+// The page's version once its service worker controls it.
+export function versionUnderWorker(page) {
+  return page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    for (let i = 0; i < 100 && !navigator.serviceWorker.controller; ++i) await new Promise((r) => setTimeout(r, 50));
+    return window.kd.version;
+  });
+}
+
+// A copy of the site made the next version: every stamp in the page's files
+// changes (their compressed copies, still the old version, are removed).
+export function stampNextVersion(copy, before, next = "0123456789ab") {
+  for (const f of ["sw.js", "web/index.html", "web/main.js"]) {
+    const file = path.join(copy, f);
+    fs.writeFileSync(file, fs.readFileSync(file, "utf8").replaceAll(before, next));
+    for (const ext of [".br", ".gz"]) fs.rmSync(file + ext, { force: true });
+  }
+  return next;
+}

@@ -4,7 +4,7 @@
 import fs from "node:fs";
 import path from "node:path";
 import { execFileSync } from "node:child_process";
-import { serve, open, commandLine, check, headlessTraces, firstLine, runRows } from "./harness.js";
+import { serve, open, commandLine, check, headlessTraces, firstLine, runRows, versionUnderWorker, stampNextVersion } from "./harness.js";
 import { compareWithGrab } from "./pixels.js";
 
 const { opt, rest } = commandLine();
@@ -1071,9 +1071,8 @@ const rows = [
       const own = await serve(site);
       const context = await browser.createBrowserContext();
       const { page, problems } = await open(context, own.url + "web/?seed=7");
+      await versionUnderWorker(page);
       const manifest = await page.evaluate(async () => {
-        await navigator.serviceWorker.ready;
-        for (let i = 0; i < 100 && !navigator.serviceWorker.controller; ++i) await new Promise((r) => setTimeout(r, 50));
         const href = document.querySelector('link[rel="manifest"]').href;
         const m = await (await fetch(href)).json();
         const icons = await Promise.all(m.icons.map(async (i) => {
@@ -1113,19 +1112,8 @@ const rows = [
       const context = await browser.createBrowserContext();
       try {
         const { page } = await open(context, own.url + "web/?seed=7");
-        const before = await page.evaluate(async () => {
-          await navigator.serviceWorker.ready;
-          for (let i = 0; i < 100 && !navigator.serviceWorker.controller; ++i) await new Promise((r) => setTimeout(r, 50));
-          return window.kd.version;
-        });
-        // The next version: every stamp in the page's files changes.
-        const next = "0123456789ab";
-        for (const f of ["sw.js", "web/index.html", "web/main.js"]) {
-          const file = path.join(copy, f);
-          fs.writeFileSync(file, fs.readFileSync(file, "utf8").replaceAll(before, next));
-          // The compressed copies would still be the old version.
-          for (const ext of [".br", ".gz"]) fs.rmSync(file + ext, { force: true });
-        }
+        const before = await versionUnderWorker(page);
+        const next = stampNextVersion(copy, before);
         await page.reload({ waitUntil: "load" });
         await page.waitForFunction(() => document.documentElement.dataset.ready === "1");
         const stillOld = await page.evaluate(() => window.kd.version);
