@@ -10,11 +10,9 @@ top=$(cd "$(dirname "$0")/../.." && pwd)
 kd=$(realpath "${1:-$top/build/bin/kd}")
 before=${2:+$(realpath "$2")}
 runs=${RUNS:-5}
-if [ -z "${KD_UNDER_XVFB:-}" ]; then
-  export KD_UNDER_XVFB=1 RUNS=$runs
-  exec "$top/tests/support/xvfb.sh" 1024x768 bash "$0" "$kd" ${before:+"$before"}
-fi
+export RUNS=$runs
 . "$top/tests/support/xvfb.sh"
+kd_under_xvfb 1024x768 "$0" "$kd" ${before:+"$before"}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 rss() { sed -nE "s/^$2:[[:space:]]+([0-9]+) kB/\1/p" "/proc/$1/status"; }

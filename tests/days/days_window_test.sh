@@ -11,12 +11,9 @@
 #   days_window_test.sh KD
 set -euo pipefail
 kd=$(realpath "$1")
-if [ -z "${KD_UNDER_XVFB:-}" ]; then
-  export KD_UNDER_XVFB=1
-  exec "$(dirname "$0")/../support/xvfb.sh" 1024x768 bash "$0" "$kd"
-fi
 # shellcheck source=../support/xvfb.sh
 . "$(dirname "$0")/../support/xvfb.sh"
+kd_under_xvfb 1024x768 "$0" "$kd"
 cd "$(dirname "$kd")"
 tmp=$(mktemp -d)
 pids=()

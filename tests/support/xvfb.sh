@@ -7,7 +7,7 @@
 # Exit status: the command's, or 1 if no server came up.
 #
 # Sourced, it gives xvfb_start WIDTHxHEIGHT, which starts one, exports DISPLAY
-# and sets XVFB_PID (the caller stops it), and kd_window.
+# and sets XVFB_PID (the caller stops it), kd_under_xvfb and kd_window.
 #
 # Tests start servers side by side. Neither `xvfb-run -a` nor Xvfb's own
 # -displayfd is safe then: both can pick a display another server is still
@@ -144,6 +144,17 @@ kd_no_window() {
   cat "$2" >&2
   echo "windows on the display:" >&2
   x11 xwininfo -root -children 2>&1 | sed -n '1,20p' >&2
+}
+
+# kd_under_xvfb SIZE ARGS...: a test script's first step, once it has sourced
+# this file: unless it already runs on a server of its own, the script runs
+# again as `bash ARGS...` on a new one of SIZE, and this call never returns.
+kd_under_xvfb() {
+  [ -n "${KD_UNDER_XVFB:-}" ] && return 0
+  export KD_UNDER_XVFB=1
+  local size=$1
+  shift
+  exec "${BASH_SOURCE[0]}" "$size" bash "$@"
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then

@@ -10,12 +10,9 @@
 set -uo pipefail
 kd=$(realpath "$1")
 starts=${2:-50}
-if [ -z "${KD_UNDER_XVFB:-}" ]; then
-  export KD_UNDER_XVFB=1
-  exec "$(dirname "$0")/../support/xvfb.sh" 1024x768 bash "$0" "$@"
-fi
 # shellcheck source=../support/xvfb.sh
 . "$(dirname "$0")/../support/xvfb.sh"
+kd_under_xvfb 1024x768 "$0" "$@"
 cd "$(dirname "$kd")" || exit 1
 
 work=$(mktemp -d)

@@ -25,12 +25,9 @@ case $row in
   *) echo "unknown row $row"; exit 2 ;;
 esac
 command -v openbox >/dev/null || { echo "SKIPPED: no openbox"; exit 77; }
-if [ -z "${KD_UNDER_XVFB:-}" ]; then
-  export KD_UNDER_XVFB=1
-  exec "$(dirname "$0")/../support/xvfb.sh" "$screen" bash "$0" "$@"
-fi
 # shellcheck source=../support/xvfb.sh
 . "$(dirname "$0")/../support/xvfb.sh"
+kd_under_xvfb "$screen" "$0" "$@"
 sw=${screen%x*} sh=${screen#*x}
 work=$(mktemp -d)
 WM_PID="" KD_PID=""

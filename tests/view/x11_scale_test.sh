@@ -14,12 +14,9 @@ set -uo pipefail
 kd=$(realpath "$1")
 shot=$(realpath "$2")
 row=$3
-if [ -z "${KD_UNDER_XVFB:-}" ]; then
-  export KD_UNDER_XVFB=1
-  exec "$(dirname "$0")/../support/xvfb.sh" 1600x1400 bash "$0" "$@"
-fi
 # shellcheck source=../support/xvfb.sh
 . "$(dirname "$0")/../support/xvfb.sh"
+kd_under_xvfb 1600x1400 "$0" "$@"
 work=$(mktemp -d)
 # A home of its own: the fit choice is remembered in kd's settings.
 export HOME=$work XDG_CONFIG_HOME=$work/config

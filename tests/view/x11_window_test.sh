@@ -7,12 +7,9 @@
 set -euo pipefail
 kd=$(realpath "$1")
 wm_close=$(realpath "$2")
-if [ -z "${KD_UNDER_XVFB:-}" ]; then
-  export KD_UNDER_XVFB=1
-  exec "$(dirname "$0")/../support/xvfb.sh" 1024x768 bash "$0" "$kd" "$wm_close"
-fi
 # shellcheck source=../support/xvfb.sh
 . "$(dirname "$0")/../support/xvfb.sh"
+kd_under_xvfb 1024x768 "$0" "$kd" "$wm_close"
 cd "$(dirname "$kd")"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
