@@ -124,6 +124,14 @@ wait_end() {
   done
 }
 
+# kill_display: the X server killed hard, then wait_end.
+kill_display() {
+  kill -KILL "$XVFB_PID"
+  wait "$XVFB_PID" 2>/dev/null
+  XVFB_PID=""
+  wait_end
+}
+
 # ends_with SIGNAL STATUS: sends the signal, waits up to 5 s for the end.
 ends_with() {
   kill -"$1" "$KD_PID"
@@ -468,10 +476,7 @@ PY
     KD_ARGS="--speed 2" start_kd
     until_s 6
     alive 6 "before the display went (12 s in, at x2)"
-    kill -KILL "$XVFB_PID"
-    wait "$XVFB_PID" 2>/dev/null
-    XVFB_PID=""
-    wait_end
+    kill_display
     rc=$END_RC
     if [ -z "$rc" ]; then
       fail "still running 5 s after the display went away"
@@ -497,10 +502,7 @@ PY
       (cd "$work" && exec env SDL_AUDIODRIVER=dummy ./kd --seed 356) >"$PULSE_DIR/kd.out" 2>"$PULSE_DIR/kd.err" &
       KD_PID=$!
       sleep "$delay"
-      kill -KILL "$XVFB_PID"
-      wait "$XVFB_PID" 2>/dev/null
-      XVFB_PID=""
-      wait_end
+      kill_display
       rc=$END_RC
       if [ -z "$rc" ]; then
         fail "start $i (display killed ${delay} s in): still running 5 s later"

@@ -7,7 +7,7 @@ import fs from "node:fs";
 import path from "node:path";
 import http from "node:http";
 import zlib from "node:zlib";
-import { serve, open, commandLine, check, headlessTraces, firstLine, runRows, versionUnderWorker, stampNextVersion } from "./harness.js";
+import { serve, open, commandLine, check, headlessTraces, firstLine, runRows, versionUnderWorker, stampNextVersion, inLanguage } from "./harness.js";
 import { lighthouseRun, axeRun } from "./audits.js";
 
 const { opt, rest } = commandLine();
@@ -381,12 +381,7 @@ const rows = [
       });
       await probe.page.close();
       check(reach !== null, "no super reach within 10 ms of its reach in seed 7's first 400 s");
-      const { page, problems } = await open(browser, base + "web/?seed=7&manual", {
-        before: (p) => p.evaluateOnNewDocument((lang) => {
-          Object.defineProperty(navigator, "languages", { get: () => [lang] });
-          Object.defineProperty(navigator, "language", { get: () => lang });
-        }, row.lang),
-      });
+      const { page, problems } = await open(browser, base + "web/?seed=7&manual", { before: inLanguage(row.lang) });
       const r = await page.evaluate(async (reach) => {
         const kd = window.kd, news = document.getElementById("news");
         const said = [];

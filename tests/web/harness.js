@@ -139,3 +139,11 @@ export function stampNextVersion(copy, before, next = "0123456789ab") {
   }
   return next;
 }
+
+// `open`'s `before` for a browser whose reader's language is `lang`.
+export function inLanguage(lang) {
+  return (page) => page.evaluateOnNewDocument((lang) => {
+    Object.defineProperty(navigator, "languages", { get: () => [lang] });
+    Object.defineProperty(navigator, "language", { get: () => lang });
+  }, lang);
+}

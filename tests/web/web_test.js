@@ -4,7 +4,7 @@
 import fs from "node:fs";
 import path from "node:path";
 import { execFileSync } from "node:child_process";
-import { serve, open, commandLine, check, headlessTraces, firstLine, runRows, versionUnderWorker, stampNextVersion } from "./harness.js";
+import { serve, open, commandLine, check, headlessTraces, firstLine, runRows, versionUnderWorker, stampNextVersion, inLanguage } from "./harness.js";
 import { compareWithGrab } from "./pixels.js";
 
 const { opt, rest } = commandLine();
@@ -900,12 +900,7 @@ const rows = [
       // The first reach flashes the title from the next 100 ms; seed 7's first
       // jackpot settles in its super reach's Hit33.
       const reach = firstLine(trace, "Ttai2"), jackpot = firstLine(trace, "Hit33");
-      const { page, problems } = await open(browser, base + "web/?seed=7&manual", {
-        before: (p) => p.evaluateOnNewDocument((lang) => {
-          Object.defineProperty(navigator, "languages", { get: () => [lang] });
-          Object.defineProperty(navigator, "language", { get: () => lang });
-        }, row.lang),
-      });
+      const { page, problems } = await open(browser, base + "web/?seed=7&manual", { before: inLanguage(row.lang) });
       const r = await page.evaluate(async (reach, jackpot) => {
         const kd = window.kd;
         const said = [];
@@ -956,12 +951,7 @@ const rows = [
       const promoted = (at) => lines.some(([ms, s]) => (s === "Tkaku2" && ms === at + 3000) || (s === "Resel1" && ms === at + 1500));
       const pc = settles.find(promoted), ordinary = settles.find((at) => !promoted(at));
       check(pc !== undefined && ordinary !== undefined && pc < ordinary, `seed 271's jackpots: pc at ${pc}, ordinary at ${ordinary}`);
-      const { page, problems } = await open(browser, base + "web/?seed=271&manual", {
-        before: (p) => p.evaluateOnNewDocument((lang) => {
-          Object.defineProperty(navigator, "languages", { get: () => [lang] });
-          Object.defineProperty(navigator, "language", { get: () => lang });
-        }, row.lang),
-      });
+      const { page, problems } = await open(browser, base + "web/?seed=271&manual", { before: inLanguage(row.lang) });
       const said = await page.evaluate(async (moments) => {
         const kd = window.kd;
         const news = document.getElementById("news");
